@@ -1,0 +1,13 @@
+// Entry point of both editions: the edition is whichever this_edition()
+// the program was linked with.
+#include "core/driver.h"
+#include "core/posix_world.h"
+#include "editions/edition.h"
+
+int main(int argc, char** argv) {
+  tilegrab::PosixWorld world;
+  int status = tilegrab::run_tilegrab(argc, argv, tilegrab::this_edition(),
+                                      world);
+  world.flush();
+  return status;
+}

@@ -1,0 +1,7 @@
+#include "core/run_end.h"
+
+namespace tilegrab {
+
+void end_run(int status) { throw RunEnded{status}; }
+
+}  // namespace tilegrab

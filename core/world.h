@@ -1,0 +1,64 @@
+// The one seam between tilegrab and the world: standard output, starting
+// programs, the file system and sleeping.  The real implementation is
+// PosixWorld; tests substitute their own.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tilegrab {
+
+// How a started program ended.
+struct CommandStatus {
+  enum Outcome {
+    kCouldNotStart,  // no process could be created at all (fatal for a run)
+    kNotFound,       // the program is missing or not executable
+    kFinished,       // the program ran; `status` is its exit status
+  };
+  Outcome outcome = kFinished;
+  int status = 0;  // exit status, or 128 + signal when killed by a signal
+
+  bool succeeded() const { return outcome == kFinished && status == 0; }
+};
+
+// A file opened for appending.  Every append reaches the file in one write.
+class AppendFile {
+ public:
+  virtual ~AppendFile() = default;
+  // Returns false when the bytes could not all be written.
+  virtual bool append(std::string_view bytes) = 0;
+};
+
+class World {
+ public:
+  virtual ~World() = default;
+
+  // Standard output.
+  virtual void print(std::string_view text) = 0;
+  virtual void flush() = 0;
+
+  // Starts argv[0], found on PATH, with exactly these arguments and waits
+  // for it.  Standard output is flushed first.
+  virtual CommandStatus run_program(const std::vector<std::string>& argv) = 0;
+
+  virtual void sleep_seconds(unsigned seconds) = 0;
+
+  // File system.
+  // Opens (creating when missing) a file for appending; nullptr on failure.
+  virtual std::unique_ptr<AppendFile> open_append(const std::string& path) = 0;
+  // Creates one directory level with mode 0777 under the umask.
+  virtual bool make_directory(const std::string& path) = 0;
+  // Reads at most `limit` bytes from the start of a file; nullopt when it
+  // cannot be opened.
+  virtual std::optional<std::string> read_prefix(const std::string& path,
+                                                 std::size_t limit) = 0;
+  virtual void remove_file(const std::string& path) = 0;
+  // True when a regular file exists at `path`.
+  virtual bool is_file(const std::string& path) = 0;
+};
+
+}  // namespace tilegrab

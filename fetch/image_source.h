@@ -1,0 +1,42 @@
+// The image source: how the fetch loop obtains one tile's GIF.  Each edition
+// is built with exactly one implementation.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/settings.h"
+#include "core/world.h"
+
+namespace tilegrab {
+
+struct Tile {
+  double lat = 0.0;
+  double lon = 0.0;
+  std::string name;  // prefix, scale in thousands, latitude, longitude
+};
+
+// What an image source may read for the whole run.
+struct SourceContext {
+  const RunSettings& settings;
+  World& world;
+  int zoom_level;    // direct edition only; 0 in the scrape edition
+  int actual_scale;  // zoom level times 3950, or the snapped scale
+};
+
+class ImageSource {
+ public:
+  virtual ~ImageSource() = default;
+  // Once, before the first tile.
+  virtual void source_open() = 0;
+  // The tile's download command as an argument vector, argv[0] first.
+  virtual std::vector<std::string> source_command(const Tile& tile) = 0;
+  // Only after the download command succeeded.  True when the tile's GIF
+  // is in place; on failure the source has printed its own message.
+  virtual bool source_complete(const Tile& tile) = 0;
+  // Once, after the last tile.
+  virtual void source_close() = 0;
+};
+
+}  // namespace tilegrab

@@ -1,0 +1,36 @@
+// The map index: maps.txt in the maps directory, one FRITZ line per
+// converted tile, only ever appended to.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "core/settings.h"
+#include "core/world.h"
+
+namespace tilegrab {
+
+class MapIndex {
+ public:
+  // Opens _CONFIG_DIR + _KOORD_FILE for appending, creating the maps
+  // directory once when the first attempt fails.  Prints
+  // "can't open mapfile: ..." and ends the run with status 1 when it still
+  // cannot be opened.
+  static std::unique_ptr<MapIndex> open(const RunSettings& settings,
+                                        World& world);
+
+  explicit MapIndex(std::unique_ptr<AppendFile> file);
+
+  // Appends one index line in a single write; false when it failed.
+  bool append_line(const std::string& tile_name, int actual_scale,
+                   double h_res, double v_res, double lat, double lon);
+
+ private:
+  std::unique_ptr<AppendFile> file_;
+};
+
+// The index line itself, with its CR LF.
+std::string index_line(const std::string& tile_name, int actual_scale,
+                       double h_res, double v_res, double lat, double lon);
+
+}  // namespace tilegrab

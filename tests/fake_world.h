@@ -1,0 +1,99 @@
+// An in-memory World for tests: captures output, records started programs,
+// answers them from a script, and keeps files in a map.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/world.h"
+
+namespace tilegrab::testing {
+
+class FakeWorld : public World {
+ public:
+  std::string out;                              // everything printed
+  std::vector<std::vector<std::string>> runs;   // every argv started
+  std::vector<std::string> events;              // "run:<argv0>", "sleep:1", ...
+  std::map<std::string, std::string> files;     // path -> contents
+  std::set<std::string> directories;            // existing directories
+  std::set<std::string> unwritable;             // appends to these fail
+  unsigned slept = 0;
+
+  // Answers a started program; may change `files`.  Default: success.
+  std::function<CommandStatus(const std::vector<std::string>&)> on_run;
+
+  void print(std::string_view text) override { out.append(text); }
+  void flush() override {}
+
+  CommandStatus run_program(const std::vector<std::string>& argv) override {
+    runs.push_back(argv);
+    events.push_back("run:" + (argv.empty() ? std::string() : argv[0]));
+    if (on_run) return on_run(argv);
+    return {};
+  }
+
+  void sleep_seconds(unsigned seconds) override {
+    slept += seconds;
+    events.push_back("sleep:" + std::to_string(seconds));
+  }
+
+  std::unique_ptr<AppendFile> open_append(const std::string& path) override {
+    std::string dir = parent_of(path);
+    if (!dir.empty() && directories.count(dir) == 0) return nullptr;
+    files[path];  // created when missing
+    return std::make_unique<FakeAppendFile>(*this, path);
+  }
+
+  bool make_directory(const std::string& path) override {
+    std::string p = path;
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    std::string parent = parent_of(p);
+    if (!parent.empty() && directories.count(parent) == 0) return false;
+    return directories.insert(p).second;
+  }
+
+  std::optional<std::string> read_prefix(const std::string& path,
+                                         std::size_t limit) override {
+    auto it = files.find(path);
+    if (it == files.end()) return std::nullopt;
+    return it->second.substr(0, limit);
+  }
+
+  void remove_file(const std::string& path) override {
+    events.push_back("remove:" + path);
+    files.erase(path);
+  }
+
+  bool is_file(const std::string& path) override {
+    return files.count(path) != 0;
+  }
+
+  // "a/b/c" -> "a/b"; "c" -> "".
+  static std::string parent_of(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return "";
+    std::string dir = path.substr(0, slash);
+    return dir.empty() ? "/" : dir;
+  }
+
+ private:
+  class FakeAppendFile : public AppendFile {
+   public:
+    FakeAppendFile(FakeWorld& world, std::string path)
+        : world_(world), path_(std::move(path)) {}
+    bool append(std::string_view bytes) override {
+      if (world_.unwritable.count(path_)) return false;
+      world_.files[path_].append(bytes);
+      return true;
+    }
+
+   private:
+    FakeWorld& world_;
+    std::string path_;
+  };
+};
+
+}  // namespace tilegrab::testing
