@@ -43,3 +43,63 @@ demo: build
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-clang
+
+# Each edition on its own platform: the direct edition for i386 Linux, the
+# scrape edition for 32-bit ARM Linux (armhf), built with Debian's cross
+# compilers and tested under qemu-user.  Each tree builds both editions so
+# that every test runs on both platforms; the deliverables are
+# $(CROSS_I386)/direct/tilegrab and $(CROSS_ARMHF)/scrape/tilegrab.
+CROSS_I386       ?= build-i386
+CROSS_ARMHF      ?= build-armhf
+CROSS_CMAKE_ARGS ?=
+# The cross trees build no companion programs (no cross giflib or libpng);
+# their tests use those of the native build.
+NATIVE_TOOLS_DIR ?= $(abspath $(BUILD))/tools
+CROSS_PACKAGES = g++-i686-linux-gnu g++-arm-linux-gnueabihf qemu-user
+CROSS_CMAKE = -G Ninja -DTILEGRAB_WERROR=ON -DTILEGRAB_TOOLS=OFF \
+              -DTILEGRAB_NATIVE_TOOLS_DIR=$(NATIVE_TOOLS_DIR) $(CROSS_CMAKE_ARGS)
+TOOLCHAINS = $(CURDIR)/cmake/toolchains
+
+# `make test` runs the cross tests too when it can: as root (CI), where
+# the cross compilers and qemu get installed, or when they are present.
+# CROSS=no leaves them out.
+CROSS ?= $(shell if [ "$$(id -u)" -eq 0 ] || { command -v i686-linux-gnu-g++ \
+  && command -v arm-linux-gnueabihf-g++ && command -v qemu-i386 \
+  && command -v qemu-arm; } >/dev/null 2>&1; then echo yes; else echo no; fi)
+
+.PHONY: cross-deps direct-i386 scrape-armhf test-cross cross-sizes clean-cross
+
+cross-deps: deps
+	@$(ENSURE) $(CROSS_PACKAGES)
+
+direct-i386: cross-deps
+	cmake -S . -B $(CROSS_I386) $(CROSS_CMAKE) \
+	  -DCMAKE_TOOLCHAIN_FILE=$(TOOLCHAINS)/i686-linux-gnu.cmake
+	cmake --build $(CROSS_I386) -j $(JOBS)
+
+scrape-armhf: cross-deps
+	cmake -S . -B $(CROSS_ARMHF) $(CROSS_CMAKE) \
+	  -DCMAKE_TOOLCHAIN_FILE=$(TOOLCHAINS)/arm-linux-gnueabihf.cmake
+	cmake --build $(CROSS_ARMHF) -j $(JOBS)
+
+# The native build comes first: its tools directory holds gif2png.
+test-cross: build direct-i386 scrape-armhf
+	ctest --test-dir $(CROSS_I386) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(CROSS_ARMHF) --output-on-failure -j $(JOBS)
+
+# Sizes of the two deliverables once stripped, as installed with --strip.
+cross-sizes: direct-i386 scrape-armhf
+	i686-linux-gnu-strip -o $(CROSS_I386)/tilegrab-direct-i386.stripped \
+	  $(CROSS_I386)/direct/tilegrab
+	arm-linux-gnueabihf-strip -o $(CROSS_ARMHF)/tilegrab-scrape-armhf.stripped \
+	  $(CROSS_ARMHF)/scrape/tilegrab
+	@wc -c $(CROSS_I386)/tilegrab-direct-i386.stripped \
+	  $(CROSS_ARMHF)/tilegrab-scrape-armhf.stripped
+
+ifeq ($(CROSS),yes)
+test: test-cross
+endif
+
+clean: clean-cross
+clean-cross:
+	rm -rf $(CROSS_I386) $(CROSS_ARMHF)

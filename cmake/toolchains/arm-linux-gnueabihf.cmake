@@ -1,0 +1,12 @@
+# Cross build for 32-bit ARM Linux (armhf) with Debian's
+# g++-arm-linux-gnueabihf.  The programs are linked statically, so that
+# they run under qemu-arm (and on any armhf Linux) without a sysroot.
+#
+#   cmake -S . -B build-armhf -G Ninja \
+#     -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/arm-linux-gnueabihf.cmake \
+#     -DTILEGRAB_TOOLS=OFF
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR arm)
+
+set(TILEGRAB_CROSS_TRIPLET arm-linux-gnueabihf)
+include(${CMAKE_CURRENT_LIST_DIR}/cross-linux.cmake)

@@ -1,0 +1,35 @@
+# The part shared by the Debian cross toolchains: compilers named after
+# TILEGRAB_CROSS_TRIPLET, the qemu-user emulator that CTest runs the
+# programs with, and static linking.
+
+# try_compile projects read this file again; hand them the triplet.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TILEGRAB_CROSS_TRIPLET)
+
+find_program(TILEGRAB_CROSS_CXX ${TILEGRAB_CROSS_TRIPLET}-g++ REQUIRED)
+find_program(TILEGRAB_CROSS_CC ${TILEGRAB_CROSS_TRIPLET}-gcc)
+set(CMAKE_CXX_COMPILER ${TILEGRAB_CROSS_CXX})
+if(TILEGRAB_CROSS_CC)
+  set(CMAKE_C_COMPILER ${TILEGRAB_CROSS_CC})
+endif()
+
+# Debian installs each target's libraries under /usr/<triplet>.
+set(CMAKE_FIND_ROOT_PATH /usr/${TILEGRAB_CROSS_TRIPLET})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# qemu-user: qemu-i386 for i686, qemu-arm for arm.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^i[3-6]86$")
+  set(_tilegrab_qemu qemu-i386)
+else()
+  set(_tilegrab_qemu qemu-${CMAKE_SYSTEM_PROCESSOR})
+endif()
+find_program(TILEGRAB_QEMU ${_tilegrab_qemu})
+if(TILEGRAB_QEMU)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${TILEGRAB_QEMU})
+endif()
+
+# Everything static: the programs then need nothing of the target at run
+# time, neither under qemu-user nor on the device.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
