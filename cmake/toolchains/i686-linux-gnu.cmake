@@ -9,4 +9,12 @@ set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
 set(TILEGRAB_CROSS_TRIPLET i686-linux-gnu)
+
+# Doubles in SSE2 registers, not on the x87 stack: x87 keeps intermediate
+# results in 80 bits, so a grid position summed tile by tile comes out in
+# other last bits than on every other platform, and a row or tile at a
+# border is then laid or left out differently.  The program thus needs an
+# SSE2 processor (Pentium 4, Athlon 64 or later).
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
 include(${CMAKE_CURRENT_LIST_DIR}/cross-linux.cmake)
