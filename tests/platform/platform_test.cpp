@@ -1,0 +1,169 @@
+// What could differ between the 64-bit build and the 32-bit i386 and armhf
+// builds: the widths of long and time_t, integer ranges, double arithmetic
+// and its formatting.  Every build runs these same tests; the expected
+// values are those of IEEE double arithmetic, so any platform whose
+// arithmetic or printing differs fails here.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <ctime>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/run_end.h"
+#include "core/settings.h"
+#include "editions/edition.h"
+#include "fetch/map_index.h"
+#include "geo/coordinates.h"
+#include "geo/coverage_area.h"
+#include "geo/scale.h"
+#include "tests/fake_world.h"
+
+namespace tilegrab {
+namespace {
+
+using testing::FakeWorld;
+
+// Scales and counters are 32-bit ints everywhere; long and time_t follow
+// the platform (4 bytes on i386 and armhf, 8 on x86_64), which is why no
+// code may lean on long to hold a 32-bit difference or a saturated value.
+TEST(Platform, DataModel) {
+  static_assert(sizeof(int) == 4, "scales and counters are 32-bit ints");
+  EXPECT_EQ(sizeof(long), sizeof(void*)) << "neither ILP32 nor LP64";
+  EXPECT_TRUE(std::numeric_limits<std::time_t>::is_signed);
+  EXPECT_GE(sizeof(std::time_t), 4u);
+  RecordProperty("sizeof_long", static_cast<int>(sizeof(long)));
+  RecordProperty("sizeof_time_t", static_cast<int>(sizeof(std::time_t)));
+  RecordProperty("sizeof_pointer", static_cast<int>(sizeof(void*)));
+}
+
+// DD.MMmm conversion: the results to the last bit, from the notation's
+// documented cases.
+TEST(Platform, MinutesToDegreesToTheLastBit) {
+  struct Case {
+    double input;
+    double expected;
+  };
+  const Case cases[] = {
+      {47.30, 47.499999999999993},  // not 47.5
+      {47.3015, 47.5025},
+      {0.60, 1.0},
+      {10.60, 11.0},
+      {47.5999, 47.999833333333328},
+      {-47.99, -48.650000000000006},
+      {-0.30, -0.5},
+  };
+  for (const Case& c : cases) {
+    FakeWorld world;
+    EXPECT_EQ(min_to_deg(c.input, world), c.expected) << c.input;
+  }
+}
+
+// 47.60 lies a few bits above sixty minutes (quotient 1.0000000000000024).
+TEST(Platform, SixtyMinutesJustAboveIsRefused) {
+  FakeWorld world;
+  try {
+    min_to_deg(47.60, world);
+    ADD_FAILURE() << "47.60 was accepted";
+  } catch (const RunEnded& end) {
+    EXPECT_EQ(end.status, 7);
+  }
+}
+
+// The extreme ints: a difference taken in long would overflow where long
+// has 32 bits.
+TEST(Platform, ScaleSnappingAtTheIntLimits) {
+  struct Case {
+    int requested;
+    int snapped;
+  };
+  const Case cases[] = {
+      {INT_MIN, 1000},
+      {INT_MIN + 1, 1000},
+      {-1, 1000},
+      {1037499999, 75000000},
+      {1037500000, 2000000000},
+      {INT_MAX, 2000000000},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(get_scales(c.requested), c.snapped) << c.requested;
+  EXPECT_EQ(zoom_level(2000000000), 12000);
+  EXPECT_EQ(zoom_level(1000), 1);
+}
+
+// "%.6f" of the index line, "%i" of the scale and the image size
+// truncated toward zero.
+TEST(Platform, IndexLineNumbers) {
+  struct Case {
+    int scale;
+    double res;
+    double lat;
+    double lon;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {197500, 1332.0, 47.0, 1.0,
+       "FRITZ t.png 197500 1332 1332 47.000000 1.000000\r\n"},
+      {300000, 900.0, -33.8, -70.6,
+       "FRITZ t.png 300000 900 900 -33.800000 -70.600000\r\n"},
+      {47400000, 1998.0, 47.499999999999993, 0.5192307692307692,
+       "FRITZ t.png 47400000 1998 1998 47.500000 0.519231\r\n"},
+      {3950, 1332.0 * 1.5, 0.0000005, -0.0000005,
+       "FRITZ t.png 3950 1998 1998 0.000000 -0.000000\r\n"},
+      {INT_MAX, 1998.9, 999999999.0, -999999999.0,
+       "FRITZ t.png 2147483647 1998 1998 999999999.000000 "
+       "-999999999.000000\r\n"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(index_line("t", c.scale, c.res, c.res, c.lat, c.lon),
+              c.expected);
+}
+
+// "%.0f" and "%.3f" of the area report, the unset marker included: a size
+// of "3000x" leaves the north-south size unset, and it is printed before
+// the run is refused.
+TEST(Platform, AreaReportFormatting) {
+  struct Case {
+    double areax;
+    double areay;
+    double lat;
+    double lon;
+    const char* expected;
+    int status;  // 0: not refused
+  };
+  const Case cases[] = {
+      {3000.0, kUnset, 47.0, 1.0,
+       "Downloading in directory: maps/  maps which cover area: "
+       "3000x999999999km. with Centralpoint:\n"
+       "\n*** Too large coverege area. \n",
+       14},
+      // Halfway sizes print to the even neighbour.
+      {2.5, 3.5, 47.0005, -1.0005,
+       "Downloading in directory: maps/  maps which cover area: 2x4km. "
+       "with Centralpoint:\n"
+       "  Longitude=-1.000, Latitude=47.001    ",
+       0},
+  };
+  for (const Case& c : cases) {
+    FakeWorld world;
+    RunSettings s;
+    s.inmin = false;
+    s._areax = c.areax;
+    s._areay = c.areay;
+    s._lat = c.lat;
+    s._lon = c.lon;
+    int status = 0;
+    try {
+      resolve_coverage_area(s, world);
+    } catch (const RunEnded& end) {
+      status = end.status;
+    }
+    EXPECT_EQ(world.out, c.expected);
+    EXPECT_EQ(status, c.status);
+  }
+}
+
+}  // namespace
+}  // namespace tilegrab
