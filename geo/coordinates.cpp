@@ -1,1 +1,44 @@
-// to be written
+#include "geo/coordinates.h"
+
+#include <cmath>
+#include <limits>
+
+#include "core/run_end.h"
+
+namespace tilegrab {
+
+namespace {
+
+// The whole degrees of a DD.MMmm value, truncated toward zero.  Values that
+// fit a 32-bit integer go through one, as the notation was always read;
+// larger ones are truncated in double precision, which is the same number
+// wherever the integer conversion is defined.
+double whole_degrees(double value) {
+  constexpr double kIntLow = std::numeric_limits<int>::min();
+  constexpr double kIntHigh = std::numeric_limits<int>::max();
+  if (value > kIntLow - 1.0 && value < kIntHigh + 1.0)
+    return static_cast<int>(value);
+  return std::trunc(value);
+}
+
+[[noreturn]] void refuse(World& world) {
+  world.print(
+      "\n*** Bad coordinates format. Use -f Dd switch for degrease only "
+      "format: DD.dddd. \n");
+  end_run(7);
+}
+
+}  // namespace
+
+double min_to_deg(double value, World& world) {
+  // nan and inf name no degrees and minutes: refused like minutes above
+  // sixty rather than carried on as a coordinate nobody can place.
+  if (!std::isfinite(value)) refuse(world);
+  double whole = whole_degrees(value);
+  double fraction = value - whole;
+  double quotient = fraction / 0.6;
+  if (quotient > 1.0) refuse(world);
+  return whole + quotient;
+}
+
+}  // namespace tilegrab

@@ -1,0 +1,80 @@
+#include "geo/coordinates.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "core/run_end.h"
+#include "tests/fake_world.h"
+
+namespace tilegrab {
+namespace {
+
+constexpr char kBadFormat[] =
+    "\n*** Bad coordinates format. Use -f Dd switch for degrease only "
+    "format: DD.dddd. \n";
+
+struct Conversion {
+  double input;
+  double expected;  // compared bit for bit
+};
+
+TEST(MinToDeg, ConvertsDegreesAndMinutes) {
+  const Conversion cases[] = {
+      {47.30, 47.49999999999999},
+      {47.3015, 47.5025},
+      {0.30, 0.5},
+      {-0.30, -0.5},
+      {47.0, 47.0},
+      {0.60, 1.0},  // quotient exactly 1 is accepted
+      {10.60, 11.0},
+      {47.5999, 47.99983333333333},
+      {-47.99, -48.650000000000006},  // negative values are never refused
+      {-47.75, -48.25},
+      // The largest and smallest whole parts of 32 bits, and beyond them.
+      {2147483647.3, 2147483647.5},
+      {-2147483648.3, -2147483648.5000005},
+      {2147483648.3, 2147483648.5000005},
+      {-2147483649.3, -2147483649.5000005},
+      {3e9, 3e9},
+      {1e300, 1e300},
+  };
+  for (const Conversion& c : cases) {
+    testing::FakeWorld world;
+    EXPECT_EQ(min_to_deg(c.input, world), c.expected) << c.input;
+    EXPECT_EQ(world.out, "") << c.input;
+  }
+}
+
+int refused_status(double input, std::string& out) {
+  testing::FakeWorld world;
+  try {
+    double result = min_to_deg(input, world);
+    ADD_FAILURE() << input << " converted to " << result;
+  } catch (const RunEnded& end) {
+    out = world.out;
+    return end.status;
+  }
+  return -1;
+}
+
+TEST(MinToDeg, RefusesMinutesAboveSixtyAndNonNumbers) {
+  const double cases[] = {
+      47.75,
+      47.60,  // rounds to a quotient of 1.0000000000000024
+      2147483647.99,
+      4294967296.7,
+      std::numeric_limits<double>::quiet_NaN(),
+      std::numeric_limits<double>::infinity(),
+      -std::numeric_limits<double>::infinity(),
+  };
+  for (double input : cases) {
+    std::string out;
+    EXPECT_EQ(refused_status(input, out), 7) << input;
+    EXPECT_EQ(out, kBadFormat) << input;
+  }
+}
+
+}  // namespace
+}  // namespace tilegrab
