@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "core/run_end.h"
@@ -229,6 +231,22 @@ TEST(CoverageArea, DecimalDegreesAreUsedAsTyped) {
   EXPECT_EQ(resolve(s).status, kReturned);
   EXPECT_EQ(s._slat, 47.75);
   EXPECT_EQ(s._endlat, 48.75);
+}
+
+TEST(CoverageArea, NanSizesPassOnAsNanBorders) {
+  // nan is above no limit; the borders it gives are neither below nor
+  // above anything, so the checks pass and the grid finds no tile in them.
+  RunSettings s;
+  s.inmin = false;
+  s._lat = 47;
+  s._lon = 1;
+  s._areax = s._areay = std::numeric_limits<double>::quiet_NaN();
+  Outcome outcome = resolve(s);
+  EXPECT_EQ(outcome.status, kReturned);
+  EXPECT_EQ(outcome.out,
+            centre_header("nanxnan") + "  Longitude=1.000, Latitude=47.000    ");
+  EXPECT_TRUE(std::isnan(s._slat));
+  EXPECT_TRUE(std::isnan(s._endlon));
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ double span_in_steps(double start, double end, double step) {
   return difference / step;
 }
 
-// A position of magnitude up to `far` no longer moves by `step`.
+// Positions as far out as the farther of the two borders no longer move by
+// `step`: the loop would stand still there.
 bool stalls(double start, double end, double step) {
   double far = std::max(std::fabs(start), std::fabs(end));
   return far + step == far;

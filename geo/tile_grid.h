@@ -24,7 +24,10 @@ int file_count(double slat, double slon, double endlat, double endlon,
 
 // Walks the grid with steps from `walk_scale`, handing each tile centre to
 // `per_tile` in order (rows south to north, west to east within a row).
-// Hands on nothing when settings._scale is 1000 or less.
+// Hands on nothing when settings._scale is 1000 or less.  A step that does
+// not move the position forward (a scale of zero or below, or borders so
+// far out that adding the step changes nothing) ends the row or the walk
+// instead of handing the same tile on forever.
 void walk_grid(const RunSettings& settings, const Edition& edition,
                int walk_scale,
                const std::function<void(double lat, double lon)>& per_tile);
