@@ -5,10 +5,12 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
+
+#include "core/run_end.h"
 
 extern char** environ;
 
@@ -16,20 +18,68 @@ namespace tilegrab {
 
 namespace {
 
+// Set by the handler; read between system calls.
+volatile sig_atomic_t g_signal = 0;
+// The program being waited for, so that the handler can end it at once.
+volatile sig_atomic_t g_child = 0;
+
+extern "C" void on_signal(int signal_number) {
+  int saved_errno = errno;
+  bool again = g_signal != 0;
+  if (!again) g_signal = signal_number;
+  pid_t child = static_cast<pid_t>(g_child);
+  // A program that does not end on SIGTERM ends on the next signal.
+  if (child > 0) kill(child, again ? SIGKILL : SIGTERM);
+  errno = saved_errno;
+}
+
+// No SA_RESTART: waitpid and nanosleep return early with EINTR.
+void catch_signal(int signal_number, struct sigaction* old) {
+  sigaction(signal_number, nullptr, old);
+  if (old->sa_handler == SIG_IGN) return;
+  struct sigaction action {};
+  action.sa_handler = on_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;
+  sigaction(signal_number, &action, nullptr);
+}
+
+// Exec failures of this one program are ordinary failed commands, as a
+// shell's 127 would be; anything else means no process could be made.
+bool is_exec_failure(int error) {
+  switch (error) {
+    case ENOENT: case EACCES: case ENOEXEC: case ENOTDIR: case ELOOP:
+    case ENAMETOOLONG: case E2BIG: case EISDIR: case ETXTBSY: case EPERM:
+    case EINVAL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+CommandStatus judge(int wait_status) {
+  if (WIFEXITED(wait_status))
+    return {CommandStatus::kFinished, WEXITSTATUS(wait_status)};
+  if (WIFSIGNALED(wait_status))
+    return {CommandStatus::kFinished, 128 + WTERMSIG(wait_status)};
+  return {CommandStatus::kFinished, -1};
+}
+
 class PosixAppendFile : public AppendFile {
  public:
   explicit PosixAppendFile(int fd) : fd_(fd) {}
-  ~PosixAppendFile() override { close(fd_); }
+  ~PosixAppendFile() override { ::close(fd_); }
+  PosixAppendFile(const PosixAppendFile&) = delete;
+  PosixAppendFile& operator=(const PosixAppendFile&) = delete;
 
+  // Exactly one write, so that the file never holds part of a line; a
+  // short write is as much a failure as none.
   bool append(std::string_view bytes) override {
-    // One write per call, so that a line is never split between runs.
-    while (!bytes.empty()) {
-      ssize_t n = write(fd_, bytes.data(), bytes.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
+    ssize_t n;
+    do {
+      n = ::write(fd_, bytes.data(), bytes.size());
+    } while (n < 0 && errno == EINTR);
+    return n >= 0 && static_cast<std::size_t>(n) == bytes.size();
   }
 
  private:
@@ -38,8 +88,21 @@ class PosixAppendFile : public AppendFile {
 
 }  // namespace
 
-PosixWorld::PosixWorld() = default;
-PosixWorld::~PosixWorld() { flush(); }
+PosixWorld::PosixWorld() {
+  g_signal = 0;
+  g_child = 0;
+  // Children are waited for one by one; an inherited SIG_IGN would have
+  // them reaped before their status could be read.
+  signal(SIGCHLD, SIG_DFL);
+  catch_signal(SIGINT, &old_int_);
+  catch_signal(SIGTERM, &old_term_);
+}
+
+PosixWorld::~PosixWorld() {
+  flush();
+  sigaction(SIGINT, &old_int_, nullptr);
+  sigaction(SIGTERM, &old_term_, nullptr);
+}
 
 void PosixWorld::print(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
@@ -47,56 +110,84 @@ void PosixWorld::print(std::string_view text) {
 
 void PosixWorld::flush() { std::fflush(stdout); }
 
+void PosixWorld::end_if_interrupted() {
+  int signal_number = g_signal;
+  if (signal_number == 0) return;
+  print(signal_number == SIGINT ? "\n*** Interrupted.\n" : "\n*** Terminated.\n");
+  flush();
+  end_run(128 + signal_number);
+}
+
 CommandStatus PosixWorld::run_program(const std::vector<std::string>& argv) {
+  end_if_interrupted();
+  if (argv.empty()) return {CommandStatus::kNotFound, 127};
+  // The program's output must follow ours, not overtake it.
   flush();
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  pid_t pid;
+  pid_t pid = 0;
   int rc = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
-  if (rc == ENOENT || rc == EACCES || rc == ENOEXEC || rc == ENOTDIR)
-    return {CommandStatus::kNotFound, 127};
-  if (rc != 0) return {CommandStatus::kCouldNotStart, -1};
-  int wstatus = 0;
-  while (waitpid(pid, &wstatus, 0) < 0) {
-    if (errno != EINTR) return {CommandStatus::kCouldNotStart, -1};
+  if (rc != 0) {
+    if (is_exec_failure(rc)) return {CommandStatus::kNotFound, 127};
+    return {CommandStatus::kCouldNotStart, -1};
   }
-  if (WIFEXITED(wstatus)) {
-    int code = WEXITSTATUS(wstatus);
-    // posix_spawnp may report a missing program from the child as 127.
-    return {CommandStatus::kFinished, code};
-  }
-  return {CommandStatus::kFinished, 128 + WTERMSIG(wstatus)};
+  g_child = pid;
+  // A signal that came before g_child was set found no child to end.
+  if (g_signal != 0) kill(pid, SIGTERM);
+  int wait_status = 0;
+  pid_t waited;
+  do {
+    waited = waitpid(pid, &wait_status, 0);
+  } while (waited < 0 && errno == EINTR);
+  g_child = 0;
+  end_if_interrupted();
+  if (waited < 0) return {CommandStatus::kFinished, -1};
+  return judge(wait_status);
 }
 
 void PosixWorld::sleep_seconds(unsigned seconds) {
   flush();
-  sleep(seconds);
+  struct timespec want {};
+  want.tv_sec = static_cast<time_t>(seconds);
+  end_if_interrupted();
+  struct timespec left {};
+  while (nanosleep(&want, &left) != 0 && errno == EINTR) {
+    end_if_interrupted();
+    want = left;
+  }
+  end_if_interrupted();
 }
 
 std::unique_ptr<AppendFile> PosixWorld::open_append(const std::string& path) {
-  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;
   return std::make_unique<PosixAppendFile>(fd);
 }
 
 bool PosixWorld::make_directory(const std::string& path) {
-  return mkdir(path.c_str(), 0777) == 0;
+  // 0777 under the umask; the bits are never forced.
+  return ::mkdir(path.c_str(), 0777) == 0;
 }
 
 std::optional<std::string> PosixWorld::read_prefix(const std::string& path,
                                                    std::size_t limit) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   std::string data(limit, '\0');
   std::size_t got = 0;
   while (got < limit) {
-    ssize_t n = read(fd, data.data() + got, limit - got);
+    ssize_t n = ::read(fd, data.data() + got, limit - got);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n < 0) {
+      // Unreadable (a directory, say) counts as not opened.
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
-  close(fd);
+  ::close(fd);
   data.resize(got);
   return data;
 }
@@ -107,7 +198,7 @@ void PosixWorld::remove_file(const std::string& path) {
 
 bool PosixWorld::is_file(const std::string& path) {
   struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace tilegrab

@@ -1,14 +1,22 @@
 // The real world: POSIX calls behind the World seam.
 #pragma once
 
+#include <signal.h>
+
 #include "core/world.h"
 
 namespace tilegrab {
 
+// SIGINT and SIGTERM end the run at once: a program being waited for is
+// ended first (SIGTERM; a second signal sends SIGKILL), the pause is cut
+// short, and the run ends with 128 + the signal number.  Signals that were
+// ignored when tilegrab started stay ignored.
 class PosixWorld : public World {
  public:
   PosixWorld();
   ~PosixWorld() override;
+  PosixWorld(const PosixWorld&) = delete;
+  PosixWorld& operator=(const PosixWorld&) = delete;
 
   void print(std::string_view text) override;
   void flush() override;
@@ -20,6 +28,13 @@ class PosixWorld : public World {
                                          std::size_t limit) override;
   void remove_file(const std::string& path) override;
   bool is_file(const std::string& path) override;
+
+ private:
+  // Ends the run when SIGINT or SIGTERM has arrived.
+  void end_if_interrupted();
+
+  struct sigaction old_int_;
+  struct sigaction old_term_;
 };
 
 }  // namespace tilegrab

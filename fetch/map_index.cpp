@@ -1,8 +1,7 @@
 #include "fetch/map_index.h"
 
-#include <cstdio>
-
 #include "core/run_end.h"
+#include "fetch/text_format.h"
 
 namespace tilegrab {
 
@@ -11,6 +10,9 @@ std::unique_ptr<MapIndex> MapIndex::open(const RunSettings& settings,
   std::string path = settings._CONFIG_DIR + settings._KOORD_FILE;
   std::unique_ptr<AppendFile> file = world.open_append(path);
   if (!file) {
+    // Only the last level is created, and with the user's umask: a maps
+    // directory that anyone may write to would let others plant links that
+    // wget then writes through.  Whether it worked shows in the retry.
     world.make_directory(settings._CONFIG_DIR);
     file = world.open_append(path);
   }
@@ -25,17 +27,19 @@ MapIndex::MapIndex(std::unique_ptr<AppendFile> file) : file_(std::move(file)) {}
 
 bool MapIndex::append_line(const std::string& tile_name, int actual_scale,
                            double h_res, double v_res, double lat, double lon) {
+  if (!file_) return false;
   return file_->append(
       index_line(tile_name, actual_scale, h_res, v_res, lat, lon));
 }
 
+void MapIndex::close() { file_.reset(); }
+
 std::string index_line(const std::string& tile_name, int actual_scale,
                        double h_res, double v_res, double lat, double lon) {
-  char numbers[160];
-  std::snprintf(numbers, sizeof numbers, " %i %i %i %.6f %.6f\r\n",
-                actual_scale, static_cast<int>(h_res), static_cast<int>(v_res),
-                lat, lon);
-  return "FRITZ " + tile_name + ".png" + numbers;
+  return "FRITZ " + tile_name + ".png" +
+         text_format(" %i %i %i %.6f %.6f\r\n", actual_scale,
+                     static_cast<int>(h_res), static_cast<int>(v_res), lat,
+                     lon);
 }
 
 }  // namespace tilegrab

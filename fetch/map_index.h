@@ -13,17 +13,22 @@ namespace tilegrab {
 class MapIndex {
  public:
   // Opens _CONFIG_DIR + _KOORD_FILE for appending, creating the maps
-  // directory once when the first attempt fails.  Prints
-  // "can't open mapfile: ..." and ends the run with status 1 when it still
-  // cannot be opened.
+  // directory (one level, mode 0777 under the umask) when the first attempt
+  // fails.  Prints "can't open mapfile: ..." and ends the run with status 1
+  // when it still cannot be opened.
   static std::unique_ptr<MapIndex> open(const RunSettings& settings,
                                         World& world);
 
   explicit MapIndex(std::unique_ptr<AppendFile> file);
 
-  // Appends one index line in a single write; false when it failed.
+  // Appends one index line in a single write, so that the file holds only
+  // whole lines whenever the run ends; false when the write failed or the
+  // index is closed.
   bool append_line(const std::string& tile_name, int actual_scale,
                    double h_res, double v_res, double lat, double lon);
+
+  // Closes the file; later appends fail.
+  void close();
 
  private:
   std::unique_ptr<AppendFile> file_;

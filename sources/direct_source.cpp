@@ -1,4 +1,50 @@
 #include "sources/direct_source.h"
+
+#include "build_settings.h"
+#include "fetch/commands.h"
+#include "fetch/text_format.h"
+#include "geo/region_code.h"
+
 namespace tilegrab {
-std::unique_ptr<ImageSource> make_direct_source(const SourceContext&) { return nullptr; }
+
+namespace {
+
+class DirectSource : public ImageSource {
+ public:
+  explicit DirectSource(const SourceContext& context) : context_(context) {}
+
+  void source_open() override {}
+
+  std::vector<std::string> source_command(const Tile& tile) override {
+    const RunSettings& s = context_.settings;
+    std::vector<std::string> argv = wget_prefix(s, gif_path(s, tile.name));
+    argv.push_back(agent_address(s, tile));
+    return argv;
+  }
+
+  // After a successful download the GIF is in place; nothing is left to do.
+  bool source_complete(const Tile&) override { return true; }
+
+  void source_close() override {}
+
+ private:
+  // The query's separators are plain ampersands: no shell reads this.
+  std::string agent_address(const RunSettings& s, const Tile& tile) const {
+    return text_format(
+        "http://%s/pub/agent.dll?qscr=mrdt&ID=%s&CenP=%f,%f&Lang=%s&Alti=%i"
+        "&Size=%i,%i&Offs=0.000000,0.000000",
+        build::kAgentHost, build::kAgentId, tile.lat, tile.lon,
+        region_code(tile.lat, tile.lon, s._wld), context_.zoom_level,
+        static_cast<int>(s._h_res), static_cast<int>(s._v_res));
+  }
+
+  SourceContext context_;
+};
+
+}  // namespace
+
+std::unique_ptr<ImageSource> make_direct_source(const SourceContext& ctx) {
+  return std::make_unique<DirectSource>(ctx);
 }
+
+}  // namespace tilegrab

@@ -1,4 +1,113 @@
 #include "sources/scrape_source.h"
+
+#include "build_settings.h"
+#include "fetch/commands.h"
+#include "fetch/text_format.h"
+
 namespace tilegrab {
-std::unique_ptr<ImageSource> make_scrape_source(const SourceContext&) { return nullptr; }
+
+namespace {
+
+constexpr std::string_view kSizeMarker = "W500H300.gif";
+constexpr std::string_view kWantedSize = "W900H900.gif";
+
+class ScrapeSource : public ImageSource {
+ public:
+  explicit ScrapeSource(const SourceContext& context) : context_(context) {}
+
+  void source_open() override {}
+
+  std::vector<std::string> source_command(const Tile& tile) override {
+    const RunSettings& s = context_.settings;
+    std::vector<std::string> argv = wget_prefix(s, page_path());
+    argv.push_back(text_format(
+        "http://%s/map/browse.cgi?lat=%f&lon=%f&scale=%i&icon=x",
+        build::kPageHost, tile.lat, tile.lon, s._scale));
+    return argv;
+  }
+
+  bool source_complete(const Tile& tile) override {
+    std::string address;
+    if (!read_image_address(address)) return false;
+    const RunSettings& s = context_.settings;
+    // The address is the page's, not ours: behind "--" no page can make it
+    // an option of wget.
+    std::vector<std::string> argv = wget_prefix(s, gif_path(s, tile.name));
+    argv.push_back("--");
+    argv.push_back(std::move(address));
+    if (context_.world.run_program(argv).succeeded()) return true;
+    context_.world.print("Error Can't download gif file (" + tile.name +
+                         ".gif) to target directoy (" + s._CONFIG_DIR + ")\n");
+    return false;
+  }
+
+  void source_close() override {
+    // There may be no page file at all; that is fine.
+    context_.world.remove_file(page_path());
+  }
+
+ private:
+  std::string page_path() const {
+    return context_.settings._CONFIG_DIR + tmphtm;
+  }
+
+  bool read_image_address(std::string& address) {
+    World& world = context_.world;
+    std::optional<std::string> page = world.read_prefix(page_path(), kPageLimit);
+    if (!page) {
+      world.print(text_format("Fatal error: can't open downloaded file \"%s\"\n",
+                              tmphtm));
+      return false;
+    }
+    const std::string& signature = context_.settings.signature;
+    ImageAddress cut = cut_image_address(*page, signature);
+    switch (cut.result) {
+      case ImageAddress::kFound:
+        address = std::move(cut.address);
+        return true;
+      case ImageAddress::kNoSignature:
+        world.print("Fatal error no \"" + signature + "\" in the file.\n");
+        return false;
+      case ImageAddress::kNoSizeMarker:
+        world.print("Error no \"W500H300.gif\" after \"" + signature +
+                    "\" in the map page; the page's format has changed, no "
+                    "image to fetch.\n");
+        return false;
+      case ImageAddress::kNoClosingQuote:
+        world.print("Error no closing double quote after \"" + signature +
+                    "\" in the map page; the page's format has changed, no "
+                    "image to fetch.\n");
+        return false;
+    }
+    return false;
+  }
+
+  SourceContext context_;
+};
+
+}  // namespace
+
+ImageAddress cut_image_address(std::string_view page,
+                               std::string_view signature) {
+  page = page.substr(0, page.find('\0'));
+  std::size_t match = page.find(signature);
+  if (match == std::string_view::npos) return {ImageAddress::kNoSignature, {}};
+  // The match's first character, by default the quote that opens the
+  // address in the page, is never part of the address.
+  std::size_t begin = match + 1;
+  if (begin > page.size()) return {ImageAddress::kNoSizeMarker, {}};
+  std::size_t marker = page.find(kSizeMarker, begin);
+  if (marker == std::string_view::npos) return {ImageAddress::kNoSizeMarker, {}};
+  std::size_t end = page.find('"', begin);
+  if (end == std::string_view::npos) return {ImageAddress::kNoClosingQuote, {}};
+  std::string address(page.substr(begin, end - begin));
+  // The marker may lie beyond the closing quote; then it changes nothing.
+  if (marker < end) address.replace(marker - begin, kWantedSize.size(), kWantedSize);
+  return {ImageAddress::kFound, std::move(address)};
 }
+
+std::unique_ptr<ImageSource> make_scrape_source(const SourceContext& ctx) {
+  return std::make_unique<ScrapeSource>(ctx);
+}
+
+}  // namespace tilegrab

@@ -1,0 +1,158 @@
+#include "core/posix_world.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+#include "core/run_end.h"
+
+namespace tilegrab {
+namespace {
+
+using Words = std::vector<std::string>;
+
+// A scratch directory, removed with everything in it.
+class Scratch {
+ public:
+  Scratch() {
+    char name[] = "/tmp/tilegrab-world-XXXXXX";
+    const char* made = mkdtemp(name);
+    EXPECT_NE(made, nullptr);
+    path_ = made ? made : "/nonexistent";
+  }
+  ~Scratch() {
+    std::string command = "rm -rf '" + path_ + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+  }
+  std::string operator/(const std::string& name) const {
+    return path_ + "/" + name;
+  }
+
+ private:
+  std::string path_;
+};
+
+struct OutcomeCase {
+  const char* what;
+  Words argv;
+  CommandStatus::Outcome outcome;
+  int status;
+};
+
+TEST(PosixWorld, ThreeOutcomesOfAProgram) {
+  Scratch dir;
+  std::ofstream(dir / "plain") << "#!/bin/sh\nexit 0\n";
+  mkdir((dir / "subdir").c_str(), 0777);
+  const OutcomeCase cases[] = {
+      {"success", {"sh", "-c", "exit 0"}, CommandStatus::kFinished, 0},
+      {"own status", {"sh", "-c", "exit 3"}, CommandStatus::kFinished, 3},
+      {"killed", {"sh", "-c", "kill -KILL $$"}, CommandStatus::kFinished, 137},
+      {"arguments as they stand", {"test", "$(x) ;", "=", "$(x) ;"},
+       CommandStatus::kFinished, 0},
+      {"not on PATH", {"tilegrab-no-such-program"}, CommandStatus::kNotFound, 127},
+      {"not executable", {dir / "plain"}, CommandStatus::kNotFound, 127},
+      {"a directory", {dir / "subdir"}, CommandStatus::kNotFound, 127},
+  };
+  PosixWorld world;
+  for (const OutcomeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    CommandStatus got = world.run_program(c.argv);
+    EXPECT_EQ(got.outcome, c.outcome);
+    EXPECT_EQ(got.status, c.status);
+  }
+}
+
+TEST(PosixWorld, AppendsWholeLinesAndReportsAFullDevice) {
+  Scratch dir;
+  PosixWorld world;
+  {
+    std::unique_ptr<AppendFile> file = world.open_append(dir / "index");
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(file->append("one\r\n"));
+    EXPECT_TRUE(file->append("two\r\n"));
+  }
+  EXPECT_EQ(world.read_prefix(dir / "index", 100), "one\r\ntwo\r\n");
+  EXPECT_EQ(world.read_prefix(dir / "index", 4), "one\r");
+  std::unique_ptr<AppendFile> full = world.open_append("/dev/full");
+  ASSERT_TRUE(full);
+  EXPECT_FALSE(full->append("line\r\n"));
+  EXPECT_FALSE(world.open_append(dir / "missing/index"));
+  EXPECT_EQ(world.read_prefix(dir / "missing", 10), std::nullopt);
+  EXPECT_EQ(world.read_prefix(dir / "", 10), std::nullopt);
+}
+
+TEST(PosixWorld, DirectoryModeFollowsTheUmask) {
+  Scratch dir;
+  PosixWorld world;
+  mode_t old = umask(027);
+  EXPECT_TRUE(world.make_directory(dir / "maps/"));
+  umask(old);
+  struct stat st;
+  ASSERT_EQ(stat((dir / "maps").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0750u);
+  EXPECT_FALSE(world.make_directory(dir / "a/b/"));
+  EXPECT_FALSE(world.is_file(dir / "maps"));
+}
+
+// Signals caught from a clean start, whatever this test program inherited.
+class PosixWorldSignals : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
+  }
+};
+
+int ended_with(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const RunEnded& end) {
+    return end.status;
+  }
+  return -1;
+}
+
+TEST_F(PosixWorldSignals, SignalWhileWaitingEndsTheProgramAndTheRun) {
+  PosixWorld world;
+  // The program signals us, then waits far longer than the test may take;
+  // it is ended, not waited out.
+  EXPECT_EQ(ended_with([&] {
+              world.run_program({"sh", "-c", "kill -INT $PPID; exec sleep 300"});
+            }),
+            128 + SIGINT);
+}
+
+TEST_F(PosixWorldSignals, SignalBeforeThePauseEndsTheRun) {
+  PosixWorld world;
+  raise(SIGTERM);
+  EXPECT_EQ(ended_with([&] { world.sleep_seconds(300); }), 128 + SIGTERM);
+}
+
+TEST_F(PosixWorldSignals, SignalBeforeAProgramStartsNone) {
+  Scratch dir;
+  PosixWorld world;
+  raise(SIGINT);
+  std::string marker = dir / "started";
+  EXPECT_EQ(ended_with([&] { world.run_program({"touch", marker}); }),
+            128 + SIGINT);
+  EXPECT_FALSE(world.is_file(marker));
+}
+
+TEST_F(PosixWorldSignals, NewWorldStartsWithoutThePreviousSignal) {
+  {
+    PosixWorld world;
+    raise(SIGINT);
+  }
+  PosixWorld world;
+  EXPECT_TRUE(world.run_program({"true"}).succeeded());
+}
+
+}  // namespace
+}  // namespace tilegrab

@@ -1,0 +1,53 @@
+#include "fetch/commands.h"
+
+namespace tilegrab {
+
+namespace {
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
+         c == '\r';
+}
+
+}  // namespace
+
+std::vector<std::string> split_words(std::string_view text) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && is_blank(text[i])) ++i;
+    std::size_t start = i;
+    while (i < text.size() && !is_blank(text[i])) ++i;
+    if (i > start) words.emplace_back(text.substr(start, i - start));
+  }
+  return words;
+}
+
+std::vector<std::string> wget_prefix(const RunSettings& settings,
+                                     const std::string& output_path) {
+  std::vector<std::string> argv = {"wget", "-nd", "-t", "7"};
+  // "-v" empties talkwget; an empty word would reach wget as an address.
+  if (!settings.talkwget.empty()) argv.push_back(settings.talkwget);
+  for (std::string& word : split_words(settings.AddiCommand))
+    argv.push_back(std::move(word));
+  argv.push_back("-O");
+  argv.push_back(output_path);
+  return argv;
+}
+
+std::vector<std::string> conversion_command(const RunSettings& settings,
+                                            const std::string& tile_name) {
+  return {"gif2png", "-O", "-d", gif_path(settings, tile_name)};
+}
+
+std::string gif_path(const RunSettings& settings,
+                     const std::string& tile_name) {
+  return settings._CONFIG_DIR + tile_name + ".gif";
+}
+
+std::string png_path(const RunSettings& settings,
+                     const std::string& tile_name) {
+  return settings._CONFIG_DIR + tile_name + ".png";
+}
+
+}  // namespace tilegrab

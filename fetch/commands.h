@@ -1,0 +1,31 @@
+// The argument vectors of the two outside programs.  They are started
+// directly, without a shell, so every word reaches the program as it
+// stands here.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/settings.h"
+
+namespace tilegrab {
+
+// The words every download starts with: "wget", "-nd", "-t", "7", the
+// verbosity option when there is one, each word of AddiCommand, and "-O"
+// with the output path.  The caller adds the address.
+std::vector<std::string> wget_prefix(const RunSettings& settings,
+                                     const std::string& output_path);
+
+// "gif2png", "-O", "-d" and the tile's GIF.
+std::vector<std::string> conversion_command(const RunSettings& settings,
+                                            const std::string& tile_name);
+
+// The tile's files in the maps directory.
+std::string gif_path(const RunSettings& settings, const std::string& tile_name);
+std::string png_path(const RunSettings& settings, const std::string& tile_name);
+
+// The words of a blank-separated text; runs of blanks make no empty word.
+std::vector<std::string> split_words(std::string_view text);
+
+}  // namespace tilegrab

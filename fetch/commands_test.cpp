@@ -1,0 +1,45 @@
+#include "fetch/commands.h"
+
+#include <gtest/gtest.h>
+
+namespace tilegrab {
+namespace {
+
+using Words = std::vector<std::string>;
+
+TEST(WgetPrefix, DefaultSettings) {
+  RunSettings s;
+  EXPECT_EQ(wget_prefix(s, "maps/x.gif"),
+            (Words{"wget", "-nd", "-t", "7", "-q", "-O", "maps/x.gif"}));
+}
+
+TEST(WgetPrefix, NoEmptyWordForTheEmptiedVerbosity) {
+  RunSettings s;
+  s.talkwget = "";
+  EXPECT_EQ(wget_prefix(s, "o"), (Words{"wget", "-nd", "-t", "7", "-O", "o"}));
+}
+
+TEST(WgetPrefix, EachAdditionalParameterIsOneWordAsItStands) {
+  RunSettings s;
+  s.AddiCommand = "-nv --header=$(id) ' ";
+  EXPECT_EQ(wget_prefix(s, "o"),
+            (Words{"wget", "-nd", "-t", "7", "-q", "-nv", "--header=$(id)", "'",
+                   "-O", "o"}));
+}
+
+TEST(ConversionCommand, GifInTheMapsDirectory) {
+  RunSettings s;
+  s._CONFIG_DIR = "my maps/";
+  EXPECT_EQ(conversion_command(s, "m1-2.0000-3.0000"),
+            (Words{"gif2png", "-O", "-d", "my maps/m1-2.0000-3.0000.gif"}));
+  EXPECT_EQ(png_path(s, "t"), "my maps/t.png");
+}
+
+TEST(SplitWords, BlanksSeparate) {
+  EXPECT_EQ(split_words(""), Words{});
+  EXPECT_EQ(split_words("   "), Words{});
+  EXPECT_EQ(split_words(" a  b\tc "), (Words{"a", "b", "c"}));
+}
+
+}  // namespace
+}  // namespace tilegrab

@@ -1,0 +1,83 @@
+#include "fetch/map_index.h"
+
+#include <gtest/gtest.h>
+
+#include "core/run_end.h"
+#include "tests/fake_world.h"
+
+namespace tilegrab {
+namespace {
+
+using testing::FakeWorld;
+
+TEST(MapIndex, CreatesTheMissingMapsDirectory) {
+  FakeWorld world;
+  RunSettings s;
+  s._CONFIG_DIR = "base/maps/";
+  world.directories.insert("base");
+  std::unique_ptr<MapIndex> index = MapIndex::open(s, world);
+  EXPECT_EQ(world.directories.count("base/maps"), 1u);
+  EXPECT_EQ(world.files.count("base/maps/maps.txt"), 1u);
+  EXPECT_EQ(world.out, "");
+}
+
+TEST(MapIndex, MissingParentEndsTheRunWithOne) {
+  FakeWorld world;
+  RunSettings s;
+  s._CONFIG_DIR = "nowhere/maps/";
+  try {
+    MapIndex::open(s, world);
+    ADD_FAILURE() << "the run went on";
+  } catch (const RunEnded& end) {
+    EXPECT_EQ(end.status, 1);
+  }
+  EXPECT_EQ(world.out, "can't open mapfile: nowhere/maps/maps.txt\n");
+  EXPECT_TRUE(world.files.empty());
+}
+
+TEST(MapIndex, RunsAppendBehindEarlierLines) {
+  FakeWorld world;
+  RunSettings s;
+  world.directories.insert("maps");
+  for (double lat : {47.0, 48.0}) {
+    std::unique_ptr<MapIndex> index = MapIndex::open(s, world);
+    EXPECT_TRUE(index->append_line("m300-x", 300000, 900, 900, lat, 1));
+  }
+  EXPECT_EQ(world.files["maps/maps.txt"],
+            "FRITZ m300-x.png 300000 900 900 47.000000 1.000000\r\n"
+            "FRITZ m300-x.png 300000 900 900 48.000000 1.000000\r\n");
+}
+
+TEST(MapIndex, FailedWriteIsReported) {
+  FakeWorld world;
+  RunSettings s;
+  world.directories.insert("maps");
+  world.unwritable.insert("maps/maps.txt");
+  std::unique_ptr<MapIndex> index = MapIndex::open(s, world);
+  EXPECT_FALSE(index->append_line("m1", 1, 1, 1, 0, 0));
+}
+
+struct LineCase {
+  const char* name;
+  int scale;
+  double h_res, v_res, lat, lon;
+  const char* line;
+};
+
+TEST(IndexLine, Fields) {
+  const LineCase cases[] = {
+      {"m198-47.0000-1.0000", 197500, 1332, 1332, 47, 1,
+       "FRITZ m198-47.0000-1.0000.png 197500 1332 1332 47.000000 1.000000\r\n"},
+      {"m300-47.0000-1.0000", 300000, 900, 900, 47, 1,
+       "FRITZ m300-47.0000-1.0000.png 300000 900 900 47.000000 1.000000\r\n"},
+      {"m592--33.8000--70.6000", 592500, 1998.9, 1998.2, -33.8, -70.6,
+       "FRITZ m592--33.8000--70.6000.png 592500 1998 1998 -33.800000 "
+       "-70.600000\r\n"},
+  };
+  for (const LineCase& c : cases)
+    EXPECT_EQ(index_line(c.name, c.scale, c.h_res, c.v_res, c.lat, c.lon),
+              c.line);
+}
+
+}  // namespace
+}  // namespace tilegrab

@@ -1,0 +1,26 @@
+#include "fetch/text_format.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace tilegrab {
+
+std::string text_format(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  int length = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text;
+  if (length > 0) {
+    // One more byte for the terminator vsnprintf insists on writing.
+    text.resize(static_cast<std::size_t>(length) + 1);
+    std::vsnprintf(text.data(), text.size(), format, again);
+    text.resize(static_cast<std::size_t>(length));
+  }
+  va_end(again);
+  return text;
+}
+
+}  // namespace tilegrab

@@ -1,0 +1,201 @@
+#include "sources/scrape_source.h"
+
+#include <gtest/gtest.h>
+
+#include "build_settings.h"
+#include "fetch/fetch_loop.h"
+#include "fetch/fetch_test_support.h"
+
+namespace tilegrab {
+namespace {
+
+using testing::FakeWorld;
+using Words = std::vector<std::string>;
+
+const std::string kSignature =
+    std::string("\"http://") + build::kImageHost + "/cs/";
+
+struct CutCase {
+  const char* what;
+  std::string page;
+  std::string signature;
+  ImageAddress::Result result;
+  std::string address;
+};
+
+TEST(CutImageAddress, Cases) {
+  const std::string sig = kSignature;
+  const std::string addr = sig.substr(1);
+  const std::vector<CutCase> cases = {
+      {"marker rewritten", "<img src=" + sig + "a_W500H300.gif\">", sig,
+       ImageAddress::kFound, addr + "a_W900H900.gif"},
+      {"first match counts", sig + "1W500H300.gif\" " + sig + "2\"", sig,
+       ImageAddress::kFound, addr + "1W900H900.gif"},
+      {"marker beyond the quote", sig + "a.gif\" W500H300.gif", sig,
+       ImageAddress::kFound, addr + "a.gif"},
+      {"no signature", "<img src=\"http://elsewhere/W500H300.gif\">", sig,
+       ImageAddress::kNoSignature, ""},
+      {"signature behind a zero byte",
+       std::string("x\0", 2) + sig + "W500H300.gif\"", sig,
+       ImageAddress::kNoSignature, ""},
+      {"case matters", "\"HTTP://" + std::string(build::kImageHost) +
+                           "/cs/W500H300.gif\"", sig,
+       ImageAddress::kNoSignature, ""},
+      {"first character dropped", "<a href=src/img/W500H300.gif\">", "src/",
+       ImageAddress::kFound, "rc/img/W900H900.gif"},
+      {"marker behind a zero byte",
+       sig + "a.gif\"" + std::string("\0W500H300.gif", 13), sig,
+       ImageAddress::kNoSizeMarker, ""},
+      {"no marker", sig + "a.gif\"", sig, ImageAddress::kNoSizeMarker, ""},
+      {"no closing quote", sig + "W500H300.gif", sig,
+       ImageAddress::kNoClosingQuote, ""},
+      {"empty signature, empty page", "", "", ImageAddress::kNoSizeMarker, ""},
+      {"empty signature", "xW500H300.gif\"", "", ImageAddress::kFound,
+       "W900H900.gif"},
+  };
+  for (const CutCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ImageAddress cut = cut_image_address(c.page, c.signature);
+    EXPECT_EQ(cut.result, c.result);
+    EXPECT_EQ(cut.address, c.address);
+  }
+}
+
+// One tile of the scrape edition at 47 N, 1 E and scale 300000.
+struct ScrapeTile {
+  ScrapeTile()
+      : settings(testing::planned_settings(scrape_edition(), 47, 1, 47, 1,
+                                           300000)),
+        context{settings, world, 0, 300000},
+        source(make_scrape_source(context)) {
+    settings.signature = kSignature;
+    source->source_open();
+  }
+
+  // The page the page command left behind, then the rest of the tile.
+  bool complete(const std::string& page) {
+    world.files["maps/tmp.htm"] = page;
+    return source->source_complete(tile);
+  }
+
+  RunSettings settings;
+  FakeWorld world;
+  SourceContext context;
+  std::unique_ptr<ImageSource> source;
+  Tile tile{47, 1, "m300-47.0000-1.0000"};
+};
+
+Words image_command(const std::string& address) {
+  return {"wget", "-nd", "-t", "7", "-q", "-O", "maps/m300-47.0000-1.0000.gif",
+          "--", address};
+}
+
+TEST(ScrapeSource, PageCommand) {
+  ScrapeTile t;
+  EXPECT_EQ(t.source->source_command(t.tile),
+            (Words{"wget", "-nd", "-t", "7", "-q", "-O", "maps/tmp.htm",
+                   std::string("http://") + build::kPageHost +
+                       "/map/browse.cgi?lat=47.000000&lon=1.000000"
+                       "&scale=300000&icon=x"}));
+  EXPECT_TRUE(t.world.runs.empty());
+}
+
+TEST(ScrapeSource, ImageCommandCarriesTheRewrittenAddress) {
+  ScrapeTile t;
+  EXPECT_TRUE(t.complete("<html><img src=" + kSignature +
+                         "tile?x=1&y=2_W500H300.gif\" alt=\"map\">"));
+  ASSERT_EQ(t.world.runs.size(), 1u);
+  EXPECT_EQ(t.world.runs[0],
+            image_command(kSignature.substr(1) + "tile?x=1&y=2_W900H900.gif"));
+  EXPECT_EQ(t.world.out, "");
+}
+
+TEST(ScrapeSource, HostileAddressesReachWgetAsOneArgument) {
+  const std::string tails[] = {
+      "a b\tc_W500H300.gif",        "it's_W500H300.gif",
+      "x;rm -rf ~;_W500H300.gif",  "a&b&&c|d>e_W500H300.gif",
+      "$(touch pwned)_W500H300.gif", "`touch pwned`_W500H300.gif",
+      "${HOME}*?[a]_W500H300.gif",  "W500H300.gif\\\n\r",
+  };
+  for (const std::string& tail : tails) {
+    SCOPED_TRACE(tail);
+    ScrapeTile t;
+    EXPECT_TRUE(t.complete(kSignature + tail + "\">"));
+    std::string address = kSignature.substr(1) + tail;
+    std::size_t marker = address.find("W500H300.gif");
+    address.replace(marker, 12, "W900H900.gif");
+    EXPECT_EQ(t.world.runs, std::vector<Words>{image_command(address)});
+  }
+}
+
+TEST(ScrapeSource, AddressThatLooksLikeAnOptionStaysTheAddress) {
+  ScrapeTile t;
+  t.settings.signature = "\"";
+  EXPECT_TRUE(t.complete("<img src=\"-O/etc/passwd_W500H300.gif\">"));
+  EXPECT_EQ(t.world.runs,
+            std::vector<Words>{image_command("-O/etc/passwd_W900H900.gif")});
+}
+
+TEST(ScrapeSource, SignatureOnlyBeyondTheLimit) {
+  ScrapeTile t;
+  std::string page(kPageLimit - kSignature.size() + 1, ' ');
+  EXPECT_FALSE(t.complete(page + kSignature + "W500H300.gif\""));
+  EXPECT_EQ(t.world.out, "Fatal error no \"" + kSignature + "\" in the file.\n");
+  EXPECT_TRUE(t.world.runs.empty());
+  // One byte earlier it fits.
+  ScrapeTile u;
+  std::string fits(kPageLimit - kSignature.size() - 13, ' ');
+  EXPECT_TRUE(u.complete(fits + kSignature + "W500H300.gif\""));
+}
+
+struct FailedTile {
+  const char* what;
+  std::optional<std::string> page;
+  std::string printed;
+};
+
+TEST(ScrapeSource, TilesThatFailBeforeTheImage) {
+  const std::vector<FailedTile> cases = {
+      {"no page file", std::nullopt,
+       "Fatal error: can't open downloaded file \"tmp.htm\"\n"},
+      {"no signature", "<html></html>",
+       "Fatal error no \"" + kSignature + "\" in the file.\n"},
+      {"no size marker", kSignature + "a.gif\"",
+       "Error no \"W500H300.gif\" after \"" + kSignature +
+           "\" in the map page; the page's format has changed, no image to "
+           "fetch.\n"},
+      {"no closing quote", kSignature + "W500H300.gif",
+       "Error no closing double quote after \"" + kSignature +
+           "\" in the map page; the page's format has changed, no image to "
+           "fetch.\n"},
+  };
+  for (const FailedTile& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScrapeTile t;
+    bool done = c.page ? t.complete(*c.page) : t.source->source_complete(t.tile);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(t.world.out, c.printed);
+    EXPECT_TRUE(t.world.runs.empty());
+  }
+}
+
+TEST(ScrapeSource, FailedImageDownload) {
+  for (CommandStatus status : {testing::exited(8), testing::not_found(),
+                               testing::not_started()}) {
+    ScrapeTile t;
+    t.world.on_run = [status](const Words&) { return status; };
+    EXPECT_FALSE(t.complete(kSignature + "W500H300.gif\""));
+    EXPECT_EQ(t.world.out,
+              "Error Can't download gif file (m300-47.0000-1.0000.gif) to "
+              "target directoy (maps/)\n");
+  }
+}
+
+TEST(ScrapeSource, CloseRemovesThePageFileEvenWhenThereIsNone) {
+  ScrapeTile t;
+  t.source->source_close();
+  EXPECT_EQ(t.world.events, Words{"remove:maps/tmp.htm"});
+}
+
+}  // namespace
+}  // namespace tilegrab
