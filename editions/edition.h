@@ -35,6 +35,9 @@ struct Edition {
   // edition, 24) with its value.
   void (*edition_option)(int position, const std::string& value,
                          RunSettings& settings, World& world);
+  // A position whose value is passed over unread (the scrape edition's
+  // "-r"); standing last on the line it simply ends the walk.  -1: none.
+  int unread_value_position = -1;
 
   // Help texts, printed as stored.
   std::string_view usage;

@@ -1,0 +1,326 @@
+#include "core/options.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "build_settings.h"
+#include "core/run_end.h"
+#include "editions/edition.h"
+#include "tests/fake_world.h"
+
+namespace tilegrab {
+namespace {
+
+constexpr int kReturned = -1;  // the parser returned instead of ending the run
+
+struct Parsed {
+  RunSettings settings;
+  std::string out;
+  int status = kReturned;
+};
+
+Parsed parse(const Edition& edition, const std::vector<std::string>& args) {
+  std::vector<const char*> argv{"tilegrab"};
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  Parsed p;
+  p.settings._RES_MULTUPLYER = edition.start_RES_MULTUPLYER;
+  p.settings.signature = std::string(edition.default_signature);
+  testing::FakeWorld world;
+  try {
+    parse_options(static_cast<int>(argv.size()), argv.data(), edition,
+                  p.settings, world);
+  } catch (const RunEnded& end) {
+    p.status = end.status;
+  }
+  p.out = world.out;
+  return p;
+}
+
+const Edition* const kEditions[] = {&direct_edition(), &scrape_edition()};
+
+TEST(OptionTable, SharedPositionsAndEditionPositions) {
+  const Edition& d = direct_edition();
+  const Edition& s = scrape_edition();
+  ASSERT_EQ(d.par_index.size(), 24u);
+  ASSERT_EQ(s.par_index.size(), 25u);
+  for (std::size_t i = 0; i < 24; ++i) {
+    if (i == 18) continue;
+    EXPECT_EQ(d.par_index[i], s.par_index[i]) << i;
+  }
+  EXPECT_EQ(d.par_index[18], "-r");
+  EXPECT_EQ(s.par_index[18], "-si");
+  EXPECT_EQ(s.par_index[24], "-r");
+  EXPECT_EQ(find_option("-elo", d), kOptElo);
+  EXPECT_EQ(find_option("-WLD", s), kOptWorld2);
+  EXPECT_EQ(find_option("-R", s), 19);
+}
+
+struct Refusal {
+  std::vector<std::string> args;
+  std::string out;
+  int status;
+};
+
+TEST(ParseOptions, RefusalsInBothEditions) {
+  const std::string long_dir(148, 'd');
+  const std::string long_param(398, 'c');
+  const Refusal cases[] = {
+      {{"-LA", "47"}, "\n*** Unknow parameter: -LA\n", 4},
+      {{"-la=47"}, "\n*** Unknow parameter: -la=47\n", 4},
+      {{"-slat", "1"}, "\n*** Unknow parameter: -slat\n", 4},
+      {{"--wld"}, "\n*** Unknow parameter: --wld\n", 4},
+      {{"-nowld"}, "\n*** Unknow parameter: -nowld\n", 4},
+      {{"47"}, "\n*** Unknow parameter: 47\n", 4},
+      {{""}, "\n*** Unknow parameter: \n", 4},
+      {{"-x", "-h"}, "\n*** Unknow parameter: -x\n", 4},
+      {{"-md", long_dir}, "\n*** Maps directory path too long.\n", 5},
+      {{"-P", "abcdefghijklmnopqrs"}, "\n*** File prefix too long.\n", 6},
+      {{"-f", "D"}, "\n*** Bad format switch. Use -f Dd or -f DM.\n", 7},
+      {{"-f", "x"}, "\n*** Bad format switch. Use -f Dd or -f DM.\n", 7},
+      {{"-f", "DX"}, "\n*** Bad format switch. Use -f Dd or -f DM.\n", 7},
+      {{"-f", ""}, "\n*** Bad format switch. Use -f Dd or -f DM.\n", 7},
+      {{"-c", long_param}, "\n*** Maps directory path too long.\n", 8},
+      {{"-la"}, "\n*** Missing value for option: -la\n", 4},
+      {{"-p", "-md"}, "\n*** Missing value for option: -md\n", 4},
+      {{"-R"}, "\n*** Missing value for option: -R\n", 4},
+  };
+  for (const Edition* e : kEditions)
+    for (const Refusal& c : cases) {
+      Parsed p = parse(*e, c.args);
+      EXPECT_EQ(p.status, c.status) << e->name << " " << c.args[0];
+      EXPECT_EQ(p.out, c.out) << e->name << " " << c.args[0];
+    }
+}
+
+TEST(ParseOptions, LengthLimitsAcceptTheLongestValue) {
+  for (const Edition* e : kEditions) {
+    Parsed p = parse(*e, {"-md", std::string(147, 'd'), "-P",
+                          std::string(18, 'p'), "-C", std::string(397, 'c')});
+    EXPECT_EQ(p.status, kReturned) << e->name;
+    EXPECT_EQ(p.settings._CONFIG_DIR, std::string(147, 'd') + "/");
+    EXPECT_EQ(p.settings._FILEPREFIX, std::string(18, 'p'));
+    EXPECT_EQ(p.settings.AddiCommand, std::string(397, 'c') + " ");
+  }
+}
+
+TEST(ParseOptions, ValuesAreReadAsNumbersIntegersAndWords) {
+  for (const Edition* e : kEditions) {
+    Parsed p = parse(*e, {"-la", "47.5abc", "-lo", "-1", "-sla", "1", "-ela",
+                          "2", "-slo", "3", "-elo", "4", "-sc", "0x1000"});
+    ASSERT_EQ(p.status, kReturned);
+    EXPECT_EQ(p.settings._lat, 47.5);
+    EXPECT_EQ(p.settings._lon, -1.0);
+    EXPECT_EQ(p.settings._slat, 1.0);
+    EXPECT_EQ(p.settings._endlat, 2.0);
+    EXPECT_EQ(p.settings._slon, 3.0);
+    EXPECT_EQ(p.settings._endlon, 4.0);
+    EXPECT_EQ(p.settings._scale, 4096);
+    EXPECT_EQ(p.out, "");
+
+    // The long names write the same settings; a later value wins.
+    p = parse(*e, {"--start-lat", "5", "--end-lat", "6", "--start-lon", "7",
+                   "--end-lon", "8", "-sla", "9"});
+    EXPECT_EQ(p.settings._slat, 9.0);
+    EXPECT_EQ(p.settings._endlat, 6.0);
+    EXPECT_EQ(p.settings._slon, 7.0);
+    EXPECT_EQ(p.settings._endlon, 8.0);
+
+    // Unreadable values leave what was there.
+    p = parse(*e, {"-la", "north", "-sc", "big", "-sla", ""});
+    EXPECT_EQ(p.settings._lat, kUnset);
+    EXPECT_EQ(p.settings._slat, kUnset);
+    EXPECT_EQ(p.settings._scale, 3000000);
+    p = parse(*e, {"-sc", "99999999999"});
+    EXPECT_EQ(p.settings._scale, 2147483647);
+  }
+}
+
+struct AreaCase {
+  std::vector<std::string> args;
+  double areax;
+  double areay;
+};
+
+TEST(ParseOptions, AreaSizes) {
+  const AreaCase cases[] = {
+      {{"-a", "3000"}, 3000, 3000},
+      {{"-a", "3000x2000"}, 3000, 2000},
+      {{"-a", "3000X2000"}, 3000, 3000},      // upper-case X is no separator
+      {{"-a", "3000x"}, 3000, kUnset},
+      {{"-a", "x2000"}, 2000, kUnset},        // the x is a blank: one number
+      {{"-a", "nox"}, kUnset, kUnset},
+      {{"-a", "none"}, kUnset, kUnset},
+      {{"-a", "1x2x3"}, 1, 2},
+      {{"-a", "10", "-a", "3000x"}, 3000, 10},
+      {{"-a", "10", "-a", "none"}, 10, 10},
+      {{"-a", "10x20", "-a", "none"}, 10, 10},  // no x: the sizes are made equal
+  };
+  for (const Edition* e : kEditions)
+    for (const AreaCase& c : cases) {
+      Parsed p = parse(*e, c.args);
+      EXPECT_EQ(p.settings._areax, c.areax) << c.args.back();
+      EXPECT_EQ(p.settings._areay, c.areay) << c.args.back();
+    }
+}
+
+struct WordOptionCase {
+  std::vector<std::string> args;
+  std::string maps_dir;
+  std::string prefix;
+};
+
+TEST(ParseOptions, MapsDirectoryAndPrefix) {
+  const WordOptionCase cases[] = {
+      {{"-md", "tiles"}, "tiles/", "m"},
+      {{"-md", "tiles/"}, "tiles/", "m"},
+      {{"-md", "."}, "./", "m"},
+      {{"-md", "my maps"}, "my/", "m"},
+      {{"-md", "a/long/path", "-md", "."}, "./", "m"},
+      {{"-md", " "}, "maps/", "m"},
+      {{"-P", "-h"}, "maps/", "-h"},          // a value is never an option
+      {{"-P", "x y"}, "maps/", "x"},
+      {{"-P", ""}, "maps/", "m"},
+  };
+  for (const Edition* e : kEditions)
+    for (const WordOptionCase& c : cases) {
+      Parsed p = parse(*e, c.args);
+      EXPECT_EQ(p.status, kReturned);
+      EXPECT_EQ(p.settings._CONFIG_DIR, c.maps_dir) << c.args[1];
+      EXPECT_EQ(p.settings._FILEPREFIX, c.prefix) << c.args[1];
+    }
+}
+
+TEST(ParseOptions, FormatSwitchLooksAtTheSecondCharacter) {
+  const struct {
+    const char* value;
+    bool inmin;
+  } cases[] = {{"Dd", false}, {"dd", false}, {"MD", false}, {"xD", false},
+               {"DM", true},  {"Dm", true},  {"Dmore", true}};
+  for (const Edition* e : kEditions)
+    for (const auto& c : cases) {
+      Parsed p = parse(*e, {"-f", "Dd", "-f", c.value});
+      EXPECT_EQ(p.status, kReturned) << c.value;
+      EXPECT_EQ(p.settings.inmin, c.inmin) << c.value;
+    }
+}
+
+TEST(ParseOptions, FlagsTakeNoValue) {
+  for (const Edition* e : kEditions) {
+    Parsed p = parse(*e, {"-p", "-v", "-p", "-v", "-wld", "-la", "47", "-WLD"});
+    ASSERT_EQ(p.status, kReturned);
+    EXPECT_TRUE(p.settings._polite);
+    EXPECT_EQ(p.settings.talkwget, "");
+    EXPECT_TRUE(p.settings._wld);
+    EXPECT_EQ(p.settings._lat, 47.0);
+    EXPECT_EQ(p.out,
+              "\n Using World geografic map view.\n"
+              "\n Using World geografic map view.\n");
+  }
+}
+
+TEST(ParseOptions, WgetParametersAccumulate) {
+  for (const Edition* e : kEditions) {
+    Parsed p = parse(*e, {"-c", "-nv", "-C", "--proxy=off now", "-c", " "});
+    ASSERT_EQ(p.status, kReturned);
+    EXPECT_EQ(p.settings.AddiCommand, "-nv --proxy=off  ");
+    EXPECT_EQ(p.out,
+              "\n Additional parameter to WGET: -nv \n"
+              "\n Additional parameter to WGET: -nv --proxy=off \n"
+              "\n Additional parameter to WGET: -nv --proxy=off  \n");
+  }
+}
+
+TEST(ParseOptions, NoFixedCapOnAccumulatedParameters) {
+  std::vector<std::string> args;
+  for (int i = 0; i < 3; ++i) {
+    args.push_back("-c");
+    args.push_back(std::string(397, static_cast<char>('a' + i)));
+  }
+  Parsed p = parse(direct_edition(), args);
+  ASSERT_EQ(p.status, kReturned);
+  EXPECT_EQ(p.settings.AddiCommand.size(), 3u * 398u);
+  EXPECT_EQ(p.settings.AddiCommand.substr(796), std::string(397, 'c') + " ");
+}
+
+TEST(ParseOptions, HelpEndsTheWalk) {
+  for (const Edition* e : kEditions) {
+    std::string help = std::string(e->usage) + std::string(e->example);
+    Parsed p = parse(*e, {"-h", "-x"});
+    EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(p.out, help);
+
+    p = parse(*e, {"-c", "x", "-h", "-md", std::string(200, 'd')});
+    EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(p.out, "\n Additional parameter to WGET: x \n" + help);
+  }
+}
+
+TEST(ParseOptions, RefusalStopsBeforeLaterOptions) {
+  Parsed p = parse(scrape_edition(), {"-wld", "-f", "D", "-wld"});
+  EXPECT_EQ(p.status, 7);
+  EXPECT_EQ(p.out,
+            "\n Using World geografic map view.\n"
+            "\n*** Bad format switch. Use -f Dd or -f DM.\n");
+}
+
+TEST(DirectEdition, ResolutionSwitch) {
+  const struct {
+    const char* value;
+    double multiplier;
+  } accepted[] = {{"0", 1.0}, {"o", 1.0}, {"O", 1.0}, {"0.5", 1.0},
+                  {"1", 1.5}, {"l", 1.5}, {"I", 1.5}, {"10", 1.5}};
+  for (const auto& c : accepted)
+    for (const char* option : {"-r", "-R"}) {
+      Parsed p = parse(direct_edition(), {"-r", "1", option, "0", option,
+                                          c.value});
+      EXPECT_EQ(p.status, kReturned) << c.value;
+      EXPECT_EQ(p.settings._RES_MULTUPLYER, c.multiplier) << c.value;
+      EXPECT_EQ(p.out, "");
+    }
+  for (const char* value : {"i", "L", "2", "", " 1"}) {
+    Parsed p = parse(direct_edition(), {"-R", value});
+    EXPECT_EQ(p.status, 7) << value;
+    EXPECT_EQ(p.out,
+              "\n*** Bad resolution switch. Use -r 0 (for 1332x1332 "
+              "resolution) or -r 1 (for 1998x1998 resolution).\n");
+  }
+  EXPECT_EQ(parse(direct_edition(), {"-si", "x"}).status, 4);
+}
+
+TEST(ScrapeEdition, SignatureAndIgnoredResolution) {
+  const Edition& e = scrape_edition();
+  Parsed p = parse(e, {"-R", "1"});
+  EXPECT_EQ(p.status, kReturned);
+  EXPECT_EQ(p.settings.signature, "1");
+  EXPECT_EQ(p.out, "\n*** Signature changed to: 1.\n");
+
+  std::string forty = " sig with blanks " + std::string(23, 's');
+  ASSERT_EQ(forty.size(), 40u);
+  p = parse(e, {"-si", forty});
+  EXPECT_EQ(p.settings.signature, forty.substr(0, 39));
+  EXPECT_EQ(p.out, "\n*** Signature changed to: " + forty.substr(0, 39) +
+                       ".\n");
+
+  // "-r" passes its value over unread, whatever it is, and may stand last.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-r", "1"}, {"-r", "-h"}, {"-r", "x"},
+        {"-r"}, {"-p", "-r"}}) {
+    p = parse(e, args);
+    EXPECT_EQ(p.status, kReturned) << args.back();
+    EXPECT_EQ(p.out, "");
+    EXPECT_EQ(p.settings._RES_MULTUPLYER, 1.5);
+    EXPECT_EQ(p.settings.signature, e.default_signature);
+  }
+}
+
+TEST(ScrapeEdition, DefaultSignatureNamesTheImageHost) {
+  std::string_view sig = scrape_edition().default_signature;
+  EXPECT_EQ(sig, "\"http://" + std::string(build::kImageHost) + "/cs/");
+  EXPECT_LE(sig.size(), 39u);
+  EXPECT_EQ(direct_edition().default_signature, "");
+}
+
+}  // namespace
+}  // namespace tilegrab
