@@ -12,13 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "core/option_values.h"
 #include "core/run_end.h"
 #include "core/settings.h"
 #include "editions/edition.h"
+#include "fetch/fetch_loop.h"
 #include "fetch/map_index.h"
 #include "geo/coordinates.h"
 #include "geo/coverage_area.h"
 #include "geo/scale.h"
+#include "geo/tile_grid.h"
 #include "tests/fake_world.h"
 
 namespace tilegrab {
@@ -37,6 +40,35 @@ TEST(Platform, DataModel) {
   RecordProperty("sizeof_long", static_cast<int>(sizeof(long)));
   RecordProperty("sizeof_time_t", static_cast<int>(sizeof(std::time_t)));
   RecordProperty("sizeof_pointer", static_cast<int>(sizeof(void*)));
+}
+
+// "%i" values saturate at the limits of a 32-bit int whatever the width of
+// long: a value read into a 64-bit long and then narrowed would wrap
+// (4294967297 to 1), one read into a 32-bit long would not.
+TEST(Platform, IntegerValuesSaturateAt32Bits) {
+  struct Case {
+    const char* text;
+    int expected;
+  };
+  const Case cases[] = {
+      {"2147483647", INT_MAX},
+      {"2147483648", INT_MAX},
+      {"4294967297", INT_MAX},
+      {"99999999999999999999", INT_MAX},
+      {"0x80000000", INT_MAX},
+      {"0x100000001", INT_MAX},
+      {"040000000001", INT_MAX},  // octal 2^32 + 1
+      {"-2147483648", INT_MIN},
+      {"-2147483649", INT_MIN},
+      {"-4294967295", INT_MIN},
+      {"-0x80000000", INT_MIN},
+  };
+  for (const Case& c : cases) {
+    int value = 12345;
+    EXPECT_EQ(scan_integer(c.text, value), std::string(c.text).size())
+        << c.text;
+    EXPECT_EQ(value, c.expected) << c.text;
+  }
 }
 
 // DD.MMmm conversion: the results to the last bit, from the notation's
@@ -162,6 +194,90 @@ TEST(Platform, AreaReportFormatting) {
     }
     EXPECT_EQ(world.out, c.expected);
     EXPECT_EQ(status, c.status);
+  }
+}
+
+// The scale in thousands goes to the even neighbour when halfway, and the
+// thousands of the largest int still fit where long has 32 bits; "%.4f"
+// rounds the exact binary value.
+TEST(Platform, TileNames) {
+  struct Case {
+    int scale;
+    double lat;
+    double lon;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {197500, 47.0, 1.0, "m198-47.0000-1.0000"},
+      {592500, 47.0, 1.0, "m592-47.0000-1.0000"},
+      {1500, 47.0, 1.0, "m2-47.0000-1.0000"},
+      {2500, 47.0, 1.0, "m2-47.0000-1.0000"},
+      {7500, 47.0, 1.0, "m8-47.0000-1.0000"},
+      {3950, 47.0, 1.0, "m4-47.0000-1.0000"},
+      {INT_MAX, 47.0, 1.0, "m2147484-47.0000-1.0000"},
+      {300000, -33.8, -70.6, "m300--33.8000--70.6000"},
+      {300000, 47.00005, 0.00005, "m300-47.0001-0.0001"},
+      {300000, 47.51923076923077, 9.484607675460119,
+       "m300-47.5192-9.4846"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(tile_name("m", c.scale, c.lat, c.lon), c.expected) << c.scale;
+}
+
+// The grid's steps to the last bit, for the documented 300000 example of
+// each edition (direct: actual scale 197500, multiplier 1.0).
+TEST(Platform, GridStepsToTheLastBit) {
+  EXPECT_EQ(scrape_latitude_step(300000 * 1e-06 * 1.5, 10.0),
+            0.5192307692307692);
+  EXPECT_EQ(direct_latitude_step(197500 * 2.8e-06 * 1.0, 10.0),
+            0.5972399999999999);
+  struct Case {
+    double step_base;
+    double lon_divider;
+    double lat;
+    double expected;
+  };
+  const Case cases[] = {
+      {0.44999999999999996, 10.0, 47.0, 0.7423038377300601},
+      {0.44999999999999996, 10.0, 47.51923076923077, 0.7496194047646232},
+      {0.5529999999999999, 10.0 / 1.5, 47.0, 0.8615306640123821},
+      {0.5529999999999999, 10.0 / 1.5, 47.59724, 0.8713175525117766},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(longitude_step(c.step_base, c.lon_divider, c.lat), c.expected)
+        << c.lat;
+}
+
+// Rows are laid by adding the latitude step again and again.  47.0 plus 21
+// steps of the scrape edition at 300000 is 57.9038461538461 in double
+// arithmetic; a sum kept in more bits (the x87 stack holds 80) lands
+// above it and loses the 22nd row against an end latitude just above.
+TEST(Platform, RowsSummedInDoublePrecision) {
+  const double sum_of_21_steps = 57.9038461538461;
+  struct Case {
+    double endlat;
+    std::size_t rows;
+  };
+  const Case cases[] = {
+      {sum_of_21_steps, 21},  // a row on the end latitude is not laid
+      {std::nextafter(sum_of_21_steps, 90.0), 22},
+  };
+  for (const Case& c : cases) {
+    RunSettings s;
+    s._scale = 300000;
+    s._RES_MULTUPLYER = 1.5;
+    s._LAT_OVERLAP_DIVIDER = 10.0;
+    s._LON_OVERLAP_DIVIDER = 10.0;
+    s._slat = 47.0;
+    s._endlat = c.endlat;
+    s._slon = 8.0;
+    s._endlon = 8.5;
+    std::vector<double> rows;
+    walk_grid(s, scrape_edition(), 300000, [&rows](double lat, double) {
+      if (rows.empty() || rows.back() != lat) rows.push_back(lat);
+    });
+    ASSERT_EQ(rows.size(), c.rows) << c.endlat;
+    EXPECT_LT(rows.back(), c.endlat);
   }
 }
 
