@@ -57,9 +57,17 @@ bool is_exec_failure(int error) {
   }
 }
 
+// Where posix_spawnp cannot report a failed exec back (its child is a real
+// fork under qemu-user, for one), the child exits with 127, as a shell does
+// for a program it cannot find.
+constexpr int kExecFailed = 127;
+
 CommandStatus judge(int wait_status) {
-  if (WIFEXITED(wait_status))
-    return {CommandStatus::kFinished, WEXITSTATUS(wait_status)};
+  if (WIFEXITED(wait_status)) {
+    int status = WEXITSTATUS(wait_status);
+    if (status == kExecFailed) return {CommandStatus::kNotFound, status};
+    return {CommandStatus::kFinished, status};
+  }
   if (WIFSIGNALED(wait_status))
     return {CommandStatus::kFinished, 128 + WTERMSIG(wait_status)};
   return {CommandStatus::kFinished, -1};
@@ -120,7 +128,7 @@ void PosixWorld::end_if_interrupted() {
 
 CommandStatus PosixWorld::run_program(const std::vector<std::string>& argv) {
   end_if_interrupted();
-  if (argv.empty()) return {CommandStatus::kNotFound, 127};
+  if (argv.empty()) return {CommandStatus::kNotFound, kExecFailed};
   // The program's output must follow ours, not overtake it.
   flush();
   std::vector<char*> args;
@@ -129,7 +137,7 @@ CommandStatus PosixWorld::run_program(const std::vector<std::string>& argv) {
   pid_t pid = 0;
   int rc = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
   if (rc != 0) {
-    if (is_exec_failure(rc)) return {CommandStatus::kNotFound, 127};
+    if (is_exec_failure(rc)) return {CommandStatus::kNotFound, kExecFailed};
     return {CommandStatus::kCouldNotStart, -1};
   }
   g_child = pid;

@@ -56,6 +56,8 @@ TEST(PosixWorld, ThreeOutcomesOfAProgram) {
       {"killed", {"sh", "-c", "kill -KILL $$"}, CommandStatus::kFinished, 137},
       {"arguments as they stand", {"test", "$(x) ;", "=", "$(x) ;"},
        CommandStatus::kFinished, 0},
+      {"exits as a failed exec would", {"sh", "-c", "exit 127"},
+       CommandStatus::kNotFound, 127},
       {"not on PATH", {"tilegrab-no-such-program"}, CommandStatus::kNotFound, 127},
       {"not executable", {dir / "plain"}, CommandStatus::kNotFound, 127},
       {"a directory", {dir / "subdir"}, CommandStatus::kNotFound, 127},

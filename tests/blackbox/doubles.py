@@ -1,0 +1,124 @@
+"""Runs the tilegrab programs against the test doubles of wget and gif2png.
+
+Each Run gets its own scratch directory: the working directory of the run
+(so the default maps directory "maps/" lands inside it), a bin directory
+that is the whole PATH and holds only the doubles asked for, and the log
+in which the doubles record every argument vector.
+"""
+import json
+import os
+import shlex
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DOUBLES = os.path.join(HERE, "..", "doubles")
+PROGRAMS = {"direct": "TILEGRAB_DIRECT", "scrape": "TILEGRAB_SCRAPE"}
+TIMEOUT = 120  # seconds; only a hung run gets near it
+
+
+def program(edition):
+    path = os.environ.get(PROGRAMS[edition])
+    if not path:
+        raise RuntimeError(PROGRAMS[edition] + " is not set; run the tests "
+                           "through ctest")
+    emulator = shlex.split(os.environ.get("TILEGRAB_EMULATOR", ""))
+    return emulator + [path]
+
+
+def _default_signals():
+    # A run started from a background job may inherit ignored signals,
+    # which tilegrab rightly keeps ignoring.
+    signal.signal(signal.SIGINT, signal.SIG_DFL)
+    signal.signal(signal.SIGTERM, signal.SIG_DFL)
+    os.umask(0o022)
+
+
+class Run:
+    """One scratch directory; start() or run() tilegrab inside it."""
+
+    def __init__(self, test, tools=("wget", "gif2png")):
+        self.dir = tempfile.mkdtemp(prefix="tilegrab-bb-")
+        test.addCleanup(shutil.rmtree, self.dir, True)
+        self.bin = os.path.join(self.dir, "bin")
+        self.cwd = os.path.join(self.dir, "work")
+        os.mkdir(self.bin)
+        os.mkdir(self.cwd)
+        self.log = os.path.join(self.dir, "calls.log")
+        self.env = {"PATH": self.bin, "TG_DOUBLES_LOG": self.log}
+        for tool in tools:
+            self.install(tool)
+
+    def install(self, tool):
+        """Puts a double first on PATH, run by this Python."""
+        with open(os.path.join(DOUBLES, tool), encoding="utf-8") as f:
+            body = f.read().split("\n", 1)[1]
+        path = os.path.join(self.bin, tool)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write("#!" + sys.executable + "\n" + body)
+        os.chmod(path, 0o755)
+
+    def page(self, data):
+        """The page that every download into tmp.htm delivers."""
+        path = os.path.join(self.dir, "page.htm")
+        with open(path, "wb") as f:
+            f.write(data)
+        self.env["TG_WGET_PAGE"] = path
+
+    def path(self, *names):
+        return os.path.join(self.cwd, *names)
+
+    def start(self, edition, args):
+        return subprocess.Popen(program(edition) + list(args), cwd=self.cwd,
+                                env=self.env, stdout=subprocess.PIPE,
+                                preexec_fn=_default_signals)
+
+    def run(self, edition, args):
+        """(stdout bytes, exit status)."""
+        proc = self.start(edition, args)
+        out, _ = proc.communicate(timeout=TIMEOUT)
+        return out, proc.returncode
+
+    def calls(self):
+        """[(program, [arguments])] in the order the doubles ran."""
+        if not os.path.exists(self.log):
+            return []
+        with open(self.log, encoding="utf-8") as f:
+            return [(c["prog"], c["args"]) for c in map(json.loads, f)]
+
+    def pids(self):
+        with open(self.log, encoding="utf-8") as f:
+            return [json.loads(line)["pid"] for line in f]
+
+    def index(self):
+        with open(self.path("maps", "maps.txt"), "rb") as f:
+            return f.read()
+
+    def wait_for(self, ready):
+        """Polls until ready() holds; fails the run after TIMEOUT."""
+        deadline = time.monotonic() + TIMEOUT
+        while not ready():
+            if time.monotonic() > deadline:
+                raise AssertionError("tilegrab never got there")
+            time.sleep(0.01)
+
+
+def after_announcement(out):
+    """What a run printed after "Downloading files:\\n"."""
+    marker = b"Downloading files:\n"
+    assert out.count(marker) == 1, out
+    return out.split(marker, 1)[1]
+
+
+def download_problem():
+    return (b"Download problem. If you need use proxy run Console (terminal) "
+            b"and enter:\n"
+            b"  export http_proxy=http://proxy.example.com:<port number>\n"
+            b" then run tilegrab\n"
+            b" Example:\n"
+            b"# export http_proxy=http://proxy.example.org:8080\n"
+            b"# tilegrab\n")

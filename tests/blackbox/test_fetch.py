@@ -1,0 +1,195 @@
+"""The fetch loop and the map index, run for real against test doubles."""
+import os
+import stat
+import unittest
+
+from doubles import Run, after_announcement, download_problem
+
+# One row of two tiles at 47 N in either edition; -p: no pauses.
+GRID = ["-f", "Dd", "-sla", "47", "-ela", "47.5", "-slo", "1", "-elo", "1.5",
+        "-sc", "300000", "-p"]
+SIGNATURE = '"http://img.test/cs/'
+PAGE = b'<html><img src="http://img.test/cs/tile?a=1&b=2_W500H300.gif"></html>'
+IMAGE = "http://img.test/cs/tile?a=1&b=2_W900H900.gif"
+
+DIRECT_TILES = [("m198-47.0000-1.0000", "1.000000"),
+                ("m198-47.0000-1.8615", "1.861531")]
+SCRAPE_TILES = [("m300-47.0000-1.0000", "1.000000"),
+                ("m300-47.0000-1.7423", "1.742304")]
+
+
+def direct_line(name, lon):
+    return ("FRITZ %s.png 197500 1332 1332 47.000000 %s\r\n"
+            % (name, lon)).encode()
+
+
+def scrape_line(name, lon):
+    return ("FRITZ %s.png 300000 900 900 47.000000 %s\r\n"
+            % (name, lon)).encode()
+
+
+def wget(output, address, *extra):
+    return ("wget", ["-nd", "-t", "7", "-q", "-O", output, *extra, address])
+
+
+def gif2png(name):
+    return ("gif2png", ["-O", "-d", "maps/%s.gif" % name])
+
+
+def failcount(n):
+    return b"\nFailcount: %d\n" % n
+
+
+class WholeGrid(unittest.TestCase):
+    def test_direct_edition(self):
+        run = Run(self)
+        out, status = run.run("direct", GRID)
+        self.assertEqual(status, 0, out)
+        self.assertEqual(after_announcement(out), failcount(0))
+        expected = []
+        for name, lon in DIRECT_TILES:
+            address = ("http://agent.example.com/pub/agent.dll?qscr=mrdt"
+                       "&ID=8KPdW.&CenP=47.000000,%s&Lang=EUR0809&Alti=50"
+                       "&Size=1332,1332&Offs=0.000000,0.000000" % lon)
+            expected += [wget("maps/%s.gif" % name, address), gif2png(name)]
+        self.assertEqual(run.calls(), expected)
+        self.assertEqual(run.index(), b"".join(
+            direct_line(*tile) for tile in DIRECT_TILES))
+        self.assertEqual(sorted(os.listdir(run.path("maps"))), sorted(
+            ["maps.txt"] + [name + ".png" for name, _ in DIRECT_TILES]))
+
+    def test_scrape_edition(self):
+        run = Run(self)
+        run.page(PAGE)
+        out, status = run.run("scrape", GRID + ["-si", SIGNATURE])
+        self.assertEqual(status, 0, out)
+        self.assertEqual(after_announcement(out), failcount(0))
+        expected = []
+        for name, lon in SCRAPE_TILES:
+            page = ("http://maps.example.com/map/browse.cgi?lat=47.000000"
+                    "&lon=%s&scale=300000&icon=x" % lon)
+            expected += [wget("maps/tmp.htm", page),
+                         wget("maps/%s.gif" % name, IMAGE, "--"),
+                         gif2png(name)]
+        self.assertEqual(run.calls(), expected)
+        self.assertEqual(run.index(), b"".join(
+            scrape_line(*tile) for tile in SCRAPE_TILES))
+        # The temporary page is gone.
+        self.assertEqual(sorted(os.listdir(run.path("maps"))), sorted(
+            ["maps.txt"] + [name + ".png" for name, _ in SCRAPE_TILES]))
+
+
+class FailedTiles(unittest.TestCase):
+    """The failure table; the direct edition's two tiles."""
+
+    def check(self, run, printed, indexed, status=127):
+        out, got = run.run("direct", GRID)
+        failed = len(DIRECT_TILES) - len(indexed)
+        self.assertEqual(got, status, out)
+        self.assertEqual(after_announcement(out), printed + failcount(failed))
+        self.assertEqual(run.index(), b"".join(
+            direct_line(*DIRECT_TILES[i]) for i in indexed))
+        return out
+
+    def no_png(self, tile):
+        return (b"*** No maps/%s.png after the conversion; check that gif2png "
+                b"is installed and can read and write the maps directory.\n"
+                % DIRECT_TILES[tile][0].encode())
+
+    def test_download_fails(self):
+        run = Run(self)
+        run.env["TG_WGET_STATUS"] = "8"
+        self.check(run, download_problem(), [1])
+        self.assertEqual([p for p, _ in run.calls()],
+                         ["wget", "wget", "gif2png"])
+
+    def test_wget_missing(self):
+        run = Run(self, tools=["gif2png"])
+        self.check(run, download_problem() * 2, [])
+        self.assertEqual(run.calls(), [])
+
+    def test_wget_not_executable(self):
+        run = Run(self, tools=["gif2png"])
+        with open(os.path.join(run.bin, "wget"), "w") as f:
+            f.write("#!/bin/sh\n")
+        self.check(run, download_problem() * 2, [])
+
+    def test_converter_missing(self):
+        run = Run(self, tools=["wget"])
+        self.check(run, self.no_png(0) + self.no_png(1), [])
+
+    def test_converter_fails_but_writes(self):
+        run = Run(self)
+        run.env.update(TG_GIF2PNG_STATUS="1", TG_GIF2PNG_WRITE="1")
+        self.check(run, b"", [0, 1], status=0)
+
+    def test_converter_fails(self):
+        run = Run(self)
+        run.env["TG_GIF2PNG_STATUS"] = "0,1"
+        self.check(run, self.no_png(1), [0])
+
+    def test_converter_writes_nothing(self):
+        run = Run(self)
+        run.env["TG_GIF2PNG_WRITE"] = "0"
+        self.check(run, self.no_png(0), [1])
+
+    def test_index_cannot_be_written(self):
+        run = Run(self)
+        os.mkdir(run.path("maps"))
+        os.symlink("/dev/full", run.path("maps", "maps.txt"))
+        out, status = run.run("direct", GRID)
+        self.assertEqual(status, 127, out)
+        lines = b"".join(
+            b"*** Can't write the line of %s.png to maps/maps.txt; check the "
+            b"free space and permissions there.\n" % name.encode()
+            for name, _ in DIRECT_TILES)
+        self.assertEqual(after_announcement(out), lines + failcount(2))
+
+
+class MapIndexFile(unittest.TestCase):
+    def test_maps_directory_created_under_the_umask(self):
+        run = Run(self)
+        os.mkdir(run.path("base"))
+        out, status = run.run("direct", GRID + ["-md", "base/maps"])
+        self.assertEqual(status, 0, out)
+        mode = stat.S_IMODE(os.stat(run.path("base", "maps")).st_mode)
+        self.assertEqual(mode, 0o755)
+        self.assertTrue(os.path.isfile(run.path("base", "maps", "maps.txt")))
+
+    def test_missing_parent_ends_the_run_with_one(self):
+        run = Run(self)
+        out, status = run.run("direct", GRID + ["-md", "nowhere/maps"])
+        self.assertEqual(status, 1, out)
+        # The message continues the coordinate line.
+        self.assertEqual(out, (
+            b"Coordinate format set to DD.dddd\n"
+            b"Downloading in directory: nowhere/maps/  maps which cover area "
+            b"between borders:\n"
+            b"  Start Latitude=47.000,  Start Longitude=1.000 End "
+            b"Latitude=47.500 End Longitude=1.500    "
+            b"can't open mapfile: nowhere/maps/maps.txt\n"))
+        self.assertEqual(run.calls(), [])
+        self.assertFalse(os.path.exists(run.path("nowhere")))
+
+    def test_two_runs_append(self):
+        run = Run(self)
+        for _ in range(2):
+            out, status = run.run("direct", GRID)
+            self.assertEqual(status, 0, out)
+        once = b"".join(direct_line(*tile) for tile in DIRECT_TILES)
+        self.assertEqual(run.index(), once + once)
+        self.assertEqual(run.index().count(b"\r\n"), 4)
+
+    def test_run_with_no_tile(self):
+        for edition in ("direct", "scrape"):
+            with self.subTest(edition):
+                run = Run(self, tools=[])
+                args = [a if a != "300000" else "1000" for a in GRID]
+                out, status = run.run(edition, args)
+                self.assertEqual(status, 0, out)
+                self.assertEqual(after_announcement(out), failcount(0))
+                self.assertEqual(run.index(), b"")
+
+
+if __name__ == "__main__":
+    unittest.main()

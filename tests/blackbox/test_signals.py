@@ -1,0 +1,63 @@
+"""SIGINT and SIGTERM end a run at once: during a download and during the
+pause after a tile."""
+import os
+import signal
+import unittest
+
+from doubles import Run, after_announcement
+from test_fetch import DIRECT_TILES, GRID, direct_line
+
+MESSAGES = {signal.SIGINT: b"\n*** Interrupted.\n",
+            signal.SIGTERM: b"\n*** Terminated.\n"}
+
+
+def gone(pid):
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return True
+    return False
+
+
+class Signals(unittest.TestCase):
+    def test_during_a_download(self):
+        for signum in (signal.SIGINT, signal.SIGTERM):
+            with self.subTest(signal.Signals(signum).name):
+                run = Run(self)
+                # The second tile's download takes far longer than the test.
+                run.env["TG_WGET_SLEEP"] = "0,600"
+                proc = run.start("direct", GRID)
+                run.wait_for(lambda: [p for p, _ in run.calls()].count("wget")
+                             == 2)
+                proc.send_signal(signum)
+                out, _ = proc.communicate(timeout=120)
+                self.assertEqual(proc.returncode, 128 + signum)
+                self.assertEqual(after_announcement(out), MESSAGES[signum])
+                # The first tile's line is whole; the download was ended.
+                self.assertEqual(run.index(), direct_line(*DIRECT_TILES[0]))
+                self.assertTrue(gone(run.pids()[-1]))
+                self.assertEqual([p for p, _ in run.calls()],
+                                 ["wget", "gif2png", "wget"])
+
+    def test_during_the_pause(self):
+        # Without -p the run pauses one second after each tile.
+        grid = [a for a in GRID if a != "-p"]
+        for signum in (signal.SIGINT, signal.SIGTERM):
+            with self.subTest(signal.Signals(signum).name):
+                run = Run(self)
+                proc = run.start("direct", grid)
+                index = run.path("maps", "maps.txt")
+                run.wait_for(lambda: os.path.exists(index) and
+                             os.path.getsize(index) > 0)
+                proc.send_signal(signum)
+                out, _ = proc.communicate(timeout=120)
+                self.assertEqual(proc.returncode, 128 + signum)
+                self.assertEqual(after_announcement(out), MESSAGES[signum])
+                self.assertEqual(run.index(), direct_line(*DIRECT_TILES[0]))
+                # The second tile never started.
+                self.assertEqual([p for p, _ in run.calls()],
+                                 ["wget", "gif2png"])
+
+
+if __name__ == "__main__":
+    unittest.main()
