@@ -1,0 +1,114 @@
+"""Shared helpers of the black-box tests: running a built tilegrab.
+
+The programs come from the environment that ctest sets: TILEGRAB_DIRECT and
+TILEGRAB_SCRAPE name the two editions, TILEGRAB_EMULATOR (when set) is put
+in front of every command, for cross builds run under qemu-user, and
+TILEGRAB_TOOLS_DIR names the companion tools.
+"""
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import tempfile
+
+EDITIONS = ("direct", "scrape")
+PROGRAM_VARIABLES = {"direct": "TILEGRAB_DIRECT", "scrape": "TILEGRAB_SCRAPE"}
+TIMEOUT = 120  # seconds; only a hung run gets near it
+
+
+def program(edition):
+    """The command that starts an edition, emulator included."""
+    variable = PROGRAM_VARIABLES[edition]
+    path = os.environ.get(variable)
+    if not path:
+        raise RuntimeError(variable + " is not set; run the tests through "
+                           "ctest")
+    return shlex.split(os.environ.get("TILEGRAB_EMULATOR", "")) + [path]
+
+
+def run_tilegrab(edition, args, cwd=None, env=None, timeout=TIMEOUT):
+    """Runs an edition with `args`; returns (stdout bytes, exit status).
+
+    With env None the run inherits the test's environment."""
+    proc = subprocess.run(program(edition) + list(args), cwd=cwd, env=env,
+                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                          timeout=timeout, check=False)
+    return proc.stdout, proc.returncode
+
+
+def scratch_dir(test):
+    """A fresh directory, removed when `test` ends."""
+    path = tempfile.mkdtemp(prefix="tilegrab-bb-")
+    test.addCleanup(shutil.rmtree, path, True)
+    return path
+
+
+def no_programs_env(test):
+    """An environment whose PATH is an empty directory: for runs that must
+    never start a program."""
+    empty = os.path.join(scratch_dir(test), "empty-bin")
+    os.mkdir(empty)
+    return {"PATH": empty}
+
+
+def tools_dir():
+    return os.environ.get("TILEGRAB_TOOLS_DIR", "")
+
+
+def build_setting(name):
+    """A host setting the programs were built with ("TILEGRAB_PAGE_HOST",
+    ...): from the environment when ctest passes it, else from the build
+    tree's generated build_settings.h."""
+    if os.environ.get(name):
+        return os.environ[name]
+    constants = {"TILEGRAB_AGENT_HOST": "kAgentHost",
+                 "TILEGRAB_AGENT_ID": "kAgentId",
+                 "TILEGRAB_PAGE_HOST": "kPageHost",
+                 "TILEGRAB_IMAGE_HOST": "kImageHost"}
+    path = os.environ[PROGRAM_VARIABLES["direct"]]
+    header = os.path.join(os.path.dirname(os.path.dirname(path)),
+                          "generated", "build_settings.h")
+    with open(header, encoding="utf-8") as f:
+        text = f.read()
+    match = re.search(constants[name] + r'\[\] = "([^"]*)";', text)
+    if not match:
+        raise RuntimeError(name + " not found in " + header)
+    return match.group(1)
+
+
+def run_isolated(test, edition, args):
+    """Runs an edition in a fresh working directory with a PATH that holds
+    no program; returns (stdout bytes, exit status, working directory)."""
+    cwd = os.path.join(scratch_dir(test), "work")
+    os.mkdir(cwd)
+    out, status = run_tilegrab(edition, args, cwd=cwd,
+                               env=no_programs_env(test))
+    return out, status, cwd
+
+
+# Texts that many runs print.
+NOTATION_MM = b"Coordinate format set to DD.MMmm\n"
+NOTATION_DD = b"Coordinate format set to DD.dddd\n"
+ANNOUNCEMENT = (b"You are about to download about %d file(s).\n"
+                b"You are violating the map servers copyright!\n"
+                b"Downloading files:\n")
+
+
+def border_header(maps_dir=b"maps/"):
+    return (b"Downloading in directory: " + maps_dir +
+            b"  maps which cover area between borders:\n")
+
+
+def centre_header(size, maps_dir=b"maps/"):
+    return (b"Downloading in directory: " + maps_dir +
+            b"  maps which cover area: " + size + b"km. with Centralpoint:\n")
+
+
+def scale_report(edition, snapped, actual):
+    """The report that continues the coordinate line."""
+    if edition == "direct":
+        return b"with requested scale=%d and actual scale=%d \n" % (snapped,
+                                                                   actual)
+    return b"with requested scale=%d and actual scale=%d\n" % (snapped,
+                                                              snapped)

@@ -1,0 +1,123 @@
+"""The help texts: "-h" prints the edition's usage text and then the
+example text, byte for byte, and ends the run with status 0."""
+import unittest
+
+from harness import EDITIONS, build_setting, no_programs_env, run_tilegrab
+
+SYNOPSIS = (
+    b'tilegrab [-la <latitude DD>] [-lo <longitude DD>]  [-slat, --start-lat <start latitude DD>] [-elat, --end-lat <end latitude D>] [-slon, --start-lon <start longitude D>] [-elon, --end-lon <end longitude D>]  [-sc <SCALE>] [-a <#>] [-p] [-md <DIR>] [-P <PREFIX>] [-h]\n')
+
+OPTION_LINES = (
+    b"  <-la <latitude D>> - Takes a latitude in format specified by -f switch and uses that as the latitude for the centerpoint of the area to be covered. This and '-lo', or '-sla', '-ela', '-slo', '-elo' is required.\n"
+    b"   <-lo <longitude D>> - Takes a longitude in format specified by -f switch and uses that as the longitude for the centerpoint of the area to be covered. This and '-la', or '-sla', '-ela', '-slo', '-elo' is required.\n"
+    b"  <-sla, --start-lat <start latitude D>> - Takes a latitude in format specified by -f switch and uses that as the start latitude for the area to be covered. This, '-ela', '-slo' and '-elo' or '-la' and '-lo' is required.\n"
+    b"  <-ela --end-lat <end latitude D>> - Takes a latitude in format specified by -f switch and uses that as the end latitude for the area to be covered. This, '-sla', '-slo' and '-elo' or '-la' and '-lo' is required.\n"
+    b"  <-slo --start-lon <start longitude D>> - Takes a longitude in format  specified by -f switch and uses that as the start longitude for the area to be covered. This, '-sla', '-ela' and '-elo' or '-la' and '-lo' is required.\n"
+    b"  <-elo, --end-lon <end longitude D>> - Takes a longitude in format  specified by -f switch and uses that as the end longitude for the area to be covered. This, '-sla', '-ela' and '-slo' or '-la' and '-lo' is required.\n"
+    b'  <-sc <SCALE>> - Scales of map(s) to download. Default: 300000.\n'
+    b"  <-a <#>> - Area to cover. number of kilometers square around the centerpoint. You can use a single number for square area. Or you can use '#x#' to do a rectangle, where the first number is distance in km (East-West direction) and the second number is distance km (Nodr-South).\n"
+    b'  <-md <DIR>> - Override the default mapdir (maps/) with this value.\n'
+    b'  <-P <PREFIX>> - Takes a prefix string to be used as the start of all saved map files. Default: "m".\n'
+    b'  <-wld, --wld> - Do not use roadmap. Use relief map everywere.\n'
+    b'  <-nowld, --nowld> - Do not use relief map everywere.\n'
+    b'  <-h> Prints the usage page and exits.\n')
+
+DIRECT_TAIL = (
+    b'  <-v> - shows wget output (for debug) <-f DM, -f Dd> - Specify Coordinates format. Where: -f DM (default) - means format DD.MMmm (degrese and aafter point minutes). -f Dd means format DD.dddd degrease in fixed decimal format;\n'
+    b'  <-r #> - specify map file resolution. Use -r 0 for low resolution (1332x1332 pixel). or -r 1 for high resolution (1998x1998 pixel). Default resolution 1332x1332.\n')
+
+SCRAPE_TAIL = (
+    b'  <-v> - shows wget output (for debug).\n'
+    b' <-f DM, -f Dd> - Specify Coordinates format. Where: -f DM (default) - means format DD.MMmm (degrese and aafter point minutes). -f Dd means format DD.dddd degrease in fixed decimal format;\n'
+    b' <-c> - specify additional parsms for wget command. <-si> - specify signature for search in downloaded html file.\n')
+
+EXAMPLE_HEAD = (
+    b'Examples:\n'
+    b'  tilegrab -sla 36.5 -ela 59.0 -slo -9.5 -elo 19.0 -sc 300000 -md /home/QtPalmtop/wayscope/maps/ -P m -r 1\n'
+    b'  tilegrab -la 47 -lo 1 -sc 300000 -a 3000x3000 -md /home/QtPalmtop/wayscope/maps/ -P m\n'
+    b'  If you need use proxy run Console (terminal) and enter:\n')
+
+EXAMPLE_MIDDLE = (
+    b' then run tilegrab\n'
+    b' Example:\n')
+
+EXAMPLE_END = (
+    b'# tilegrab\n')
+
+EXAMPLE = (b"\n" + EXAMPLE_HEAD +
+           b"  export http_proxy=http://proxy.example.com:<port number>\n" +
+           EXAMPLE_MIDDLE +
+           b"# export http_proxy=http://proxy.example.org:8080\n" +
+           EXAMPLE_END)
+
+
+def help_text(edition):
+    if edition == "direct":
+        usage = SYNOPSIS + b"\n" + OPTION_LINES + DIRECT_TAIL + b"\n"
+    else:
+        host = build_setting("TILEGRAB_PAGE_HOST").encode()
+        usage = (SYNOPSIS + b"\n" +
+                 b" Download maps covering region from " + host + b"\n" +
+                 OPTION_LINES + SCRAPE_TAIL + b"\n\n")
+    return usage + EXAMPLE
+
+
+class HelpTest(unittest.TestCase):
+    def run_help(self, edition, args):
+        return run_tilegrab(edition, args, env=no_programs_env(self))
+
+    def test_help_texts_exactly(self):
+        for edition, lines in (("direct", 28), ("scrape", 31)):
+            with self.subTest(edition=edition):
+                out, status = self.run_help(edition, ["-h"])
+                self.assertEqual(status, 0)
+                self.assertEqual(out, help_text(edition))
+                self.assertEqual(out.count(b"\n"), lines)
+                self.assertTrue(out.endswith(b"\n"))
+
+    def test_empty_lines_before_the_examples(self):
+        before = {"direct": b"Default resolution 1332x1332.\n\n\nExamples:",
+                  "scrape": b"downloaded html file.\n\n\n\nExamples:"}
+        for edition in EDITIONS:
+            with self.subTest(edition=edition):
+                out, _ = self.run_help(edition, ["-h"])
+                self.assertIn(before[edition], out)
+
+    def test_arguments_before_help_take_effect_and_after_it_do_not(self):
+        for edition in EDITIONS:
+            with self.subTest(edition=edition):
+                out, status = self.run_help(
+                    edition, ["-c", "x", "-h", "-la", "-unknown", "-md"])
+                self.assertEqual(status, 0)
+                self.assertEqual(
+                    out, b"\n Additional parameter to WGET: x \n" +
+                    help_text(edition))
+
+    def test_refusal_before_help_wins(self):
+        for edition in EDITIONS:
+            for args, status in ((["-x", "-h"], 4), (["-f", "D", "-h"], 7)):
+                with self.subTest(edition=edition, args=args):
+                    out, got = self.run_help(edition, args)
+                    self.assertEqual(got, status)
+                    self.assertNotIn(b"Examples:", out)
+
+    def test_help_as_a_value_is_no_help(self):
+        for edition in EDITIONS:
+            with self.subTest(edition=edition):
+                out, status = self.run_help(edition, ["-P", "-h"])
+                self.assertEqual(status, 10)
+                self.assertNotIn(b"Examples:", out)
+
+    def test_options_the_help_names_but_the_table_lacks(self):
+        for edition in EDITIONS:
+            for arg in ("-slat", "-elat", "-slon", "-elon", "--wld", "-nowld",
+                        "--nowld"):
+                with self.subTest(edition=edition, arg=arg):
+                    out, status = self.run_help(edition, [arg, "1"])
+                    self.assertEqual(status, 4)
+                    self.assertEqual(out, b"\n*** Unknow parameter: " +
+                                     arg.encode() + b"\n")
+
+
+if __name__ == "__main__":
+    unittest.main()
