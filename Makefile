@@ -87,7 +87,7 @@ test-cross: build direct-i386 scrape-armhf
 	ctest --test-dir $(CROSS_I386) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(CROSS_ARMHF) --output-on-failure -j $(JOBS)
 
-# Sizes of the two deliverables once stripped, as installed with --strip.
+# Sizes of the two deliverables once stripped, as installed.
 cross-sizes: direct-i386 scrape-armhf
 	i686-linux-gnu-strip -o $(CROSS_I386)/tilegrab-direct-i386.stripped \
 	  $(CROSS_I386)/direct/tilegrab
@@ -95,6 +95,24 @@ cross-sizes: direct-i386 scrape-armhf
 	  $(CROSS_ARMHF)/scrape/tilegrab
 	@wc -c $(CROSS_I386)/tilegrab-direct-i386.stripped \
 	  $(CROSS_ARMHF)/tilegrab-scrape-armhf.stripped
+
+# Installing a deliverable, stripped: PREFIX (default /usr/local) on the
+# target; DESTDIR stages the tree for copying to the device, e.g.
+#   make install-scrape-armhf DESTDIR=$PWD/stage PREFIX=/usr
+PREFIX  ?= /usr/local
+DESTDIR ?=
+
+.PHONY: install-direct-i386 install-scrape-armhf
+
+install-direct-i386: direct-i386
+	DESTDIR="$(DESTDIR)" cmake --install $(CROSS_I386) --component direct \
+	  --prefix $(PREFIX)
+	i686-linux-gnu-strip "$(DESTDIR)$(PREFIX)/bin/tilegrab"
+
+install-scrape-armhf: scrape-armhf
+	DESTDIR="$(DESTDIR)" cmake --install $(CROSS_ARMHF) --component scrape \
+	  --prefix $(PREFIX)
+	arm-linux-gnueabihf-strip "$(DESTDIR)$(PREFIX)/bin/tilegrab"
 
 ifeq ($(CROSS),yes)
 test: test-cross
