@@ -1,0 +1,190 @@
+"""The planning half of a run in both editions: the notation report, the
+area and coordinate lines, the scale report and the announcement, and every
+refusal on the way.  No run here fetches a tile: the borders are equal or
+the scale snaps to 1000, and PATH holds no program."""
+import os
+import unittest
+
+from harness import (ANNOUNCEMENT, EDITIONS, NOTATION_DD, NOTATION_MM,
+                     border_header, centre_header, run_isolated, scale_report)
+
+END = b"\nFailcount: 0\n"
+BAD_MINUTES = (b"\n*** Bad coordinates format. Use -f Dd switch for degrease "
+               b"only format: DD.dddd. \n")
+ACTUAL = {1000: 3950, 5000: 3950, 300000: 197500, 3000000: 3160000,
+          2000000000: 47400000}
+
+
+def centre_line(lon, lat):
+    return b"  Longitude=%s, Latitude=%s    " % (lon, lat)
+
+
+def border_line(slat, slon, endlat, endlon):
+    return (b"  Start Latitude=%s,  Start Longitude=%s End Latitude=%s "
+            b"End Longitude=%s    " % (slat, slon, endlat, endlon))
+
+
+def planned(edition, head, line, snapped, count):
+    """Everything a run prints that plans and then fetches no tile."""
+    return (head + line + scale_report(edition, snapped, ACTUAL[snapped]) +
+            ANNOUNCEMENT % count + END)
+
+
+class PlanningTest(unittest.TestCase):
+    def check(self, edition, args, out, status):
+        got_out, got_status, cwd = run_isolated(self, edition, args)
+        self.assertEqual(got_out, out)
+        self.assertEqual(got_status, status)
+        return cwd
+
+    def test_no_arguments(self):
+        for edition in EDITIONS:
+            with self.subTest(edition=edition):
+                self.check(edition, [], NOTATION_MM + border_header() +
+                           b"\n*** Please add Start Latitude:  -start-lat D\n",
+                           10)
+
+    def test_centre_mode_with_default_scale(self):
+        # A size of 0 puts all four borders on the centre: nothing to fetch.
+        for edition in EDITIONS:
+            with self.subTest(edition=edition):
+                cwd = self.check(
+                    edition, ["-la", "47", "-lo", "1", "-a", "0"],
+                    planned(edition, NOTATION_MM + centre_header(b"0x0"),
+                            centre_line(b"1.000", b"47.000"), 3000000, 0), 0)
+                # The map index was opened, and so created, in maps/.
+                with open(os.path.join(cwd, "maps", "maps.txt"), "rb") as f:
+                    self.assertEqual(f.read(), b"")
+
+    def test_degrees_and_minutes_are_converted(self):
+        for edition in EDITIONS:
+            with self.subTest(edition=edition):
+                self.check(
+                    edition, ["-la", "47.30", "-lo", "-1.3015", "-a", "0",
+                              "-md", "tiles", "-sc", "300000"],
+                    planned(edition,
+                            NOTATION_MM + centre_header(b"0x0", b"tiles/"),
+                            centre_line(b"-1.503", b"47.500"), 300000, 0), 0)
+
+    def test_equal_borders(self):
+        for edition in EDITIONS:
+            with self.subTest(edition=edition):
+                self.check(
+                    edition, ["-f", "Dd", "-sla", "47", "-ela", "47", "-slo",
+                              "8", "-elo", "9", "-md", "tiles"],
+                    planned(edition, NOTATION_DD + border_header(b"tiles/"),
+                            border_line(b"47.000", b"8.000", b"47.000",
+                                        b"9.000"), 3000000, 0), 0)
+
+    def test_count_uses_the_requested_scale(self):
+        # 1250 snaps to 1000, so no tile is fetched; counted at 1000 the
+        # area would give 12, 6 and 30 tiles.
+        line = border_line(b"47.000", b"8.000", b"47.010", b"8.010")
+        borders = ["-f", "Dd", "-sla", "47", "-ela", "47.01", "-slo", "8",
+                   "-elo", "8.01", "-sc", "1250", "-md", "tiles"]
+        head = NOTATION_DD + border_header(b"tiles/")
+        for edition, extra, count in (("direct", [], 6),
+                                      ("direct", ["-r", "O"], 6),
+                                      ("direct", ["-r", "l"], 4),
+                                      ("scrape", [], 20),
+                                      ("scrape", ["-r", "0"], 20)):
+            with self.subTest(edition=edition, extra=extra):
+                self.check(edition, borders + extra,
+                           planned(edition, head, line, 1000, count), 0)
+
+    def test_scale_values(self):
+        line = border_line(b"1.000", b"1.000", b"1.000", b"1.000")
+        head = NOTATION_DD + border_header()
+        for edition in EDITIONS:
+            for value, snapped in (("0x1000", 5000), ("010", 1000),
+                                   ("big", 3000000),
+                                   ("99999999999", 2000000000),
+                                   ("-99999999999", 1000)):
+                with self.subTest(edition=edition, value=value):
+                    self.check(edition, ["-f", "Dd", "-sla", "1", "-ela", "1",
+                                         "-slo", "1", "-elo", "1", "-sc",
+                                         value],
+                               planned(edition, head, line, snapped, 0), 0)
+
+    def test_number_forms(self):
+        head = NOTATION_DD + border_header()
+        for edition in EDITIONS:
+            for values, shown in (
+                    (("0x1p4", "1e1x", "0x10p0", "10"),
+                     (b"16.000", b"10.000", b"16.000", b"10.000")),
+                    (("nan", "1", "nan", "1"),
+                     (b"nan", b"1.000", b"nan", b"1.000")),
+                    (("-inf", "1", "infinity", "1"),
+                     (b"-inf", b"1.000", b"inf", b"1.000"))):
+                with self.subTest(edition=edition, values=values):
+                    args = ["-f", "Dd"]
+                    for option, value in zip(("-sla", "-slo", "-ela", "-elo"),
+                                             values):
+                        args += [option, value]
+                    self.check(edition, args,
+                               planned(edition, head, border_line(*shown),
+                                       3000000, 0), 0)
+
+    def test_values_beyond_32_bits_end_soundly(self):
+        # Whole degrees beyond 32 bits are still converted; the count over
+        # such an area saturates instead of running for ages.
+        head = NOTATION_MM + border_header()
+        line = border_line(b"3000000000.000", b"-10000000000.000",
+                           b"3000000000.500", b"1.000")
+        for edition in EDITIONS:
+            with self.subTest(edition=edition):
+                self.check(edition, ["-sla", "3e9", "-ela", "3000000000.3",
+                                     "-slo", "-1e10", "-elo", "1", "-sc",
+                                     "1000"],
+                           planned(edition, head, line, 1000, 2147483647), 0)
+
+    def test_refusals_of_the_area(self):
+        coord_1_1 = centre_line(b"1.000", b"1.000")
+        cases = [
+            (["-sla", "47.75", "-slo", "1", "-ela", "48", "-elo", "2"],
+             NOTATION_MM + border_header() + BAD_MINUTES, 7),
+            (["-sla", "47.30", "-slo", "1", "-ela", "48", "-elo", "1.75"],
+             NOTATION_MM + border_header() + BAD_MINUTES, 7),
+            (["-a", "40000"], NOTATION_MM + centre_header(b"40000x40000") +
+             b"\n*** Please add Central point Latitude:  -la D\n", 8),
+            (["-la", "47", "-a", "10"], NOTATION_MM + centre_header(b"10x10") +
+             b"\n*** Please add Central point Longitude:  -lo D\n", 9),
+            (["-sla", "999999999"], NOTATION_MM + border_header() +
+             b"\n*** Please add Start Latitude:  -start-lat D\n", 10),
+            (["-sla", "1"], NOTATION_MM + border_header() +
+             b"\n*** Please add Start Longitude:  -start-lon D\n", 11),
+            (["-sla", "1", "-slo", "1"], NOTATION_MM + border_header() +
+             b"\n*** Please add End Latitude:  -end-lat D\n", 12),
+            (["-sla", "1", "-slo", "1", "-ela", "2"],
+             NOTATION_MM + border_header() +
+             b"\n*** Please add End Longitude:  -end-lon D\n", 13),
+            (["-la", "1", "-lo", "1", "-a", "40000.5x1"],
+             NOTATION_MM + centre_header(b"40000x1") +
+             b"\n*** Too large coverege area. \n", 14),
+            (["-f", "Dd", "-sla", "2", "-ela", "1", "-slo", "1", "-elo", "2"],
+             NOTATION_DD + border_header() +
+             border_line(b"2.000", b"1.000", b"1.000", b"2.000") +
+             b"*** Error  start latitude must be lower then end latitude.\n",
+             14),
+            (["-la", "1", "-lo", "1", "-a", "-5"],
+             NOTATION_MM + centre_header(b"-5x-5") + coord_1_1 +
+             b"*** Error  start latitude must be lower then end latitude.\n",
+             14),
+            (["-f", "Dd", "-sla", "1", "-ela", "2", "-slo", "2", "-elo", "1"],
+             NOTATION_DD + border_header() +
+             border_line(b"1.000", b"2.000", b"2.000", b"1.000") +
+             b"*** Error  start longitude must be lower then end longitude.\n",
+             15),
+            (["-la", "1", "-lo", "1", "-a", "-5x5"],
+             NOTATION_MM + centre_header(b"-5x5") + coord_1_1 +
+             b"*** Error  start longitude must be lower then end longitude.\n",
+             15),
+        ]
+        for edition in EDITIONS:
+            for args, out, status in cases:
+                with self.subTest(edition=edition, args=args):
+                    self.check(edition, args, out, status)
+
+
+if __name__ == "__main__":
+    unittest.main()
