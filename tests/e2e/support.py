@@ -32,7 +32,37 @@ PAGE_HOST = os.environ.get("TILEGRAB_PAGE_HOST", "maps.example.com")
 IMAGE_HOST = os.environ.get("TILEGRAB_IMAGE_HOST", "img.example.com")
 
 DOWNLOAD_PROBLEM = (
-    "Download problem. If you need use proxy run Console (terminal) and enter:\n")
+    "Download problem. If you need use proxy run Console (terminal) and enter:\n"
+    "  export http_proxy=http://proxy.example.com:<port number>\n"
+    " then run tilegrab\n"
+    " Example:\n"
+    "# export http_proxy=http://proxy.example.org:8080\n"
+    "# tilegrab\n")
+
+
+def expected_output(edition, maps_dir, borders, scale, announced, tiles_output, failcount):
+    """All that a border-mode run in decimal degrees prints."""
+    slat, slon, elat, elon = borders
+    actual = edition.actual_scale(scale)
+    report = ("with requested scale=%i and actual scale=%i \n" % (scale, actual)
+              if edition.name == "direct" else
+              "with requested scale=%i and actual scale=%i\n" % (scale, scale))
+    return ("Coordinate format set to DD.dddd\n"
+            "Downloading in directory: %s/  maps which cover area between borders:\n"
+            "  Start Latitude=%.3f,  Start Longitude=%.3f End Latitude=%.3f End Longitude=%.3f    "
+            "%s"
+            "You are about to download about %i file(s).\n"
+            "You are violating the map servers copyright!\n"
+            "Downloading files:\n"
+            "%s"
+            "\nFailcount: %i\n" % (maps_dir, slat, slon, elat, elon, report, announced,
+                                   tiles_output, failcount))
+
+
+def border_args(borders, scale):
+    slat, slon, elat, elon = borders
+    return ["-f", "Dd", "--start-lat", repr(slat), "--start-lon", repr(slon),
+            "--end-lat", repr(elat), "--end-lon", repr(elon), "-sc", str(scale)]
 
 
 class MapService:
