@@ -1,0 +1,94 @@
+#include "tools/gif2png/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "tools/gif2png/test_images.h"
+
+namespace gif2png {
+namespace {
+
+using fixtures::read_bytes;
+using fixtures::ScratchDir;
+
+const std::vector<uint8_t> kData = {'n', 'e', 'w', 0, 255};
+
+TEST(ReplaceFile, PutsAllTheDataUnderTheNameAndNothingElse) {
+  ScratchDir dir;
+  const std::string path = dir.file("tile.png");
+  fixtures::write_bytes(path, {'o', 'l', 'd', ' ', 'd', 'a', 't', 'a'});
+  mode_t saved = ::umask(027);
+  std::string error;
+  bool ok = replace_file(path, kData, &error);
+  ::umask(saved);
+  ASSERT_TRUE(ok) << error;
+  EXPECT_EQ(read_bytes(path), kData);
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"tile.png"});
+  struct stat st;
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(ReplaceFile, LeavesNoTemporaryFileWhenItFails) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.file("taken.png"));
+  fixtures::write_bytes(dir.file("taken.png/inside"), kData);
+  std::string error;
+  EXPECT_FALSE(replace_file(dir.file("taken.png"), kData, &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"taken.png"});
+
+  EXPECT_FALSE(replace_file(dir.file("missing/tile.png"), kData, &error));
+  EXPECT_EQ(error, std::strerror(ENOENT));
+}
+
+// A write that fails halfway, here because the file grows past the size
+// limit, leaves the old file whole.
+TEST(ReplaceFile, KeepsTheOldFileWhenAWriteFails) {
+  ScratchDir dir;
+  const std::string path = dir.file("tile.png");
+  const std::vector<uint8_t> old_data = {'o', 'l', 'd'};
+  fixtures::write_bytes(path, old_data);
+  const std::vector<uint8_t> big(10000, 'x');
+  struct rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit small = saved;
+  small.rlim_cur = 4096;
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string error;
+  bool ok = replace_file(path, big, &error);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(error, std::strerror(EFBIG));
+  EXPECT_EQ(read_bytes(path), old_data);
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"tile.png"});
+}
+
+TEST(ReadFile, ReadsEveryByteOrTellsWhyNot) {
+  ScratchDir dir;
+  std::vector<uint8_t> big(200000);
+  for (size_t i = 0; i < big.size(); ++i)
+    big[i] = static_cast<uint8_t>(i * 31 % 251);
+  fixtures::write_bytes(dir.file("big.gif"), big);
+  std::vector<uint8_t> data;
+  std::string error;
+  ASSERT_TRUE(read_file(dir.file("big.gif"), &data, &error)) << error;
+  EXPECT_EQ(data, big);
+
+  EXPECT_FALSE(read_file(dir.file("missing.gif"), &data, &error));
+  EXPECT_EQ(error, std::strerror(ENOENT));
+  EXPECT_FALSE(read_file(dir.path(), &data, &error));
+  EXPECT_EQ(error, std::strerror(EISDIR));
+}
+
+}  // namespace
+}  // namespace gif2png

@@ -1,0 +1,275 @@
+#include "tools/gif2png/gif_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "tools/gif2png/test_images.h"
+
+namespace gif2png {
+namespace {
+
+using fixtures::encode_gif;
+using fixtures::first_difference;
+using fixtures::GifFrame;
+using fixtures::GifSpec;
+using fixtures::PackedGif;
+using fixtures::pack_gif;
+using fixtures::pattern;
+
+std::vector<Rgb> grey_palette(int entries) {
+  std::vector<Rgb> palette;
+  for (int i = 0; i < entries; ++i) {
+    auto level = static_cast<uint8_t>(i * 255 / (entries - 1));
+    palette.push_back(Rgb{level, level, level});
+  }
+  return palette;
+}
+
+struct RoundTrip {
+  int width;
+  int height;
+  int bits;
+  bool interlaced;
+  int transparent;
+};
+
+TEST(GifReader, GivesBackThePixelsGiflibWrote) {
+  const RoundTrip cases[] = {
+      {1, 1, 1, false, -1},  {7, 5, 1, false, -1},   {13, 9, 2, false, 2},
+      {16, 16, 4, false, 0}, {31, 17, 8, false, 200},
+      // Every pass of the interlace starts or ends somewhere in here.
+      {5, 1, 3, true, -1},   {5, 2, 3, true, -1},    {5, 3, 3, true, 7},
+      {5, 4, 3, true, -1},   {5, 5, 3, true, -1},    {5, 8, 3, true, -1},
+      {5, 9, 3, true, -1},   {5, 17, 3, true, -1},   {64, 61, 8, true, 9},
+  };
+  for (const RoundTrip& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) +
+                 (c.interlaced ? " interlaced" : ""));
+    IndexedImage expected = pattern(c.width, c.height, c.bits);
+    expected.transparent = c.transparent;
+    IndexedImage decoded;
+    std::string error;
+    ASSERT_TRUE(decode_gif(encode_gif(expected, c.interlaced), &decoded, &error))
+        << error;
+    EXPECT_EQ(first_difference(decoded, expected), "");
+  }
+}
+
+// The row order of an interlaced GIF, as the GIF89a standard lists it for
+// an image of ten rows, written without giflib's help.
+TEST(GifReader, PutsInterlacedRowsInPlace) {
+  PackedGif gif;
+  gif.width = 3;
+  gif.height = 10;
+  gif.bits = 4;
+  gif.palette = grey_palette(16);
+  gif.interlaced = true;
+  for (int row : {0, 8, 4, 2, 6, 1, 3, 5, 7, 9})
+    gif.rows_in_file_order.push_back(std::vector<uint8_t>(3, static_cast<uint8_t>(row)));
+  IndexedImage decoded;
+  std::string error;
+  ASSERT_TRUE(decode_gif(pack_gif(gif), &decoded, &error)) << error;
+  ASSERT_EQ(decoded.height, 10);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 3; ++x)
+      EXPECT_EQ(decoded.at(x, y), y) << "at (" << x << ", " << y << ")";
+
+  gif.interlaced = false;
+  ASSERT_TRUE(decode_gif(pack_gif(gif), &decoded, &error)) << error;
+  EXPECT_EQ(decoded.at(0, 1), 8) << "rows of a plain GIF stay in file order";
+}
+
+TEST(GifReader, TakesTheFirstImageOnly) {
+  IndexedImage first = pattern(8, 6, 2);
+  GifSpec spec;
+  spec.width = 8;
+  spec.height = 6;
+  spec.global_palette = first.palette;
+  GifFrame frame;
+  frame.width = 8;
+  frame.height = 6;
+  frame.pixels = first.pixels;
+  spec.frames.push_back(frame);
+  frame.pixels.assign(frame.pixels.size(), 3);
+  frame.transparent = 3;
+  frame.local_palette = grey_palette(4);
+  spec.frames.push_back(frame);
+
+  IndexedImage decoded;
+  std::string error;
+  ASSERT_TRUE(decode_gif(encode_gif(spec), &decoded, &error)) << error;
+  EXPECT_EQ(first_difference(decoded, first), "");
+}
+
+// A graphic control block belongs to the next graphic, which may be a
+// plain text block rather than the image.
+TEST(GifReader, TakesTransparencyFromTheImagesOwnControlBlock) {
+  PackedGif gif;
+  gif.width = 2;
+  gif.height = 2;
+  gif.palette = grey_palette(4);
+  gif.rows_in_file_order = {{0, 1}, {2, 3}};
+  gif.transparent = 2;
+  std::vector<uint8_t> data = pack_gif(gif);
+  IndexedImage decoded;
+  std::string error;
+  ASSERT_TRUE(decode_gif(data, &decoded, &error)) << error;
+  EXPECT_EQ(decoded.transparent, 2);
+
+  const size_t after_control = 13 + 3 * 4 + 8;
+  const uint8_t plain_text[] = {0x21, 0x01, 12, 0, 0, 0, 0, 2, 0, 2, 0,
+                                8,    8,    1,  0, 2, 'h', 'i', 0};
+  data.insert(data.begin() + after_control, std::begin(plain_text),
+              std::end(plain_text));
+  ASSERT_TRUE(decode_gif(data, &decoded, &error)) << error;
+  EXPECT_EQ(decoded.transparent, -1);
+}
+
+struct Placement {
+  const char* name;
+  int transparent;
+  std::vector<Rgb> local_palette;
+  // The index expected where the image leaves the screen bare, and the
+  // palette expected.
+  uint8_t fill;
+  std::vector<Rgb> palette;
+};
+
+// A 3 x 2 image at (2, 1) on a 6 x 4 screen whose background is entry 2
+// of the global table.
+TEST(GifReader, ComposesTheImageOnItsScreen) {
+  const std::vector<Rgb> global = {{10, 0, 0}, {20, 0, 0}, {30, 0, 0}, {40, 0, 0}};
+  const std::vector<Rgb> local = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}};
+  const std::vector<Rgb> local_with_background = {
+      {1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {30, 0, 0}};
+  std::vector<Rgb> local_extended = local;
+  local_extended.push_back(global[2]);
+  const Placement cases[] = {
+      {"global table: background index", -1, {}, 2, global},
+      {"transparent index wins", 1, {}, 1, global},
+      {"local table holding the background colour", -1, local_with_background,
+       3, local_with_background},
+      {"local table gains the background colour", -1, local, 4, local_extended},
+  };
+  for (const Placement& c : cases) {
+    SCOPED_TRACE(c.name);
+    GifSpec spec;
+    spec.width = 6;
+    spec.height = 4;
+    spec.background = 2;
+    spec.global_palette = global;
+    GifFrame frame;
+    frame.left = 2;
+    frame.top = 1;
+    frame.width = 3;
+    frame.height = 2;
+    frame.pixels = {0, 1, 3, 3, 1, 0};
+    frame.transparent = c.transparent;
+    frame.local_palette = c.local_palette;
+    spec.frames.push_back(frame);
+
+    IndexedImage expected;
+    expected.width = 6;
+    expected.height = 4;
+    expected.pixels.assign(24, c.fill);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x)
+        expected.pixels[static_cast<size_t>((1 + y) * 6 + 2 + x)] =
+            frame.pixels[static_cast<size_t>(y * 3 + x)];
+    expected.palette = c.palette;
+    expected.transparent = c.transparent;
+
+    IndexedImage decoded;
+    std::string error;
+    ASSERT_TRUE(decode_gif(encode_gif(spec), &decoded, &error)) << error;
+    EXPECT_EQ(first_difference(decoded, expected), "");
+  }
+}
+
+TEST(GifReader, GrowsAScreenTooSmallForTheImage) {
+  IndexedImage image = pattern(4, 3, 1);
+  GifSpec spec;
+  spec.width = 2;
+  spec.height = 2;
+  spec.global_palette = image.palette;
+  GifFrame frame;
+  frame.width = 4;
+  frame.height = 3;
+  frame.pixels = image.pixels;
+  spec.frames.push_back(frame);
+  IndexedImage decoded;
+  std::string error;
+  ASSERT_TRUE(decode_gif(encode_gif(spec), &decoded, &error)) << error;
+  EXPECT_EQ(first_difference(decoded, image), "");
+}
+
+// A PNG may not use an index beyond its palette, nor mark one transparent.
+TEST(GifReader, ExtendsThePaletteOverEveryIndexInUse) {
+  PackedGif gif;
+  gif.width = 4;
+  gif.height = 1;
+  gif.bits = 2;
+  gif.palette = {{9, 9, 9}, {8, 8, 8}};
+  gif.rows_in_file_order = {{0, 1, 2, 3}};
+  gif.transparent = 6;
+  IndexedImage decoded;
+  std::string error;
+  ASSERT_TRUE(decode_gif(pack_gif(gif), &decoded, &error)) << error;
+  const std::vector<Rgb> expected = {{9, 9, 9}, {8, 8, 8}, {}, {}, {}, {}, {}};
+  EXPECT_EQ(decoded.palette, expected);
+  EXPECT_EQ(decoded.transparent, 6);
+  EXPECT_EQ(decoded.pixels, (std::vector<uint8_t>{0, 1, 2, 3}));
+}
+
+struct Refusal {
+  const char* name;
+  std::vector<uint8_t> data;
+  const char* error;
+};
+
+std::vector<uint8_t> cut(std::vector<uint8_t> data, size_t size) {
+  data.resize(size);
+  return data;
+}
+
+TEST(GifReader, RefusesWhatIsNotAWholeGif) {
+  const std::vector<uint8_t> gif = encode_gif(pattern(40, 30, 4));
+  const std::string html = "<html><body>Not found</body></html>";
+  std::vector<uint8_t> bad_record = gif;
+  bad_record.back() = '!' + 1;  // neither extension, image nor trailer
+
+  PackedGif huge;
+  huge.width = 65535;
+  huge.height = 65535;
+  huge.palette = grey_palette(4);
+  PackedGif bare;
+  bare.width = 2;
+  bare.height = 1;
+  bare.rows_in_file_order = {{0, 1}};
+
+  const char* kNotGif = "not a GIF file";
+  const char* kTruncated = "truncated GIF: the file ends early; download it again";
+  const Refusal cases[] = {
+      {"empty file", {}, kNotGif},
+      {"HTML page", std::vector<uint8_t>(html.begin(), html.end()), kNotGif},
+      {"PNG file", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}, kNotGif},
+      {"signature only", cut(gif, 6), kTruncated},
+      {"inside the screen descriptor", cut(gif, 10), kTruncated},
+      {"inside the colour table", cut(gif, 20), kTruncated},
+      {"inside the image data", cut(gif, gif.size() / 2), kTruncated},
+      {"without its trailer", cut(gif, gif.size() - 1), kTruncated},
+      {"a foreign record", bad_record, "damaged GIF ("},
+      {"no colour table", pack_gif(bare), "the GIF has no colour table"},
+      {"65535 x 65535 pixels", pack_gif(huge), "image too large (65535 x 65535"},
+  };
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.name);
+    IndexedImage decoded;
+    std::string error;
+    EXPECT_FALSE(decode_gif(c.data, &decoded, &error));
+    EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error)
+        << "error: " << error;
+  }
+}
+
+}  // namespace
+}  // namespace gif2png
