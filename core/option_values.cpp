@@ -51,9 +51,12 @@ std::size_t scan_integer(std::string_view text, int& out) {
   int base = 10;
   if (at < text.size() && text[at] == '0') {
     base = 8;
-    bool hex_prefix = at + 1 < text.size() &&
-                      (text[at + 1] == 'x' || text[at + 1] == 'X');
-    if (hex_prefix && at + 2 < text.size() && digit_value(text[at + 2], 16) >= 0) {
+    // "0x" counts only with a hex digit behind it; otherwise the 0 alone
+    // is read, as strtol does.
+    bool hex_prefix = at + 2 < text.size() &&
+                      (text[at + 1] == 'x' || text[at + 1] == 'X') &&
+                      digit_value(text[at + 2], 16) >= 0;
+    if (hex_prefix) {
       base = 16;
       at += 2;
     }

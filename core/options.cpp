@@ -135,9 +135,10 @@ void parse_options(int argc, const char* const* argv, const Edition& edition,
       i += 2;  // whatever follows, unread, if anything does
       continue;
     }
-    if (i + 1 >= argc)
-      refuse(world, "\n*** Missing value for option: " + std::string(arg) + "\n",
-             4);
+    if (i + 1 >= argc) {
+      std::string message(arg);
+      refuse(world, "\n*** Missing value for option: " + message + "\n", 4);
+    }
     handle(position, argv[i + 1], edition, settings, world);
     i += 2;
   }

@@ -155,7 +155,7 @@ TEST(ParseOptions, AreaSizes) {
       {{"-a", "1x2x3"}, 1, 2},
       {{"-a", "10", "-a", "3000x"}, 3000, 10},
       {{"-a", "10", "-a", "none"}, 10, 10},
-      {{"-a", "10x20", "-a", "none"}, 10, 10},  // no x: the sizes are made equal
+      {{"-a", "10x20", "-a", "none"}, 10, 10},  // no x: sizes made equal
   };
   for (const Edition* e : kEditions)
     for (const AreaCase& c : cases) {
