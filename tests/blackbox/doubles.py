@@ -7,32 +7,21 @@ in which the doubles record every argument vector.
 """
 import json
 import os
-import shlex
-import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-DOUBLES = os.path.join(HERE, "..", "doubles")
-PROGRAMS = {"direct": "TILEGRAB_DIRECT", "scrape": "TILEGRAB_SCRAPE"}
-TIMEOUT = 120  # seconds; only a hung run gets near it
+from harness import TIMEOUT, program, scratch_dir
+
+DOUBLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
+                       "doubles")
 
 
-def program(edition):
-    path = os.environ.get(PROGRAMS[edition])
-    if not path:
-        raise RuntimeError(PROGRAMS[edition] + " is not set; run the tests "
-                           "through ctest")
-    emulator = shlex.split(os.environ.get("TILEGRAB_EMULATOR", ""))
-    return emulator + [path]
-
-
-def _default_signals():
+def _known_start():
     # A run started from a background job may inherit ignored signals,
-    # which tilegrab rightly keeps ignoring.
+    # which tilegrab rightly keeps ignoring; and the maps directory's mode
+    # depends on the umask.
     signal.signal(signal.SIGINT, signal.SIG_DFL)
     signal.signal(signal.SIGTERM, signal.SIG_DFL)
     os.umask(0o022)
@@ -42,8 +31,7 @@ class Run:
     """One scratch directory; start() or run() tilegrab inside it."""
 
     def __init__(self, test, tools=("wget", "gif2png")):
-        self.dir = tempfile.mkdtemp(prefix="tilegrab-bb-")
-        test.addCleanup(shutil.rmtree, self.dir, True)
+        self.dir = scratch_dir(test)
         self.bin = os.path.join(self.dir, "bin")
         self.cwd = os.path.join(self.dir, "work")
         os.mkdir(self.bin)
@@ -74,8 +62,9 @@ class Run:
 
     def start(self, edition, args):
         return subprocess.Popen(program(edition) + list(args), cwd=self.cwd,
-                                env=self.env, stdout=subprocess.PIPE,
-                                preexec_fn=_default_signals)
+                                env=self.env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE,
+                                preexec_fn=_known_start)
 
     def run(self, edition, args):
         """(stdout bytes, exit status)."""
