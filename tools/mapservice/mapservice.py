@@ -164,7 +164,7 @@ def main(argv):
     stop = threading.Event()
     for signum in (signal.SIGTERM, signal.SIGINT):
         signal.signal(signum, lambda *_: stop.set())
-    thread = threading.Thread(target=server.serve_forever, name="serve", daemon=True)
+    thread = threading.Thread(target=server.serve_forever, args=(0.1,), name="serve", daemon=True)
     thread.start()
     print("mapservice listening on 127.0.0.1:%d" % server.server_address[1], flush=True)
 
