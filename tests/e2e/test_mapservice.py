@@ -2,6 +2,7 @@
 reaches it: as an HTTP proxy."""
 
 import collections
+import json
 import os
 import shutil
 import signal
@@ -203,6 +204,25 @@ class LoopbackTest(unittest.TestCase):
                                  ("2001:db8::1", False), ("", False), ("localhost", False)]:
             with self.subTest(address=address):
                 self.assertEqual(mapservice.is_loopback(address), allowed)
+
+    def test_refuses_a_client_from_elsewhere(self):
+        # The service listens on loopback only, so a foreign client is
+        # played by handing the handler one end of a socket pair.
+        directory = support.workdir(self)
+        log = mapservice.RequestLog(os.path.join(directory, "log"))
+        self.addCleanup(log.close)
+        server = mapservice.Server(0, mapservice.routes.Options(), log)
+        self.addCleanup(server.server_close)
+        ours, theirs = socket.socketpair()
+        with ours, theirs:
+            ours.sendall(("GET %s HTTP/1.0\r\n\r\n" % agent_url()).encode())
+            mapservice.Handler(theirs, ("192.0.2.7", 40000), server)
+            theirs.shutdown(socket.SHUT_WR)
+            answer = ours.makefile("rb").read()
+        self.assertTrue(answer.startswith(b"HTTP/1.0 403 "), answer[:100])
+        self.assertTrue(answer.endswith(b"\r\n\r\nonly loopback clients are served\n"), answer)
+        with open(os.path.join(directory, "log")) as f:
+            self.assertEqual([json.loads(line)["status"] for line in f], [403])
 
     def test_listens_on_loopback_only(self):
         server = mapservice.Server(0, None, mapservice.RequestLog(None))
