@@ -248,6 +248,35 @@ TEST(Platform, GridStepsToTheLastBit) {
         << c.lat;
 }
 
+// The announced count runs in doubles and 64-bit budgets, never in a long
+// of the platform's width: beyond the largest int it stays there.
+TEST(Platform, TileCountAtTheLimitOfInt) {
+  struct Case {
+    const Edition* edition;
+    double multiplier;
+    int scale;
+    double slat, slon, endlat, endlon;
+    int expected;
+  };
+  const Case cases[] = {
+      {&scrape_edition(), 1.5, 300000, 47.0, 8.0, 48.0, 9.0, 4},
+      {&direct_edition(), 1.0, 300000, 47.0, 8.0, 48.0, 9.0, 2},
+      // About 1.4e10 tiles of 1:1250 over the whole earth.
+      {&scrape_edition(), 1.5, 1250, -90.0, -180.0, 90.0, 180.0, INT_MAX},
+      {&direct_edition(), 1.0, 1250, -90.0, -180.0, 90.0, 180.0, INT_MAX},
+  };
+  for (const Case& c : cases) {
+    RunSettings s;
+    s._scale = c.scale;
+    s._RES_MULTUPLYER = c.multiplier;
+    s._LAT_OVERLAP_DIVIDER = 10.0;
+    s._LON_OVERLAP_DIVIDER = 10.0 * c.multiplier / 1.5;
+    EXPECT_EQ(file_count(c.slat, c.slon, c.endlat, c.endlon, s, *c.edition),
+              c.expected)
+        << c.edition->name << " " << c.scale;
+  }
+}
+
 // Rows are laid by adding the latitude step again and again.  47.0 plus 21
 // steps of the scrape edition at 300000 is 57.9038461538461 in double
 // arithmetic; a sum kept in more bits (the x87 stack holds 80) lands
