@@ -39,7 +39,7 @@ test-clang: deps
 	ctest --test-dir $(BUILD)-clang --output-on-failure -j $(JOBS)
 
 demo: build
-	sh scripts/demo
+	BUILD=$(BUILD) sh scripts/demo
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-clang
