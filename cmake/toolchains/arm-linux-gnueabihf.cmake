@@ -4,9 +4,14 @@
 #
 #   cmake -S . -B build-armhf -G Ninja \
 #     -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/arm-linux-gnueabihf.cmake \
-#     -DTILEGRAB_TOOLS=OFF
+#     -DTILEGRAB_TOOLS=OFF -DTILEGRAB_NATIVE_TOOLS_DIR=$PWD/build/tools
+#
+# (the tests run the native build's gif2png; `make direct-i386` and
+# `make scrape-armhf` do all of this).
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR arm)
 
 set(TILEGRAB_CROSS_TRIPLET arm-linux-gnueabihf)
+# Debian's armhf defaults: ARMv7-A, Thumb-2, VFPv3-D16 with IEEE doubles.
+set(TILEGRAB_CROSS_FLAGS "")
 include(${CMAKE_CURRENT_LIST_DIR}/cross-linux.cmake)

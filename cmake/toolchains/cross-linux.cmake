@@ -1,9 +1,10 @@
 # The part shared by the Debian cross toolchains: compilers named after
 # TILEGRAB_CROSS_TRIPLET, the qemu-user emulator that CTest runs the
-# programs with, and static linking.
+# programs with, the floating-point flags and static linking.
 
-# try_compile projects read this file again; hand them the triplet.
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TILEGRAB_CROSS_TRIPLET)
+# try_compile projects read this file again; hand them the target.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TILEGRAB_CROSS_TRIPLET
+     TILEGRAB_CROSS_FLAGS)
 
 find_program(TILEGRAB_CROSS_CXX ${TILEGRAB_CROSS_TRIPLET}-g++ REQUIRED)
 find_program(TILEGRAB_CROSS_CC ${TILEGRAB_CROSS_TRIPLET}-gcc)
@@ -29,6 +30,14 @@ find_program(TILEGRAB_QEMU ${_tilegrab_qemu})
 if(TILEGRAB_QEMU)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${TILEGRAB_QEMU})
 endif()
+
+# No fused multiply-add: a product added in one rounding instead of two
+# would change last bits against the other builds on a processor that
+# has the instruction.
+# TILEGRAB_CROSS_FLAGS holds the target's own flags; CMake reads this
+# file more than once, so the flags are set, never appended.
+set(CMAKE_CXX_FLAGS_INIT "${TILEGRAB_CROSS_FLAGS} -ffp-contract=off")
+set(CMAKE_C_FLAGS_INIT "${TILEGRAB_CROSS_FLAGS} -ffp-contract=off")
 
 # Everything static: the programs then need nothing of the target at run
 # time, neither under qemu-user nor on the device.

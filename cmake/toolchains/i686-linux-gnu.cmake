@@ -4,7 +4,10 @@
 #
 #   cmake -S . -B build-i386 -G Ninja \
 #     -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/i686-linux-gnu.cmake \
-#     -DTILEGRAB_TOOLS=OFF
+#     -DTILEGRAB_TOOLS=OFF -DTILEGRAB_NATIVE_TOOLS_DIR=$PWD/build/tools
+#
+# (the tests run the native build's gif2png; `make direct-i386` and
+# `make scrape-armhf` do all of this).
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
@@ -15,6 +18,5 @@ set(TILEGRAB_CROSS_TRIPLET i686-linux-gnu)
 # other last bits than on every other platform, and a row or tile at a
 # border is then laid or left out differently.  The program thus needs an
 # SSE2 processor (Pentium 4, Athlon 64 or later).
-set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
-set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
+set(TILEGRAB_CROSS_FLAGS "-msse2 -mfpmath=sse")
 include(${CMAKE_CURRENT_LIST_DIR}/cross-linux.cmake)
