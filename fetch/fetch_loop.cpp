@@ -5,7 +5,7 @@
 #include "core/proxy_hint.h"
 #include "core/run_end.h"
 #include "fetch/commands.h"
-#include "fetch/text_format.h"
+#include "core/text_format.h"
 #include "geo/tile_grid.h"
 
 namespace tilegrab {

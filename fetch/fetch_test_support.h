@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/driver.h"
 #include "core/settings.h"
 #include "editions/edition.h"
 #include "tests/fake_world.h"
@@ -17,17 +18,13 @@ namespace tilegrab::testing {
 inline RunSettings planned_settings(const Edition& edition, double slat,
                                     double slon, double endlat, double endlon,
                                     int snapped) {
-  RunSettings s;
-  s._RES_MULTUPLYER = edition.start_RES_MULTUPLYER;
-  edition.derive_resolution(s);
-  s._LAT_OVERLAP_DIVIDER = 10.0;
-  s._LON_OVERLAP_DIVIDER = 10.0 * s._RES_MULTUPLYER / 1.5;
+  RunSettings s = start_settings(edition);
+  derive_values(s, edition);
   s._slat = slat;
   s._slon = slon;
   s._endlat = endlat;
   s._endlon = endlon;
   s._scale = snapped;
-  s.signature = std::string(edition.default_signature);
   return s;
 }
 

@@ -1,7 +1,7 @@
 #include "fetch/map_index.h"
 
 #include "core/run_end.h"
-#include "fetch/text_format.h"
+#include "core/text_format.h"
 
 namespace tilegrab {
 

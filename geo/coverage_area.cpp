@@ -1,11 +1,10 @@
 #include "geo/coverage_area.h"
 
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 
 #include "core/run_end.h"
+#include "core/text_format.h"
 #include "geo/coordinates.h"
 
 namespace tilegrab {
@@ -16,25 +15,6 @@ constexpr double kSizeLimit = 40000.0;               // km, each way
 constexpr double kKmPer180Degrees = 20074.77705643878;  // pi x 6390 km
 constexpr double kMaxLonHalfSpan = 360.0;
 constexpr double kPi = 3.141592653589793;
-
-// printf-style formatting into a string of any length (a border of 1e300
-// prints more than three hundred digits).
-[[gnu::format(printf, 1, 2)]] std::string format(const char* fmt, ...) {
-  va_list args;
-  va_start(args, fmt);
-  va_list again;
-  va_copy(again, args);
-  int length = std::vsnprintf(nullptr, 0, fmt, args);
-  va_end(args);
-  std::string text;
-  if (length > 0) {
-    text.resize(static_cast<std::size_t>(length) + 1);
-    std::vsnprintf(text.data(), text.size(), fmt, again);
-    text.resize(static_cast<std::size_t>(length));
-  }
-  va_end(again);
-  return text;
-}
 
 bool unset(double value) { return value == kUnset; }
 
@@ -70,7 +50,7 @@ void centre_borders(RunSettings& s) {
 }
 
 void centre_mode(RunSettings& s, World& world) {
-  world.print(format(
+  world.print(text_format(
       "Downloading in directory: %s  maps which cover area: %.0fx%.0fkm. "
       "with Centralpoint:\n",
       s._CONFIG_DIR.c_str(), s._areax, s._areay));
@@ -84,12 +64,12 @@ void centre_mode(RunSettings& s, World& world) {
     s._lat = min_to_deg(s._lat, world);
     s._lon = min_to_deg(s._lon, world);
   }
-  world.print(format("  Longitude=%.3f, Latitude=%.3f    ", s._lon, s._lat));
+  world.print(text_format("  Longitude=%.3f, Latitude=%.3f    ", s._lon, s._lat));
   centre_borders(s);
 }
 
 void border_mode(RunSettings& s, World& world) {
-  world.print(format(
+  world.print(text_format(
       "Downloading in directory: %s  maps which cover area between "
       "borders:\n",
       s._CONFIG_DIR.c_str()));
@@ -107,7 +87,7 @@ void border_mode(RunSettings& s, World& world) {
     s._endlat = min_to_deg(s._endlat, world);
     s._endlon = min_to_deg(s._endlon, world);
   }
-  world.print(format(
+  world.print(text_format(
       "  Start Latitude=%.3f,  Start Longitude=%.3f End Latitude=%.3f End "
       "Longitude=%.3f    ",
       s._slat, s._slon, s._endlat, s._endlon));

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/driver.h"
 #include "editions/edition.h"
 
 namespace tilegrab {
@@ -23,10 +24,8 @@ using Tiles = std::vector<std::pair<double, double>>;
 // _scale and the borders given.
 RunSettings grid_settings(const Edition& edition, int scale, double slat,
                           double slon, double endlat, double endlon) {
-  RunSettings s;
-  s._RES_MULTUPLYER = edition.start_RES_MULTUPLYER;
-  s._LAT_OVERLAP_DIVIDER = 10.0;
-  s._LON_OVERLAP_DIVIDER = 10.0 * s._RES_MULTUPLYER / 1.5;
+  RunSettings s = start_settings(edition);
+  derive_values(s, edition);
   s._scale = scale;
   s._slat = slat;
   s._slon = slon;
