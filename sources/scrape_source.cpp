@@ -2,7 +2,7 @@
 
 #include "build_settings.h"
 #include "fetch/commands.h"
-#include "fetch/text_format.h"
+#include "core/text_format.h"
 
 namespace tilegrab {
 
