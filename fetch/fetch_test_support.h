@@ -7,26 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "core/driver.h"
 #include "core/settings.h"
 #include "editions/edition.h"
 #include "tests/fake_world.h"
+#include "tests/planned_settings.h"
 
 namespace tilegrab::testing {
-
-// The settings after planning, for the borders and the snapped scale.
-inline RunSettings planned_settings(const Edition& edition, double slat,
-                                    double slon, double endlat, double endlon,
-                                    int snapped) {
-  RunSettings s = start_settings(edition);
-  derive_values(s, edition);
-  s._slat = slat;
-  s._slon = slon;
-  s._endlat = endlat;
-  s._endlon = endlon;
-  s._scale = snapped;
-  return s;
-}
 
 // The value behind the first "-O" of an argument vector.
 inline std::string output_of(const std::vector<std::string>& argv) {

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/driver.h"
 #include "editions/edition.h"
+#include "tests/planned_settings.h"
 
 namespace tilegrab {
 namespace {
@@ -24,14 +24,7 @@ using Tiles = std::vector<std::pair<double, double>>;
 // _scale and the borders given.
 RunSettings grid_settings(const Edition& edition, int scale, double slat,
                           double slon, double endlat, double endlon) {
-  RunSettings s = start_settings(edition);
-  derive_values(s, edition);
-  s._scale = scale;
-  s._slat = slat;
-  s._slon = slon;
-  s._endlat = endlat;
-  s._endlon = endlon;
-  return s;
+  return testing::planned_settings(edition, slat, slon, endlat, endlon, scale);
 }
 
 int count(const RunSettings& s, const Edition& edition) {
