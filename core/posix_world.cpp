@@ -87,10 +87,21 @@ class PosixAppendFile : public AppendFile {
     do {
       n = ::write(fd_, bytes.data(), bytes.size());
     } while (n < 0 && errno == EINTR);
-    return n >= 0 && static_cast<std::size_t>(n) == bytes.size();
+    if (n >= 0 && static_cast<std::size_t>(n) == bytes.size()) return true;
+    if (n > 0) take_back(n);
+    return false;
   }
 
  private:
+  // A short write (a full disk, a file size limit) left the first part of
+  // a line at the end; cut it off again, or the next line would be glued
+  // to it.  False where that fails: there is nothing better to do then.
+  bool take_back(ssize_t written) {
+    off_t end = ::lseek(fd_, 0, SEEK_CUR);
+    if (end < written) return false;
+    return ::ftruncate(fd_, end - written) == 0;
+  }
+
   int fd_;
 };
 

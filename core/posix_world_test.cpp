@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,6 +89,31 @@ TEST(PosixWorld, AppendsWholeLinesAndReportsAFullDevice) {
   EXPECT_FALSE(world.open_append(dir / "missing/index"));
   EXPECT_EQ(world.read_prefix(dir / "missing", 10), std::nullopt);
   EXPECT_EQ(world.read_prefix(dir / "", 10), std::nullopt);
+}
+
+TEST(PosixWorld, ShortWriteLeavesNoPartOfALine) {
+  Scratch dir;
+  PosixWorld world;
+  std::unique_ptr<AppendFile> file = world.open_append(dir / "index");
+  ASSERT_TRUE(file);
+  // A file size limit of 8 bytes lets three bytes of the second line in,
+  // as a disk filling up would.
+  struct rlimit old_limit;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  struct rlimit small = old_limit;
+  small.rlim_cur = 8;
+  void (*old_xfsz)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  bool first = file->append("one\r\n");
+  bool second = file->append("two\r\n");
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  signal(SIGXFSZ, old_xfsz);
+  EXPECT_TRUE(first);
+  EXPECT_FALSE(second);
+  EXPECT_EQ(world.read_prefix(dir / "index", 100), "one\r\n");
+  // Once there is room again, the next line follows the last whole one.
+  EXPECT_TRUE(file->append("three\r\n"));
+  EXPECT_EQ(world.read_prefix(dir / "index", 100), "one\r\nthree\r\n");
 }
 
 TEST(PosixWorld, DirectoryModeFollowsTheUmask) {
