@@ -171,6 +171,20 @@ class MapIndexFile(unittest.TestCase):
         self.assertEqual(run.calls(), [])
         self.assertFalse(os.path.exists(run.path("nowhere")))
 
+    def test_index_that_cannot_be_created_ends_the_run_with_one(self):
+        # The maps directory exists, but maps.txt cannot be opened as a
+        # file; the directory's mode is left as it was.
+        run = Run(self)
+        os.mkdir(run.path("maps"), 0o700)
+        os.mkdir(run.path("maps", "maps.txt"))
+        out, status = run.run("direct", GRID)
+        self.assertEqual(status, 1, out)
+        self.assertTrue(out.endswith(
+            b"    can't open mapfile: maps/maps.txt\n"), out)
+        self.assertEqual(run.calls(), [])
+        mode = stat.S_IMODE(os.stat(run.path("maps")).st_mode)
+        self.assertEqual(mode, 0o700)
+
     def test_two_runs_append(self):
         run = Run(self)
         for _ in range(2):

@@ -40,6 +40,39 @@ class DirectCommand(unittest.TestCase):
             "&Offs=0.000000,0.000000"))
 
 
+    def test_region_code_per_tile(self):
+        # One row at 40 N across -30: two tiles on the American side, one
+        # on the European.
+        run = Run(self)
+        out, status = run.run("direct", [
+            "-f", "Dd", "-sla", "40", "-ela", "40.1", "-slo", "-31",
+            "-elo", "-29.5", "-sc", "300000", "-p"])
+        self.assertEqual(status, 0, out)
+        addresses = [args[-1] for prog, args in run.calls() if prog == "wget"]
+        self.assertEqual([a.split("&Lang=")[1][:7] for a in addresses],
+                         ["USA0409", "USA0409", "EUR0809"])
+        self.assertEqual([a.split("&CenP=")[1].split("&")[0]
+                          for a in addresses],
+                         ["40.000000,-31.000000", "40.000000,-30.232992",
+                          "40.000000,-29.465983"])
+
+
+class ScrapeCommands(unittest.TestCase):
+    def test_page_asks_for_the_snapped_scale(self):
+        run = Run(self)
+        run.page(b'"http://img.test/cs/W500H300.gif"')
+        grid = [a if a != "300000" else "290000" for a in GRID]
+        out, status = run.run("scrape", grid + ["-si", SIGNATURE])
+        self.assertEqual(status, 0, out)
+        pages = [args[-1] for prog, args in run.calls()
+                 if prog == "wget" and "maps/tmp.htm" in args]
+        self.assertEqual(pages, [
+            "http://maps.example.com/map/browse.cgi?lat=47.000000"
+            "&lon=%s&scale=300000&icon=x" % lon for _, lon in SCRAPE_TILES])
+        self.assertEqual(image_commands(run)[0][5],
+                         "maps/%s.gif" % SCRAPE_TILES[0][0])
+
+
 class ScrapePage(unittest.TestCase):
     def test_signature_beyond_the_page_limit(self):
         pad = b" " * (PAGE_LIMIT - len(SIGNATURE) + 1)
