@@ -51,6 +51,8 @@ class OptionsTest(unittest.TestCase):
             (["-f", "D"], BAD_FORMAT, 7),
             (["-f", "x"], BAD_FORMAT, 7),
             (["-c", "c" * 398], MAPS_DIR_TOO_LONG, 8),
+            (["-C", "-nv", "-C", " " + "c" * 397], wget_param(b"-nv ") +
+             MAPS_DIR_TOO_LONG, 8),
             (["-wld", "-c", "-nv", "-f", "x", "-wld"],
              WORLD + wget_param(b"-nv ") + BAD_FORMAT, 7),
         ])

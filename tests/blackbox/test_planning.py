@@ -1,17 +1,21 @@
 """The planning half of a run in both editions: the notation report, the
 area and coordinate lines, the scale report and the announcement, and every
-refusal on the way.  No run here fetches a tile: the borders are equal or
-the scale snaps to 1000, and PATH holds no program."""
+refusal on the way.  Runs of PlanningTest fetch no tile: the borders are
+equal or the scale snaps to 1000, and PATH holds no program.  Those of
+PlannedTilesTest fetch a few tiles from the test doubles."""
 import os
 import unittest
 
+from doubles import Run
 from harness import (ANNOUNCEMENT, EDITIONS, NOTATION_DD, NOTATION_MM,
-                     border_header, centre_header, run_isolated, scale_report)
+                     border_header, build_setting, centre_header,
+                     run_isolated, scale_report)
 
 END = b"\nFailcount: 0\n"
 BAD_MINUTES = (b"\n*** Bad coordinates format. Use -f Dd switch for degrease "
                b"only format: DD.dddd. \n")
-ACTUAL = {1000: 3950, 5000: 3950, 300000: 197500, 3000000: 3160000,
+ACTUAL = {1000: 3950, 1500: 3950, 5000: 3950, 7500: 3950, 10000: 3950,
+          300000: 197500, 3000000: 3160000, 75000000: 47400000,
           2000000000: 47400000}
 
 
@@ -66,6 +70,32 @@ class PlanningTest(unittest.TestCase):
                             NOTATION_MM + centre_header(b"0x0", b"tiles/"),
                             centre_line(b"-1.503", b"47.500"), 300000, 0), 0)
 
+    def test_centre_lines(self):
+        # A size of 0 fetches nothing, so the centre line shows each value
+        # as converted (or not) on its own.
+        for edition in EDITIONS:
+            for args, notation, lon, lat in (
+                    # Exactly sixty minutes, as the doubles round.
+                    (["-la", "0.60", "-lo", "10.60"], NOTATION_MM, b"11.000",
+                     b"1.000"),
+                    # A negative value is never refused.
+                    (["-la", "-47.99", "-lo", "47.5999"], NOTATION_MM,
+                     b"48.000", b"-48.650"),
+                    (["-la", "-0.30", "-lo", "0.30"], NOTATION_MM, b"0.500",
+                     b"-0.500"),
+                    (["-f", "Dd", "-la", "47.75", "-lo", "-1.75"],
+                     NOTATION_DD, b"-1.750", b"47.750"),
+                    # Borders given as well are replaced: as given they
+                    # would be refused.
+                    (["-f", "Dd", "-sla", "9", "-ela", "1", "-slo", "9",
+                      "-elo", "1", "-la", "5", "-lo", "6"], NOTATION_DD,
+                     b"6.000", b"5.000")):
+                with self.subTest(edition=edition, args=args):
+                    self.check(edition, args + ["-a", "0"],
+                               planned(edition,
+                                       notation + centre_header(b"0x0"),
+                                       centre_line(lon, lat), 3000000, 0), 0)
+
     def test_equal_borders(self):
         for edition in EDITIONS:
             with self.subTest(edition=edition):
@@ -86,6 +116,10 @@ class PlanningTest(unittest.TestCase):
         for edition, extra, count in (("direct", [], 6),
                                       ("direct", ["-r", "O"], 6),
                                       ("direct", ["-r", "l"], 4),
+                                      ("direct", ["-R", "o"], 6),
+                                      ("direct", ["-r", "0.5"], 6),
+                                      ("direct", ["-R", "I"], 4),
+                                      ("direct", ["-r", "10"], 4),
                                       ("scrape", [], 20),
                                       ("scrape", ["-r", "0"], 20)):
             with self.subTest(edition=edition, extra=extra):
@@ -99,7 +133,13 @@ class PlanningTest(unittest.TestCase):
             for value, snapped in (("0x1000", 5000), ("010", 1000),
                                    ("big", 3000000),
                                    ("99999999999", 2000000000),
-                                   ("-99999999999", 1000)):
+                                   ("-99999999999", 1000),
+                                   ("400000", 300000), ("299999", 300000),
+                                   ("300001", 300000), ("1750", 1500),
+                                   ("0", 1000), ("-5", 1000),
+                                   ("7500", 7500), ("10000", 10000),
+                                   ("1037499999", 75000000),
+                                   ("1037500000", 2000000000)):
                 with self.subTest(edition=edition, value=value):
                     self.check(edition, ["-f", "Dd", "-sla", "1", "-ela", "1",
                                          "-slo", "1", "-elo", "1", "-sc",
@@ -145,6 +185,14 @@ class PlanningTest(unittest.TestCase):
              NOTATION_MM + border_header() + BAD_MINUTES, 7),
             (["-sla", "47.30", "-slo", "1", "-ela", "48", "-elo", "1.75"],
              NOTATION_MM + border_header() + BAD_MINUTES, 7),
+            (["-sla", "47.60", "-slo", "1", "-ela", "48", "-elo", "2"],
+             NOTATION_MM + border_header() + BAD_MINUTES, 7),
+            (["-sla", "1", "-slo", "inf", "-ela", "2", "-elo", "2"],
+             NOTATION_MM + border_header() + BAD_MINUTES, 7),
+            (["-la", "47", "-lo", "1.75", "-a", "0"],
+             NOTATION_MM + centre_header(b"0x0") + BAD_MINUTES, 7),
+            (["-la", "nan", "-lo", "1", "-a", "0"],
+             NOTATION_MM + centre_header(b"0x0") + BAD_MINUTES, 7),
             (["-a", "40000"], NOTATION_MM + centre_header(b"40000x40000") +
              b"\n*** Please add Central point Latitude:  -la D\n", 8),
             (["-la", "47", "-a", "10"], NOTATION_MM + centre_header(b"10x10") +
@@ -184,6 +232,36 @@ class PlanningTest(unittest.TestCase):
             for args, out, status in cases:
                 with self.subTest(edition=edition, args=args):
                     self.check(edition, args, out, status)
+
+
+class PlannedTilesTest(unittest.TestCase):
+    def test_default_scale_and_image_size(self):
+        # The scale report continues the coordinate line; the image size
+        # that the resolution option gives shows in every index line.
+        page = (b'<img src="http://' +
+                build_setting("TILEGRAB_IMAGE_HOST").encode() +
+                b'/cs/t_W500H300.gif">')
+        head = (NOTATION_MM + centre_header(b"100x100") +
+                centre_line(b"1.000", b"47.000"))
+        for edition, extra, size in (("direct", [], [b"1332", b"1332"]),
+                                     ("direct", ["-r", "1"],
+                                      [b"1998", b"1998"]),
+                                     ("scrape", [], [b"900", b"900"]),
+                                     ("scrape", ["-r", "1"],
+                                      [b"900", b"900"])):
+            with self.subTest(edition=edition, extra=extra):
+                run = Run(self)
+                run.page(page)
+                out, status = run.run(edition, ["-la", "47", "-lo", "1", "-a",
+                                                "100", "-p"] + extra)
+                self.assertEqual(out, head + scale_report(
+                    edition, 3000000, 3160000) + ANNOUNCEMENT % 1 + END)
+                self.assertEqual(status, 0)
+                lines = run.index().split(b"\r\n")
+                self.assertEqual(lines.pop(), b"")
+                self.assertTrue(lines)
+                for line in lines:
+                    self.assertEqual(line.split(b" ")[3:5], size, line)
 
 
 if __name__ == "__main__":
