@@ -83,7 +83,8 @@ class PlanningTest(unittest.TestCase):
                      b"48.000", b"-48.650"),
                     (["-la", "-0.30", "-lo", "0.30"], NOTATION_MM, b"0.500",
                      b"-0.500"),
-                    (["-f", "Dd", "-la", "47.75", "-lo", "-1.75"],
+                    # The notation counts wherever it stands.
+                    (["-la", "47.75", "-lo", "-1.75", "-f", "Dd"],
                      NOTATION_DD, b"-1.750", b"47.750"),
                     # Borders given as well are replaced: as given they
                     # would be refused.
