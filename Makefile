@@ -9,7 +9,7 @@ BUILD_PACKAGES = cmake ninja-build g++ clang make libgtest-dev googletest \
                  libgif-dev libpng-dev python3 wget
 ENSURE = sh scripts/ensure-packages
 
-.PHONY: all deps build test test-native test-sanitize test-clang demo clean
+.PHONY: all deps build test test-native test-sanitize test-clang demo bench clean
 
 all: build
 
@@ -40,6 +40,13 @@ test-clang: deps
 
 demo: build
 	BUILD=$(BUILD) sh scripts/demo
+
+# Benchmarks (Google Benchmark): how long the tile count takes at its worst.
+bench: deps
+	@$(ENSURE) libbenchmark-dev
+	cmake -S . -B $(BUILD) -G Ninja -DTILEGRAB_WERROR=ON $(CMAKE_ARGS)
+	cmake --build $(BUILD) -j $(JOBS) --target file_count_bench
+	$(BUILD)/bench/file_count_bench
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-clang

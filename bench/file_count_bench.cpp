@@ -1,0 +1,51 @@
+// The announced tile count must come back at once whatever the input: the
+// worst cases are tiny scales over large areas, where counting tile by
+// tile would take hours, and areas just below the point where the count
+// stops stepping and works row by row.
+#include <benchmark/benchmark.h>
+
+#include "editions/edition.h"
+#include "geo/tile_grid.h"
+#include "tests/planned_settings.h"
+
+namespace {
+
+using tilegrab::Edition;
+using tilegrab::testing::planned_settings;
+
+void count(benchmark::State& state, const Edition& edition, int scale,
+           double slat, double slon, double endlat, double endlon) {
+  tilegrab::RunSettings s =
+      planned_settings(edition, slat, slon, endlat, endlon, scale);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        tilegrab::file_count(s._slat, s._slon, s._endlat, s._endlon, s,
+                             edition));
+  }
+}
+
+void BM_EuropeAt300000(benchmark::State& state) {
+  count(state, tilegrab::direct_edition(), 300000, 36.5, -9.5, 59.0, 19.0);
+}
+void BM_WholeWorldAtScale1(benchmark::State& state) {
+  count(state, tilegrab::scrape_edition(), 1, -90, -180, 90, 180);
+}
+void BM_WholeWorldAt1500(benchmark::State& state) {
+  count(state, tilegrab::scrape_edition(), 1500, -90, -360, 90, 360);
+}
+void BM_ManyRowsOfOneTile(benchmark::State& state) {
+  count(state, tilegrab::direct_edition(), 1000, -80, 0, 80, 0.001);
+}
+void BM_ZeroScale(benchmark::State& state) {
+  count(state, tilegrab::direct_edition(), 0, 47, 8, 48, 9);
+}
+
+BENCHMARK(BM_EuropeAt300000);
+BENCHMARK(BM_WholeWorldAtScale1);
+BENCHMARK(BM_WholeWorldAt1500);
+BENCHMARK(BM_ManyRowsOfOneTile);
+BENCHMARK(BM_ZeroScale);
+
+}  // namespace
+
+BENCHMARK_MAIN();
