@@ -10,7 +10,7 @@ namespace {
 using fixtures::encode_gif;
 using fixtures::first_difference;
 using fixtures::GifFrame;
-using fixtures::GifSpec;
+using fixtures::GifLayout;
 using fixtures::PackedGif;
 using fixtures::pack_gif;
 using fixtures::pattern;
@@ -80,23 +80,23 @@ TEST(GifReader, PutsInterlacedRowsInPlace) {
 
 TEST(GifReader, TakesTheFirstImageOnly) {
   IndexedImage first = pattern(8, 6, 2);
-  GifSpec spec;
-  spec.width = 8;
-  spec.height = 6;
-  spec.global_palette = first.palette;
+  GifLayout layout;
+  layout.width = 8;
+  layout.height = 6;
+  layout.global_palette = first.palette;
   GifFrame frame;
   frame.width = 8;
   frame.height = 6;
   frame.pixels = first.pixels;
-  spec.frames.push_back(frame);
+  layout.frames.push_back(frame);
   frame.pixels.assign(frame.pixels.size(), 3);
   frame.transparent = 3;
   frame.local_palette = grey_palette(4);
-  spec.frames.push_back(frame);
+  layout.frames.push_back(frame);
 
   IndexedImage decoded;
   std::string error;
-  ASSERT_TRUE(decode_gif(encode_gif(spec), &decoded, &error)) << error;
+  ASSERT_TRUE(decode_gif(encode_gif(layout), &decoded, &error)) << error;
   EXPECT_EQ(first_difference(decoded, first), "");
 }
 
@@ -152,11 +152,11 @@ TEST(GifReader, ComposesTheImageOnItsScreen) {
   };
   for (const Placement& c : cases) {
     SCOPED_TRACE(c.name);
-    GifSpec spec;
-    spec.width = 6;
-    spec.height = 4;
-    spec.background = 2;
-    spec.global_palette = global;
+    GifLayout layout;
+    layout.width = 6;
+    layout.height = 4;
+    layout.background = 2;
+    layout.global_palette = global;
     GifFrame frame;
     frame.left = 2;
     frame.top = 1;
@@ -165,7 +165,7 @@ TEST(GifReader, ComposesTheImageOnItsScreen) {
     frame.pixels = {0, 1, 3, 3, 1, 0};
     frame.transparent = c.transparent;
     frame.local_palette = c.local_palette;
-    spec.frames.push_back(frame);
+    layout.frames.push_back(frame);
 
     IndexedImage expected;
     expected.width = 6;
@@ -180,25 +180,25 @@ TEST(GifReader, ComposesTheImageOnItsScreen) {
 
     IndexedImage decoded;
     std::string error;
-    ASSERT_TRUE(decode_gif(encode_gif(spec), &decoded, &error)) << error;
+    ASSERT_TRUE(decode_gif(encode_gif(layout), &decoded, &error)) << error;
     EXPECT_EQ(first_difference(decoded, expected), "");
   }
 }
 
 TEST(GifReader, GrowsAScreenTooSmallForTheImage) {
   IndexedImage image = pattern(4, 3, 1);
-  GifSpec spec;
-  spec.width = 2;
-  spec.height = 2;
-  spec.global_palette = image.palette;
+  GifLayout layout;
+  layout.width = 2;
+  layout.height = 2;
+  layout.global_palette = image.palette;
   GifFrame frame;
   frame.width = 4;
   frame.height = 3;
   frame.pixels = image.pixels;
-  spec.frames.push_back(frame);
+  layout.frames.push_back(frame);
   IndexedImage decoded;
   std::string error;
-  ASSERT_TRUE(decode_gif(encode_gif(spec), &decoded, &error)) << error;
+  ASSERT_TRUE(decode_gif(encode_gif(layout), &decoded, &error)) << error;
   EXPECT_EQ(first_difference(decoded, image), "");
 }
 

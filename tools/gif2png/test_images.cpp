@@ -182,21 +182,21 @@ IndexedImage pattern(int width, int height, int bits) {
   return image;
 }
 
-std::vector<uint8_t> encode_gif(const GifSpec& spec) {
+std::vector<uint8_t> encode_gif(const GifLayout& layout) {
   std::vector<uint8_t> out;
   int error = 0;
   GifFileType* gif = EGifOpen(&out, write_memory, &error);
   if (!gif)
     broken_fixture("cannot start giflib's encoder");
   EGifSetGifVersion(gif, true);
-  ColorMapObject* global = make_map(spec.global_palette);
-  int bits = global ? bits_for(spec.global_palette.size()) : 8;
-  int status = EGifPutScreenDesc(gif, spec.width, spec.height, bits,
-                                 spec.background, global);
+  ColorMapObject* global = make_map(layout.global_palette);
+  int bits = global ? bits_for(layout.global_palette.size()) : 8;
+  int status = EGifPutScreenDesc(gif, layout.width, layout.height, bits,
+                                 layout.background, global);
   GifFreeMapObject(global);
   if (status == GIF_ERROR)
     broken_fixture("cannot write the screen descriptor");
-  for (const GifFrame& frame : spec.frames)
+  for (const GifFrame& frame : layout.frames)
     put_frame(gif, frame);
   if (EGifCloseFile(gif, &error) == GIF_ERROR)
     broken_fixture("cannot finish the GIF");
@@ -204,18 +204,18 @@ std::vector<uint8_t> encode_gif(const GifSpec& spec) {
 }
 
 std::vector<uint8_t> encode_gif(const IndexedImage& image, bool interlaced) {
-  GifSpec spec;
-  spec.width = image.width;
-  spec.height = image.height;
-  spec.global_palette = image.palette;
+  GifLayout layout;
+  layout.width = image.width;
+  layout.height = image.height;
+  layout.global_palette = image.palette;
   GifFrame frame;
   frame.width = image.width;
   frame.height = image.height;
   frame.pixels = image.pixels;
   frame.interlaced = interlaced;
   frame.transparent = image.transparent;
-  spec.frames.push_back(frame);
-  return encode_gif(spec);
+  layout.frames.push_back(frame);
+  return encode_gif(layout);
 }
 
 std::vector<uint8_t> pack_gif(const PackedGif& gif) {

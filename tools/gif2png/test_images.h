@@ -27,7 +27,7 @@ struct GifFrame {
   int transparent = -1;             // written in a graphic control block
 };
 
-struct GifSpec {
+struct GifLayout {
   int width = 0;
   int height = 0;
   int background = 0;
@@ -35,8 +35,8 @@ struct GifSpec {
   std::vector<GifFrame> frames;
 };
 
-// The GIF file giflib's encoder writes for `spec`.
-std::vector<uint8_t> encode_gif(const GifSpec& spec);
+// The GIF file giflib's encoder writes for `layout`.
+std::vector<uint8_t> encode_gif(const GifLayout& layout);
 
 // A GIF of one screen-sized frame showing `image`, whose palette must
 // have a power of two entries.
