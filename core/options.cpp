@@ -20,11 +20,6 @@ bool is_flag(int position) {
          position == kOptWorld2;
 }
 
-[[noreturn]] void refuse(World& world, std::string_view message, int status) {
-  world.print(message);
-  end_run(status);
-}
-
 // "-a": one size for a square, or "#x#" for east-west by north-south.
 void read_area(const std::string& value, RunSettings& s) {
   std::string::size_type x = value.find('x');

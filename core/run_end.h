@@ -2,6 +2,10 @@
 // printed its message; the driver turns this into the exit status.
 #pragma once
 
+#include <string_view>
+
+#include "core/world.h"
+
 namespace tilegrab {
 
 struct RunEnded {
@@ -10,5 +14,9 @@ struct RunEnded {
 
 // Throws RunEnded{status}.  Never returns.
 [[noreturn]] void end_run(int status);
+
+// Prints `message` and ends the run with `status`: how a refused input
+// ends it.
+[[noreturn]] void refuse(World& world, std::string_view message, int status);
 
 }  // namespace tilegrab

@@ -95,10 +95,9 @@ class TileSteps {
   }
 
   [[noreturn]] void fatal(std::string_view message, int status) {
-    world_.print(message);
     ++settings_._failcount;
     index_.close();
-    end_run(status);
+    refuse(world_, message, status);
   }
 
   RunSettings& settings_;

@@ -16,10 +16,7 @@ std::unique_ptr<MapIndex> MapIndex::open(const RunSettings& settings,
     world.make_directory(settings._CONFIG_DIR);
     file = world.open_append(path);
   }
-  if (!file) {
-    world.print("can't open mapfile: " + path + "\n");
-    end_run(1);
-  }
+  if (!file) refuse(world, "can't open mapfile: " + path + "\n", 1);
   return std::make_unique<MapIndex>(std::move(file));
 }
 

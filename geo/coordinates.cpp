@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "core/run_end.h"
 
@@ -21,23 +22,20 @@ double whole_degrees(double value) {
   return std::trunc(value);
 }
 
-[[noreturn]] void refuse(World& world) {
-  world.print(
-      "\n*** Bad coordinates format. Use -f Dd switch for degrease only "
-      "format: DD.dddd. \n");
-  end_run(7);
-}
+constexpr std::string_view kBadFormat =
+    "\n*** Bad coordinates format. Use -f Dd switch for degrease only "
+    "format: DD.dddd. \n";
 
 }  // namespace
 
 double min_to_deg(double value, World& world) {
   // nan and inf name no degrees and minutes: refused like minutes above
   // sixty rather than carried on as a coordinate nobody can place.
-  if (!std::isfinite(value)) refuse(world);
+  if (!std::isfinite(value)) refuse(world, kBadFormat, 7);
   double whole = whole_degrees(value);
   double fraction = value - whole;
   double quotient = fraction / 0.6;
-  if (quotient > 1.0) refuse(world);
+  if (quotient > 1.0) refuse(world, kBadFormat, 7);
   return whole + quotient;
 }
 

@@ -18,11 +18,6 @@ constexpr double kPi = 3.141592653589793;
 
 bool unset(double value) { return value == kUnset; }
 
-[[noreturn]] void refuse(World& world, const char* message, int status) {
-  world.print(message);
-  end_run(status);
-}
-
 // Each start must not lie above its end; equal values pass.
 void check_order(const RunSettings& s, World& world) {
   if (s._slat > s._endlat)

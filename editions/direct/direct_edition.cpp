@@ -50,10 +50,10 @@ void edition_option(int, const std::string& value, RunSettings& s,
   } else if (c == '1' || c == 'I' || c == 'l') {
     s._RES_MULTUPLYER = 1.5;
   } else {
-    world.print(
-        "\n*** Bad resolution switch. Use -r 0 (for 1332x1332 resolution) or "
-        "-r 1 (for 1998x1998 resolution).\n");
-    end_run(7);
+    refuse(world,
+           "\n*** Bad resolution switch. Use -r 0 (for 1332x1332 resolution) "
+           "or -r 1 (for 1998x1998 resolution).\n",
+           7);
   }
 }
 
