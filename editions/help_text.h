@@ -44,22 +44,13 @@ inline constexpr std::string_view kScrapeTail =
 
 // The example text, the same in both editions.
 inline std::string example_text() {
-  std::string text =
-      "\n"
-      "Examples:\n"
-      "  tilegrab -sla 36.5 -ela 59.0 -slo -9.5 -elo 19.0 -sc 300000 -md /home/QtPalmtop/wayscope/maps/ -P m -r 1\n"
-      "  tilegrab -la 47 -lo 1 -sc 300000 -a 3000x3000 -md /home/QtPalmtop/wayscope/maps/ -P m\n"
-      "  If you need use proxy run Console (terminal) and enter:\n";
-  text += "  export http_proxy=";
-  text += kProxyHintPlaceholder;
-  text += "\n"
-          " then run tilegrab\n"
-          " Example:\n";
-  text += "# export http_proxy=";
-  text += kProxyHintExample;
-  text += "\n"
-          "# tilegrab\n";
-  return text;
+  return std::string(
+             "\n"
+             "Examples:\n"
+             "  tilegrab -sla 36.5 -ela 59.0 -slo -9.5 -elo 19.0 -sc 300000 -md /home/QtPalmtop/wayscope/maps/ -P m -r 1\n"
+             "  tilegrab -la 47 -lo 1 -sc 300000 -a 3000x3000 -md /home/QtPalmtop/wayscope/maps/ -P m\n"
+             "  If you need use proxy run Console (terminal) and enter:\n") +
+         proxy_setup_lines();
 }
 
 }  // namespace tilegrab::help

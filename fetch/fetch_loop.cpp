@@ -18,18 +18,9 @@ constexpr std::string_view kCantExecuteGif2png =
 
 // Six lines; wget honours http_proxy in its own environment.
 std::string download_problem() {
-  return std::string(
-             "Download problem. If you need use proxy run Console (terminal) "
-             "and enter:\n"
-             "  export http_proxy=") +
-         kProxyHintPlaceholder +
-         "\n"
-         " then run tilegrab\n"
-         " Example:\n"
-         "# export http_proxy=" +
-         kProxyHintExample +
-         "\n"
-         "# tilegrab\n";
+  return "Download problem. If you need use proxy run Console (terminal) "
+         "and enter:\n" +
+         proxy_setup_lines();
 }
 
 // The per-tile steps.  A tile that fails in any step adds exactly one to
