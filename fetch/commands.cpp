@@ -1,24 +1,16 @@
 #include "fetch/commands.h"
 
+#include "core/option_values.h"
+
 namespace tilegrab {
 
-namespace {
-
-bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
-         c == '\r';
-}
-
-}  // namespace
-
 std::vector<std::string> split_words(std::string_view text) {
+  // Word after word, as each "-c" value was read.
   std::vector<std::string> words;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && is_blank(text[i])) ++i;
-    std::size_t start = i;
-    while (i < text.size() && !is_blank(text[i])) ++i;
-    if (i > start) words.emplace_back(text.substr(start, i - start));
+  std::string word;
+  while (std::size_t used = scan_word(text, word)) {
+    words.push_back(word);
+    text.remove_prefix(used);
   }
   return words;
 }
