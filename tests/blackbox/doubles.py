@@ -12,7 +12,7 @@ import subprocess
 import sys
 import time
 
-from harness import TIMEOUT, program, scratch_dir
+from harness import DOWNLOAD_PROBLEM, TIMEOUT, program, scratch_dir
 
 DOUBLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
                        "doubles")
@@ -104,10 +104,4 @@ def after_announcement(out):
 
 
 def download_problem():
-    return (b"Download problem. If you need use proxy run Console (terminal) "
-            b"and enter:\n"
-            b"  export http_proxy=http://proxy.example.com:<port number>\n"
-            b" then run tilegrab\n"
-            b" Example:\n"
-            b"# export http_proxy=http://proxy.example.org:8080\n"
-            b"# tilegrab\n")
+    return DOWNLOAD_PROBLEM

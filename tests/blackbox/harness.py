@@ -88,6 +88,14 @@ def run_isolated(test, edition, args):
 
 
 # Texts that many runs print.
+DOWNLOAD_PROBLEM = (
+    b"Download problem. If you need use proxy run Console (terminal) "
+    b"and enter:\n"
+    b"  export http_proxy=http://proxy.example.com:<port number>\n"
+    b" then run tilegrab\n"
+    b" Example:\n"
+    b"# export http_proxy=http://proxy.example.org:8080\n"
+    b"# tilegrab\n")
 NOTATION_MM = b"Coordinate format set to DD.MMmm\n"
 NOTATION_DD = b"Coordinate format set to DD.dddd\n"
 ANNOUNCEMENT = (b"You are about to download about %d file(s).\n"

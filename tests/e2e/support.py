@@ -8,7 +8,6 @@ SERVICE_MAX_SECONDS, and every wait has a timeout.
 import json
 import os
 import select
-import shlex
 import shutil
 import signal
 import socket
@@ -21,6 +20,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 MAPSERVICE = os.path.join(ROOT, "tools", "mapservice", "mapservice.py")
 sys.path.insert(0, os.path.join(ROOT, "tools", "mapservice"))
+sys.path.insert(0, os.path.join(ROOT, "tests", "blackbox"))
+
+import harness  # noqa: E402 (found through the path above)
 
 SERVICE_MAX_SECONDS = 240
 START_TIMEOUT = 15
@@ -31,13 +33,7 @@ AGENT_ID = os.environ.get("TILEGRAB_AGENT_ID", "8KPdW.")
 PAGE_HOST = os.environ.get("TILEGRAB_PAGE_HOST", "maps.example.com")
 IMAGE_HOST = os.environ.get("TILEGRAB_IMAGE_HOST", "img.example.com")
 
-DOWNLOAD_PROBLEM = (
-    "Download problem. If you need use proxy run Console (terminal) and enter:\n"
-    "  export http_proxy=http://proxy.example.com:<port number>\n"
-    " then run tilegrab\n"
-    " Example:\n"
-    "# export http_proxy=http://proxy.example.org:8080\n"
-    "# tilegrab\n")
+DOWNLOAD_PROBLEM = harness.DOWNLOAD_PROBLEM.decode()
 
 
 def expected_output(edition, maps_dir, borders, scale, announced, tiles_output, failcount):
@@ -137,17 +133,9 @@ def closed_port():
         return sock.getsockname()[1]
 
 
-def emulator():
-    return shlex.split(os.environ.get("TILEGRAB_EMULATOR", ""))
-
-
 def program(edition):
-    variable = {"direct": "TILEGRAB_DIRECT", "scrape": "TILEGRAB_SCRAPE"}[edition]
-    path = os.environ.get(variable)
-    if not path or not os.path.exists(path):
-        raise RuntimeError("%s must name the built %s edition of tilegrab (run the tests "
-                           "through ctest)" % (variable, edition))
-    return path
+    """The command that starts an edition, emulator included."""
+    return harness.program(edition)
 
 
 class Tools:
@@ -197,7 +185,7 @@ class Run:
 def run_tilegrab(edition, tools, proxy, workdir, args, timeout=RUN_TIMEOUT):
     """Runs one edition in workdir with its maps in workdir/maps."""
     maps_dir = os.path.join(workdir, "maps")
-    command = emulator() + [program(edition)] + list(args) + ["-md", maps_dir]
+    command = program(edition) + list(args) + ["-md", maps_dir]
     completed = subprocess.run(command, cwd=workdir, env=tools.env(proxy), timeout=timeout,
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                stdin=subprocess.DEVNULL)

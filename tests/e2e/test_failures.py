@@ -112,7 +112,7 @@ class InterruptTest(unittest.TestCase):
                 tools = support.Tools(work)
                 maps_dir = os.path.join(work, "maps")
                 with support.MapService(work, "--mode", "slow", "--slow-seconds", "60") as service:
-                    command = support.emulator() + [support.program("direct")] + \
+                    command = support.program("direct") + \
                         support.border_args(BORDERS, SCALE) + EXTRA + ["-md", maps_dir]
                     run = subprocess.Popen(command, cwd=work, env=tools.env(service.proxy),
                                            stdout=subprocess.PIPE, stderr=subprocess.PIPE,
