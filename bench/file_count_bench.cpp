@@ -18,9 +18,8 @@ void count(benchmark::State& state, const Edition& edition, int scale,
   tilegrab::RunSettings s =
       planned_settings(edition, slat, slon, endlat, endlon, scale);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        tilegrab::file_count(s._slat, s._slon, s._endlat, s._endlon, s,
-                             edition));
+    benchmark::DoNotOptimize(tilegrab::file_count(s._slat, s._slon, s._endlat,
+                                                  s._endlon, s, edition));
   }
 }
 

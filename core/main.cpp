@@ -6,8 +6,8 @@
 
 int main(int argc, char** argv) {
   tilegrab::PosixWorld world;
-  int status = tilegrab::run_tilegrab(argc, argv, tilegrab::this_edition(),
-                                      world);
+  int status =
+      tilegrab::run_tilegrab(argc, argv, tilegrab::this_edition(), world);
   world.flush();
   return status;
 }

@@ -23,9 +23,9 @@ TEST(ScanNumber, ReadsTheLongestNumberAtTheStart) {
       {"47.5abc", 47.5, 4},
       {"  \t-9.5", -9.5, 7},
       {"+1e3x", 1000.0, 4},
-      {"1e", 1.0, 1},        // no exponent digits: the "e" is left
+      {"1e", 1.0, 1},  // no exponent digits: the "e" is left
       {".5", 0.5, 2},
-      {"0x1p4", 16.0, 5},    // hexadecimal floating point
+      {"0x1p4", 16.0, 5},  // hexadecimal floating point
       {"0x1.8", 1.5, 5},
       {"1e400", HUGE_VAL, 5},
       {"-1e400", -HUGE_VAL, 6},
@@ -55,7 +55,11 @@ TEST(ScanNumber, ReadsNotANumber) {
 
 TEST(ScanNumber, StopsAtAZeroByte) {
   double out = kKeep;
-  EXPECT_EQ(scan_number(std::string_view("4\0" "7", 3), out), 1u);
+  EXPECT_EQ(scan_number(std::string_view("4\0"
+                                         "7",
+                                         3),
+                        out),
+            1u);
   EXPECT_EQ(out, 4.0);
 }
 
@@ -72,10 +76,10 @@ TEST(ScanInteger, ReadsBasePrefixesAndSaturates) {
       {"0x1000", 4096, 6},
       {"0X1fZ", 31, 4},
       {"010", 8, 3},
-      {"08", 0, 1},          // octal: the 8 is left
-      {"0x", 0, 1},          // no hex digit: only the 0 is read
+      {"08", 0, 1},  // octal: the 8 is left
+      {"0x", 0, 1},  // no hex digit: only the 0 is read
       {"0xg", 0, 1},
-      {"0b101", 0, 1},       // no binary prefix
+      {"0b101", 0, 1},  // no binary prefix
       {" -42km", -42, 4},
       {"+7", 7, 2},
       {"-0x10", -16, 5},
@@ -107,12 +111,8 @@ struct WordCase {
 
 TEST(ScanWord, TakesTheFirstWord) {
   const WordCase cases[] = {
-      {"maps", "maps", 4},
-      {"  my maps", "my", 4},
-      {"\t-nv\n--x", "-nv", 4},
-      {"a\vb", "a", 1},
-      {"", "kept", 0},
-      {" \t\r\n\f\v", "kept", 0},
+      {"maps", "maps", 4}, {"  my maps", "my", 4}, {"\t-nv\n--x", "-nv", 4},
+      {"a\vb", "a", 1},    {"", "kept", 0},        {" \t\r\n\f\v", "kept", 0},
   };
   for (const WordCase& c : cases) {
     std::string out = "kept";

@@ -73,35 +73,65 @@ void add_wget_param(const std::string& value, RunSettings& s, World& world) {
 void handle(int position, const std::string& value, const Edition& edition,
             RunSettings& s, World& world) {
   switch (position) {
-    case kOptLat: scan_number(value, s._lat); break;
-    case kOptLon: scan_number(value, s._lon); break;
+    case kOptLat:
+      scan_number(value, s._lat);
+      break;
+    case kOptLon:
+      scan_number(value, s._lon);
+      break;
     case kOptStartLat:
-    case kOptSla: scan_number(value, s._slat); break;
+    case kOptSla:
+      scan_number(value, s._slat);
+      break;
     case kOptEndLat:
-    case kOptEla: scan_number(value, s._endlat); break;
+    case kOptEla:
+      scan_number(value, s._endlat);
+      break;
     case kOptStartLon:
-    case kOptSlo: scan_number(value, s._slon); break;
+    case kOptSlo:
+      scan_number(value, s._slon);
+      break;
     case kOptEndLon:
-    case kOptElo: scan_number(value, s._endlon); break;
-    case kOptScale: scan_integer(value, s._scale); break;
-    case kOptArea: read_area(value, s); break;
-    case kOptPolite: s._polite = true; break;
-    case kOptMapsDir: read_maps_dir(value, s, world); break;
-    case kOptPrefix: read_prefix(value, s, world); break;
+    case kOptElo:
+      scan_number(value, s._endlon);
+      break;
+    case kOptScale:
+      scan_integer(value, s._scale);
+      break;
+    case kOptArea:
+      read_area(value, s);
+      break;
+    case kOptPolite:
+      s._polite = true;
+      break;
+    case kOptMapsDir:
+      read_maps_dir(value, s, world);
+      break;
+    case kOptPrefix:
+      read_prefix(value, s, world);
+      break;
     case kOptHelp:
       world.print(edition.usage);
       world.print(edition.example);
       end_run(0);
-    case kOptVerbose: s.talkwget.clear(); break;
-    case kOptFormat: read_format(value, s, world); break;
+    case kOptVerbose:
+      s.talkwget.clear();
+      break;
+    case kOptFormat:
+      read_format(value, s, world);
+      break;
     case kOptWgetParam:
-    case kOptWgetParam2: add_wget_param(value, s, world); break;
+    case kOptWgetParam2:
+      add_wget_param(value, s, world);
+      break;
     case kOptWorld:
     case kOptWorld2:
       s._wld = true;
       world.print("\n Using World geografic map view.\n");
       break;
-    default: edition.edition_option(position, value, s, world); break;
+    default:
+      edition.edition_option(position, value, s, world);
+      break;
   }
 }
 

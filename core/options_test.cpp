@@ -147,9 +147,9 @@ TEST(ParseOptions, AreaSizes) {
   const AreaCase cases[] = {
       {{"-a", "3000"}, 3000, 3000},
       {{"-a", "3000x2000"}, 3000, 2000},
-      {{"-a", "3000X2000"}, 3000, 3000},      // upper-case X is no separator
+      {{"-a", "3000X2000"}, 3000, 3000},  // upper-case X is no separator
       {{"-a", "3000x"}, 3000, kUnset},
-      {{"-a", "x2000"}, 2000, kUnset},        // the x is a blank: one number
+      {{"-a", "x2000"}, 2000, kUnset},  // the x is a blank: one number
       {{"-a", "nox"}, kUnset, kUnset},
       {{"-a", "none"}, kUnset, kUnset},
       {{"-a", "1x2x3"}, 1, 2},
@@ -179,7 +179,7 @@ TEST(ParseOptions, MapsDirectoryAndPrefix) {
       {{"-md", "my maps"}, "my/", "m"},
       {{"-md", "a/long/path", "-md", "."}, "./", "m"},
       {{"-md", " "}, "maps/", "m"},
-      {{"-P", "-h"}, "maps/", "-h"},          // a value is never an option
+      {{"-P", "-h"}, "maps/", "-h"},  // a value is never an option
       {{"-P", "x y"}, "maps/", "x"},
       {{"-P", ""}, "maps/", "m"},
   };
@@ -196,7 +196,7 @@ TEST(ParseOptions, FormatSwitchLooksAtTheSecondCharacter) {
   const struct {
     const char* value;
     bool inmin;
-  } cases[] = {{"Dd", false}, {"dd", false}, {"MD", false}, {"xD", false},
+  } cases[] = {{"Dd", false}, {"dd", false}, {"MD", false},  {"xD", false},
                {"DM", true},  {"Dm", true},  {"Dmore", true}};
   for (const Edition* e : kEditions)
     for (const auto& c : cases) {
@@ -273,8 +273,8 @@ TEST(DirectEdition, ResolutionSwitch) {
                   {"1", 1.5}, {"l", 1.5}, {"I", 1.5}, {"10", 1.5}};
   for (const auto& c : accepted)
     for (const char* option : {"-r", "-R"}) {
-      Parsed p = parse(direct_edition(), {"-r", "1", option, "0", option,
-                                          c.value});
+      Parsed p =
+          parse(direct_edition(), {"-r", "1", option, "0", option, c.value});
       EXPECT_EQ(p.status, kReturned) << c.value;
       EXPECT_EQ(p.settings._RES_MULTUPLYER, c.multiplier) << c.value;
       EXPECT_EQ(p.out, "");
@@ -300,13 +300,16 @@ TEST(ScrapeEdition, SignatureAndIgnoredResolution) {
   ASSERT_EQ(forty.size(), 40u);
   p = parse(e, {"-si", forty});
   EXPECT_EQ(p.settings.signature, forty.substr(0, 39));
-  EXPECT_EQ(p.out, "\n*** Signature changed to: " + forty.substr(0, 39) +
-                       ".\n");
+  EXPECT_EQ(p.out,
+            "\n*** Signature changed to: " + forty.substr(0, 39) + ".\n");
 
   // "-r" passes its value over unread, whatever it is, and may stand last.
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"-r", "1"}, {"-r", "-h"}, {"-r", "x"},
-        {"-r"}, {"-p", "-r"}}) {
+       {std::vector<std::string>{"-r", "1"},
+        {"-r", "-h"},
+        {"-r", "x"},
+        {"-r"},
+        {"-p", "-r"}}) {
     p = parse(e, args);
     EXPECT_EQ(p.status, kReturned) << args.back();
     EXPECT_EQ(p.out, "");

@@ -48,8 +48,16 @@ void catch_signal(int signal_number, struct sigaction* old) {
 // shell's 127 would be; anything else means no process could be made.
 bool is_exec_failure(int error) {
   switch (error) {
-    case ENOENT: case EACCES: case ENOEXEC: case ENOTDIR: case ELOOP:
-    case ENAMETOOLONG: case E2BIG: case EISDIR: case ETXTBSY: case EPERM:
+    case ENOENT:
+    case EACCES:
+    case ENOEXEC:
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+    case E2BIG:
+    case EISDIR:
+    case ETXTBSY:
+    case EPERM:
     case EINVAL:
       return true;
     default:
@@ -132,7 +140,8 @@ void PosixWorld::flush() { std::fflush(stdout); }
 void PosixWorld::end_if_interrupted() {
   int signal_number = g_signal;
   if (signal_number == 0) return;
-  print(signal_number == SIGINT ? "\n*** Interrupted.\n" : "\n*** Terminated.\n");
+  print(signal_number == SIGINT ? "\n*** Interrupted.\n"
+                                : "\n*** Terminated.\n");
   flush();
   end_run(128 + signal_number);
 }
@@ -143,7 +152,8 @@ CommandStatus PosixWorld::run_program(const std::vector<std::string>& argv) {
   // The program's output must follow ours, not overtake it.
   flush();
   std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& a : argv)
+    args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   pid_t pid = 0;
   int rc = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
@@ -179,7 +189,8 @@ void PosixWorld::sleep_seconds(unsigned seconds) {
 }
 
 std::unique_ptr<AppendFile> PosixWorld::open_append(const std::string& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  int fd =
+      ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;
   return std::make_unique<PosixAppendFile>(fd);
 }

@@ -55,11 +55,18 @@ TEST(PosixWorld, ThreeOutcomesOfAProgram) {
       {"success", {"sh", "-c", "exit 0"}, CommandStatus::kFinished, 0},
       {"own status", {"sh", "-c", "exit 3"}, CommandStatus::kFinished, 3},
       {"killed", {"sh", "-c", "kill -KILL $$"}, CommandStatus::kFinished, 137},
-      {"arguments as they stand", {"test", "$(x) ;", "=", "$(x) ;"},
-       CommandStatus::kFinished, 0},
-      {"exits as a failed exec would", {"sh", "-c", "exit 127"},
-       CommandStatus::kNotFound, 127},
-      {"not on PATH", {"tilegrab-no-such-program"}, CommandStatus::kNotFound, 127},
+      {"arguments as they stand",
+       {"test", "$(x) ;", "=", "$(x) ;"},
+       CommandStatus::kFinished,
+       0},
+      {"exits as a failed exec would",
+       {"sh", "-c", "exit 127"},
+       CommandStatus::kNotFound,
+       127},
+      {"not on PATH",
+       {"tilegrab-no-such-program"},
+       CommandStatus::kNotFound,
+       127},
       {"not executable", {dir / "plain"}, CommandStatus::kNotFound, 127},
       {"a directory", {dir / "subdir"}, CommandStatus::kNotFound, 127},
   };
@@ -151,10 +158,11 @@ TEST_F(PosixWorldSignals, SignalWhileWaitingEndsTheProgramAndTheRun) {
   PosixWorld world;
   // The program signals us, then waits far longer than the test may take;
   // it is ended, not waited out.
-  EXPECT_EQ(ended_with([&] {
-              world.run_program({"sh", "-c", "kill -INT $PPID; exec sleep 300"});
-            }),
-            128 + SIGINT);
+  EXPECT_EQ(
+      ended_with([&] {
+        world.run_program({"sh", "-c", "kill -INT $PPID; exec sleep 300"});
+      }),
+      128 + SIGINT);
 }
 
 TEST_F(PosixWorldSignals, SignalBeforeThePauseEndsTheRun) {
@@ -168,7 +176,9 @@ TEST_F(PosixWorldSignals, SignalBeforeAProgramStartsNone) {
   PosixWorld world;
   raise(SIGINT);
   std::string marker = dir / "started";
-  EXPECT_EQ(ended_with([&] { world.run_program({"touch", marker}); }),
+  EXPECT_EQ(ended_with([&] {
+              world.run_program({"touch", marker});
+            }),
             128 + SIGINT);
   EXPECT_FALSE(world.is_file(marker));
 }

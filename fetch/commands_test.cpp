@@ -22,9 +22,8 @@ TEST(WgetPrefix, NoEmptyWordForTheEmptiedVerbosity) {
 TEST(WgetPrefix, EachAdditionalParameterIsOneWordAsItStands) {
   RunSettings s;
   s.AddiCommand = "-nv --header=$(id) ' ";
-  EXPECT_EQ(wget_prefix(s, "o"),
-            (Words{"wget", "-nd", "-t", "7", "-q", "-nv", "--header=$(id)", "'",
-                   "-O", "o"}));
+  EXPECT_EQ(wget_prefix(s, "o"), (Words{"wget", "-nd", "-t", "7", "-q", "-nv",
+                                        "--header=$(id)", "'", "-O", "o"}));
 }
 
 TEST(ConversionCommand, GifInTheMapsDirectory) {

@@ -4,8 +4,8 @@
 
 #include "core/proxy_hint.h"
 #include "core/run_end.h"
-#include "fetch/commands.h"
 #include "core/text_format.h"
+#include "fetch/commands.h"
 #include "geo/tile_grid.h"
 
 namespace tilegrab {
@@ -37,7 +37,8 @@ class TileSteps {
         source_(source) {}
 
   void run(double lat, double lon) {
-    Tile tile{lat, lon, tile_name(settings_._FILEPREFIX, scale_.actual, lat, lon)};
+    Tile tile{lat, lon,
+              tile_name(settings_._FILEPREFIX, scale_.actual, lat, lon)};
     if (!obtain_image(tile) || !convert(tile) || !add_index_line(tile))
       ++settings_._failcount;
     pause();
@@ -109,8 +110,8 @@ std::string tile_name(const std::string& prefix, int actual_scale, double lat,
   return text_format("%s%ld-%.4f-%.4f", prefix.c_str(), thousands, lat, lon);
 }
 
-int run_fetch_loop(RunSettings& settings, const Edition& edition,
-                   World& world, MapIndex& index, const ActualScale& scale) {
+int run_fetch_loop(RunSettings& settings, const Edition& edition, World& world,
+                   MapIndex& index, const ActualScale& scale) {
   SourceContext context{settings, world, scale.zoom_level, scale.actual};
   std::unique_ptr<ImageSource> source = edition.make_image_source(context);
   source->source_open();

@@ -9,11 +9,11 @@
 namespace tilegrab {
 namespace {
 
-using testing::FakeWorld;
-using testing::ToolPlan;
 using testing::exited;
+using testing::FakeWorld;
 using testing::not_found;
 using testing::not_started;
+using testing::ToolPlan;
 
 // Records prints among the other events, so that their order shows.
 class OrderedWorld : public FakeWorld {
@@ -74,12 +74,11 @@ TEST(FetchLoop, WholeGridInOrderWithIndexLinesAndPauses) {
   testing::install_tools(r.world, {});
   EXPECT_EQ(r.run(), 0);
   std::vector<std::string> expected = {
-      "run:wget", "run:gif2png", "sleep:1",
-      "run:wget", "run:gif2png", "sleep:1",
-      "print:\nFailcount: 0\n"};
+      "run:wget", "run:gif2png",           "sleep:1", "run:wget", "run:gif2png",
+      "sleep:1",  "print:\nFailcount: 0\n"};
   EXPECT_EQ(r.world.events, expected);
-  EXPECT_EQ(r.index_file(), direct_line(kFirst, "1.000000") +
-                                direct_line(kSecond, "1.861531"));
+  EXPECT_EQ(r.index_file(),
+            direct_line(kFirst, "1.000000") + direct_line(kSecond, "1.861531"));
   std::vector<std::string> convert = {"gif2png", "-O", "-d",
                                       std::string("maps/") + kFirst + ".gif"};
   EXPECT_EQ(r.world.runs[1], convert);
@@ -111,19 +110,40 @@ TEST(FetchLoop, FailureTable) {
       " after the conversion; check that gif2png is installed and can read "
       "and write the maps directory.\n";
   const std::vector<FailureCase> cases = {
-      {"download fails", {.wget = {exited(1)}}, download_problem(), false,
+      {"download fails",
+       {.wget = {exited(1)}},
+       download_problem(),
+       false,
        {"run:wget", "sleep:1"}},
-      {"wget not found", {.wget = {not_found()}}, download_problem(), false,
+      {"wget not found",
+       {.wget = {not_found()}},
+       download_problem(),
+       false,
        {"run:wget", "sleep:1"}},
-      {"wget killed", {.wget = {exited(128 + 9)}}, download_problem(), false,
+      {"wget killed",
+       {.wget = {exited(128 + 9)}},
+       download_problem(),
+       false,
        {"run:wget", "sleep:1"}},
-      {"converter fails but writes", {.gif2png = {exited(1)}, .png_written = {true}},
-       "", true, {"run:wget", "run:gif2png", "sleep:1"}},
-      {"converter fails", {.gif2png = {exited(1)}}, no_png, false,
+      {"converter fails but writes",
+       {.gif2png = {exited(1)}, .png_written = {true}},
+       "",
+       true,
        {"run:wget", "run:gif2png", "sleep:1"}},
-      {"converter not found", {.gif2png = {not_found()}}, no_png, false,
+      {"converter fails",
+       {.gif2png = {exited(1)}},
+       no_png,
+       false,
        {"run:wget", "run:gif2png", "sleep:1"}},
-      {"converter writes nothing", {.png_written = {false}}, no_png, false,
+      {"converter not found",
+       {.gif2png = {not_found()}},
+       no_png,
+       false,
+       {"run:wget", "run:gif2png", "sleep:1"}},
+      {"converter writes nothing",
+       {.png_written = {false}},
+       no_png,
+       false,
        {"run:wget", "run:gif2png", "sleep:1"}},
   };
   for (const FailureCase& c : cases) {
@@ -157,7 +177,8 @@ TEST(FetchLoop, DownloadThatCannotStartEndsTheRunWithTwo) {
     EXPECT_EQ(r.world.out, e->cant_execute_wget);
     EXPECT_EQ(r.settings._failcount, 1);
     EXPECT_EQ(r.index_file(), "earlier\r\n");
-    EXPECT_EQ(r.world.events.back(), "print:" + std::string(e->cant_execute_wget));
+    EXPECT_EQ(r.world.events.back(),
+              "print:" + std::string(e->cant_execute_wget));
     EXPECT_EQ(r.world.slept, 0u);
     // Closed: nothing more reaches it.
     EXPECT_FALSE(r.index->append_line("x", 1, 1, 1, 0, 0));
@@ -167,16 +188,18 @@ TEST(FetchLoop, DownloadThatCannotStartEndsTheRunWithTwo) {
 TEST(FetchLoop, ConverterThatCannotStartEndsTheRunWithThree) {
   LoopRun r(scrape_edition());
   r.settings.signature = "\"http://i/cs/";
-  testing::install_tools(r.world, {.gif2png = {exited(0), not_started()},
-                                   .page = "<img src=\"http://i/cs/W500H300.gif\">"});
+  testing::install_tools(r.world,
+                         {.gif2png = {exited(0), not_started()},
+                          .page = "<img src=\"http://i/cs/W500H300.gif\">"});
   EXPECT_EQ(r.run(), 3);
   EXPECT_EQ(r.world.out,
             "Can't execute gif2png. Check is gif2png utility available and is "
             "download directory exist and readable/writable.\n");
   EXPECT_EQ(r.settings._failcount, 1);
   // The first tile's line stays; the temporary page is left behind.
-  EXPECT_EQ(r.index_file(),
-            "FRITZ m300-47.0000-1.0000.png 300000 900 900 47.000000 1.000000\r\n");
+  EXPECT_EQ(
+      r.index_file(),
+      "FRITZ m300-47.0000-1.0000.png 300000 900 900 47.000000 1.000000\r\n");
   EXPECT_EQ(r.world.files.count("maps/tmp.htm"), 1u);
   EXPECT_EQ(r.world.slept, 1u);
 }
@@ -245,8 +268,9 @@ TEST(TileName, PrefixThousandsAndCentre) {
 TEST(TileName, LongNamesAreNeverCut) {
   std::string prefix(18, 'p');
   std::string name = tile_name(prefix, 2000000000, 1e20, -1e20);
-  EXPECT_EQ(name, prefix + "2000000-100000000000000000000.0000"
-                           "--100000000000000000000.0000");
+  EXPECT_EQ(name, prefix +
+                      "2000000-100000000000000000000.0000"
+                      "--100000000000000000000.0000");
 }
 
 }  // namespace

@@ -41,8 +41,8 @@ inline void install_tools(FakeWorld& world, ToolPlan plan) {
                   gif2png_calls](const std::vector<std::string>& argv) {
     if (argv[0] == "wget") {
       std::size_t call = (*wget_calls)++;
-      CommandStatus status = call < plan.wget.size() ? plan.wget[call]
-                                                     : CommandStatus{};
+      CommandStatus status =
+          call < plan.wget.size() ? plan.wget[call] : CommandStatus{};
       std::string out = output_of(argv);
       if (status.succeeded()) {
         bool page = out.size() >= 7 && out.ends_with("tmp.htm");
@@ -51,8 +51,8 @@ inline void install_tools(FakeWorld& world, ToolPlan plan) {
       return status;
     }
     std::size_t call = (*gif2png_calls)++;
-    CommandStatus status = call < plan.gif2png.size() ? plan.gif2png[call]
-                                                      : CommandStatus{};
+    CommandStatus status =
+        call < plan.gif2png.size() ? plan.gif2png[call] : CommandStatus{};
     bool writes = call < plan.png_written.size() ? plan.png_written[call]
                                                  : status.succeeded();
     const std::string& gif = argv.back();

@@ -24,8 +24,8 @@ class MapIndex {
   // Appends one index line in a single write, so that the file holds only
   // whole lines whenever the run ends; false when the write failed or the
   // index is closed.
-  bool append_line(const std::string& tile_name, int actual_scale,
-                   double h_res, double v_res, double lat, double lon);
+  bool append_line(const std::string& tile_name, int actual_scale, double h_res,
+                   double v_res, double lat, double lon);
 
   // Closes the file; later appends fail.
   void close();

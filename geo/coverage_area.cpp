@@ -11,7 +11,7 @@ namespace tilegrab {
 
 namespace {
 
-constexpr double kSizeLimit = 40000.0;               // km, each way
+constexpr double kSizeLimit = 40000.0;                  // km, each way
 constexpr double kKmPer180Degrees = 20074.77705643878;  // pi x 6390 km
 constexpr double kMaxLonHalfSpan = 360.0;
 constexpr double kPi = 3.141592653589793;
@@ -36,9 +36,9 @@ void centre_borders(RunSettings& s) {
   double dlat = s._areay * 180 / kKmPer180Degrees;
   s._slat = s._lat - dlat;
   s._endlat = s._lat + dlat;
-  double dlon = (s._areax * 180) /
-                (std::fabs(std::cos(s._lat * kPi / 180) + 1e-08) *
-                 kKmPer180Degrees);
+  double dlon =
+      (s._areax * 180) /
+      (std::fabs(std::cos(s._lat * kPi / 180) + 1e-08) * kKmPer180Degrees);
   if (dlon > kMaxLonHalfSpan) dlon = kMaxLonHalfSpan;
   s._slon = s._lon - dlon;
   s._endlon = s._lon + dlon;
@@ -59,15 +59,16 @@ void centre_mode(RunSettings& s, World& world) {
     s._lat = min_to_deg(s._lat, world);
     s._lon = min_to_deg(s._lon, world);
   }
-  world.print(text_format("  Longitude=%.3f, Latitude=%.3f    ", s._lon, s._lat));
+  world.print(
+      text_format("  Longitude=%.3f, Latitude=%.3f    ", s._lon, s._lat));
   centre_borders(s);
 }
 
 void border_mode(RunSettings& s, World& world) {
-  world.print(text_format(
-      "Downloading in directory: %s  maps which cover area between "
-      "borders:\n",
-      s._CONFIG_DIR.c_str()));
+  world.print(
+      text_format("Downloading in directory: %s  maps which cover area between "
+                  "borders:\n",
+                  s._CONFIG_DIR.c_str()));
   if (unset(s._slat))
     refuse(world, "\n*** Please add Start Latitude:  -start-lat D\n", 10);
   if (unset(s._slon))

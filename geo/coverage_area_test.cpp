@@ -53,16 +53,25 @@ TEST(CoverageArea, RefusesMissingOrWrongInput) {
       {"nothing given", [](RunSettings&) {},
        kBorderHeader + "\n*** Please add Start Latitude:  -start-lat D\n", 10},
       {"centre point without size",
-       [](RunSettings& s) { s._lat = 47; s._lon = 1; },
+       [](RunSettings& s) {
+         s._lat = 47;
+         s._lon = 1;
+       },
        kBorderHeader + "\n*** Please add Start Latitude:  -start-lat D\n", 10},
       {"no start longitude", [](RunSettings& s) { s._slat = 47; },
-       kBorderHeader + "\n*** Please add Start Longitude:  -start-lon D\n",
-       11},
+       kBorderHeader + "\n*** Please add Start Longitude:  -start-lon D\n", 11},
       {"no end latitude",
-       [](RunSettings& s) { s._slat = 47; s._slon = 1; },
+       [](RunSettings& s) {
+         s._slat = 47;
+         s._slon = 1;
+       },
        kBorderHeader + "\n*** Please add End Latitude:  -end-lat D\n", 12},
       {"no end longitude",
-       [](RunSettings& s) { s._slat = 47; s._slon = 1; s._endlat = 48; },
+       [](RunSettings& s) {
+         s._slat = 47;
+         s._slon = 1;
+         s._endlat = 48;
+       },
        kBorderHeader + "\n*** Please add End Longitude:  -end-lon D\n", 13},
       {"size without centre", [](RunSettings& s) { s._areax = s._areay = 100; },
        centre_header("100x100") +
@@ -78,20 +87,33 @@ TEST(CoverageArea, RefusesMissingOrWrongInput) {
            "\n*** Please add Central point Latitude:  -la D\n",
        8},
       {"no centre longitude",
-       [](RunSettings& s) { s._areax = s._areay = 100; s._lat = 47; },
+       [](RunSettings& s) {
+         s._areax = s._areay = 100;
+         s._lat = 47;
+       },
        centre_header("100x100") +
            "\n*** Please add Central point Longitude:  -lo D\n",
        9},
       {"east-west size too large",
-       [](RunSettings& s) { s._areax = 40000.5; s._areay = 1; },
+       [](RunSettings& s) {
+         s._areax = 40000.5;
+         s._areay = 1;
+       },
        centre_header("40000x1") + "\n*** Too large coverege area. \n", 14},
       {"north-south size too large",
-       [](RunSettings& s) { s._areax = 1; s._areay = 40001; },
+       [](RunSettings& s) {
+         s._areax = 1;
+         s._areay = 40001;
+       },
        centre_header("1x40001") + "\n*** Too large coverege area. \n", 14},
       {"north-south size missing", [](RunSettings& s) { s._areax = 1; },
        centre_header("1x999999999") + "\n*** Too large coverege area. \n", 14},
       {"minutes above sixty in the centre",
-       [](RunSettings& s) { s._areax = s._areay = 1; s._lat = 47.75; s._lon = 1; },
+       [](RunSettings& s) {
+         s._areax = s._areay = 1;
+         s._lat = 47.75;
+         s._lon = 1;
+       },
        centre_header("1x1") +
            "\n*** Bad coordinates format. Use -f Dd switch for degrease only "
            "format: DD.dddd. \n",
@@ -119,7 +141,10 @@ TEST(CoverageArea, RefusesMissingOrWrongInput) {
        15},
       {"start latitude above end",
        [](RunSettings& s) {
-         s._slat = 48.5; s._slon = 1; s._endlat = 48; s._endlon = 2;
+         s._slat = 48.5;
+         s._slon = 1;
+         s._endlat = 48;
+         s._endlon = 2;
          s.inmin = false;
        },
        kBorderHeader +
@@ -129,7 +154,10 @@ TEST(CoverageArea, RefusesMissingOrWrongInput) {
        14},
       {"start longitude above end",
        [](RunSettings& s) {
-         s._slat = 47; s._slon = 3; s._endlat = 48; s._endlon = 2;
+         s._slat = 47;
+         s._slon = 3;
+         s._endlat = 48;
+         s._endlon = 2;
          s.inmin = false;
        },
        kBorderHeader +
@@ -172,8 +200,8 @@ TEST(CoverageArea, CentreModeLaysBordersTheWholeSizeAway) {
   s._endlat = s._endlon = 1;
   Outcome outcome = resolve(s);
   EXPECT_EQ(outcome.status, kReturned);
-  EXPECT_EQ(outcome.out,
-            centre_header("3000x3000") + "  Longitude=1.000, Latitude=47.000    ");
+  EXPECT_EQ(outcome.out, centre_header("3000x3000") +
+                             "  Longitude=1.000, Latitude=47.000    ");
   EXPECT_EQ(s._slat, 20.100572998552902);
   EXPECT_EQ(s._endlat, 73.8994270014471);
   EXPECT_EQ(s._slon, -38.442069339523535);
@@ -201,8 +229,8 @@ TEST(CoverageArea, CentreInDegreesAndMinutesIsConvertedFirst) {
   s._areay = 0;      // borders on the centre
   Outcome outcome = resolve(s);
   EXPECT_EQ(outcome.status, kReturned);
-  EXPECT_EQ(outcome.out,
-            centre_header("40000x0") + "  Longitude=8.250, Latitude=47.500    ");
+  EXPECT_EQ(outcome.out, centre_header("40000x0") +
+                             "  Longitude=8.250, Latitude=47.500    ");
   EXPECT_EQ(s._slat, s._lat);
   EXPECT_EQ(s._endlat, s._lat);
   EXPECT_EQ(s._lat, 47.49999999999999);
@@ -243,8 +271,8 @@ TEST(CoverageArea, NanSizesPassOnAsNanBorders) {
   s._areax = s._areay = std::numeric_limits<double>::quiet_NaN();
   Outcome outcome = resolve(s);
   EXPECT_EQ(outcome.status, kReturned);
-  EXPECT_EQ(outcome.out,
-            centre_header("nanxnan") + "  Longitude=1.000, Latitude=47.000    ");
+  EXPECT_EQ(outcome.out, centre_header("nanxnan") +
+                             "  Longitude=1.000, Latitude=47.000    ");
   EXPECT_TRUE(std::isnan(s._slat));
   EXPECT_TRUE(std::isnan(s._endlon));
 }

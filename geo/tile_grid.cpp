@@ -172,8 +172,7 @@ void walk_grid(const RunSettings& settings, const Edition& edition,
   if (!(lat_step > 0)) return;
   double lat = settings._slat;
   while (lat < settings._endlat) {
-    double lon_step =
-        longitude_step(d, settings._LON_OVERLAP_DIVIDER, lat);
+    double lon_step = longitude_step(d, settings._LON_OVERLAP_DIVIDER, lat);
     double lon = settings._slon;
     if (lon < settings._endlon) {
       per_tile(lat, lon);

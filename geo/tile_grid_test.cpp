@@ -54,8 +54,9 @@ std::int64_t stepped_count(const RunSettings& s, const Edition& edition) {
   std::int64_t n = 0;
   for (double lat = s._slat; lat < s._endlat; lat += lat_step) {
     if (!(s._slon < s._endlon)) continue;
-    double lon_step = (d - d / s._LON_OVERLAP_DIVIDER) *
-                      (1.25 / std::fabs(std::cos(lat * 3.141592653589793 / 180)));
+    double lon_step =
+        (d - d / s._LON_OVERLAP_DIVIDER) *
+        (1.25 / std::fabs(std::cos(lat * 3.141592653589793 / 180)));
     double lon = s._slon;
     do {
       ++n;
@@ -150,11 +151,9 @@ TEST(FileCount, MatchesTheSteppedCount) {
     int scale;
     double slat, slon, endlat, endlon;
   } cases[] = {
-      {300000, 47.0, 8.0, 48.0, 9.0},
-      {1500, 47.0, 8.0, 47.1, 8.1},
+      {300000, 47.0, 8.0, 48.0, 9.0},       {1500, 47.0, 8.0, 47.1, 8.1},
       {100000, -90, -180, 90, 180},  // about two million steps
-      {3000000, -80, -170, 85, 170},
-      {1, 0, 0, 1e-3, 1e-3},
+      {3000000, -80, -170, 85, 170},        {1, 0, 0, 1e-3, 1e-3},
       {75000000, -1000, -1000, 1000, 1000},
   };
   for (const Edition* e : {&direct_edition(), &scrape_edition()}) {

@@ -1,8 +1,8 @@
 #include "sources/direct_source.h"
 
 #include "build_settings.h"
-#include "fetch/commands.h"
 #include "core/text_format.h"
+#include "fetch/commands.h"
 #include "geo/region_code.h"
 
 namespace tilegrab {

@@ -19,8 +19,8 @@ std::string agent(const std::string& query) {
 
 // The image command for one tile, with the settings as `adjust` leaves them.
 Words command(double lat, double lon, void (*adjust)(RunSettings&) = nullptr) {
-  RunSettings s = testing::planned_settings(direct_edition(), lat, lon, lat,
-                                            lon, 300000);
+  RunSettings s =
+      testing::planned_settings(direct_edition(), lat, lon, lat, lon, 300000);
   if (adjust) {
     adjust(s);
     direct_edition().derive_resolution(s);
@@ -54,10 +54,11 @@ TEST(DirectSource, SouthWestHighResolutionVerboseWithParameters) {
     s._RES_MULTUPLYER = 1.5;
     s._FILEPREFIX = "t";
   });
-  EXPECT_EQ(argv, (Words{"wget", "-nd", "-t", "7", "-nv", "--no-proxy", "-O",
-                         "maps/t198--33.8000--70.6000.gif",
-                         agent("&CenP=-33.800000,-70.600000&Lang=WLD0409"
-                               "&Alti=50&Size=1998,1998&Offs=0.000000,0.000000")}));
+  EXPECT_EQ(argv,
+            (Words{"wget", "-nd", "-t", "7", "-nv", "--no-proxy", "-O",
+                   "maps/t198--33.8000--70.6000.gif",
+                   agent("&CenP=-33.800000,-70.600000&Lang=WLD0409"
+                         "&Alti=50&Size=1998,1998&Offs=0.000000,0.000000")}));
 }
 
 TEST(DirectSource, RegionCodePerTileAndWorldView) {

@@ -1,8 +1,8 @@
 #include "sources/scrape_source.h"
 
 #include "build_settings.h"
-#include "fetch/commands.h"
 #include "core/text_format.h"
+#include "fetch/commands.h"
 
 namespace tilegrab {
 
@@ -20,9 +20,9 @@ class ScrapeSource : public ImageSource {
   std::vector<std::string> source_command(const Tile& tile) override {
     const RunSettings& s = context_.settings;
     std::vector<std::string> argv = wget_prefix(s, page_path());
-    argv.push_back(text_format(
-        "http://%s/map/browse.cgi?lat=%f&lon=%f&scale=%i&icon=x",
-        build::kPageHost, tile.lat, tile.lon, s._scale));
+    argv.push_back(
+        text_format("http://%s/map/browse.cgi?lat=%f&lon=%f&scale=%i&icon=x",
+                    build::kPageHost, tile.lat, tile.lon, s._scale));
     return argv;
   }
 
@@ -53,10 +53,11 @@ class ScrapeSource : public ImageSource {
 
   bool read_image_address(std::string& address) {
     World& world = context_.world;
-    std::optional<std::string> page = world.read_prefix(page_path(), kPageLimit);
+    std::optional<std::string> page =
+        world.read_prefix(page_path(), kPageLimit);
     if (!page) {
-      world.print(text_format("Fatal error: can't open downloaded file \"%s\"\n",
-                              tmphtm));
+      world.print(text_format(
+          "Fatal error: can't open downloaded file \"%s\"\n", tmphtm));
       return false;
     }
     const std::string& signature = context_.settings.signature;
@@ -97,12 +98,14 @@ ImageAddress cut_image_address(std::string_view page,
   std::size_t begin = match + 1;
   if (begin > page.size()) return {ImageAddress::kNoSizeMarker, {}};
   std::size_t marker = page.find(kSizeMarker, begin);
-  if (marker == std::string_view::npos) return {ImageAddress::kNoSizeMarker, {}};
+  if (marker == std::string_view::npos)
+    return {ImageAddress::kNoSizeMarker, {}};
   std::size_t end = page.find('"', begin);
   if (end == std::string_view::npos) return {ImageAddress::kNoClosingQuote, {}};
   std::string address(page.substr(begin, end - begin));
   // The marker may lie beyond the closing quote; then it changes nothing.
-  if (marker < end) address.replace(marker - begin, kWantedSize.size(), kWantedSize);
+  if (marker < end)
+    address.replace(marker - begin, kWantedSize.size(), kWantedSize);
   return {ImageAddress::kFound, std::move(address)};
 }
 

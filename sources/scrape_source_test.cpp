@@ -38,8 +38,8 @@ TEST(CutImageAddress, Cases) {
       {"signature behind a zero byte",
        std::string("x\0", 2) + sig + "W500H300.gif\"", sig,
        ImageAddress::kNoSignature, ""},
-      {"case matters", "\"HTTP://" + std::string(build::kImageHost) +
-                           "/cs/W500H300.gif\"", sig,
+      {"case matters",
+       "\"HTTP://" + std::string(build::kImageHost) + "/cs/W500H300.gif\"", sig,
        ImageAddress::kNoSignature, ""},
       {"first character dropped", "<a href=src/img/W500H300.gif\">", "src/",
        ImageAddress::kFound, "rc/img/W900H900.gif"},
@@ -64,8 +64,8 @@ TEST(CutImageAddress, Cases) {
 // One tile of the scrape edition at 47 N, 1 E and scale 300000.
 struct ScrapeTile {
   ScrapeTile()
-      : settings(testing::planned_settings(scrape_edition(), 47, 1, 47, 1,
-                                           300000)),
+      : settings(
+            testing::planned_settings(scrape_edition(), 47, 1, 47, 1, 300000)),
         context{settings, world, 0, 300000},
         source(make_scrape_source(context)) {
     settings.signature = kSignature;
@@ -86,8 +86,8 @@ struct ScrapeTile {
 };
 
 Words image_command(const std::string& address) {
-  return {"wget", "-nd", "-t", "7", "-q", "-O", "maps/m300-47.0000-1.0000.gif",
-          "--", address};
+  return {"wget", "-nd",  "-t", "7", "-q", "-O", "maps/m300-47.0000-1.0000.gif",
+          "--",   address};
 }
 
 TEST(ScrapeSource, PageCommand) {
@@ -112,10 +112,10 @@ TEST(ScrapeSource, ImageCommandCarriesTheRewrittenAddress) {
 
 TEST(ScrapeSource, HostileAddressesReachWgetAsOneArgument) {
   const std::string tails[] = {
-      "a b\tc_W500H300.gif",        "it's_W500H300.gif",
-      "x;rm -rf ~;_W500H300.gif",  "a&b&&c|d>e_W500H300.gif",
+      "a b\tc_W500H300.gif",         "it's_W500H300.gif",
+      "x;rm -rf ~;_W500H300.gif",    "a&b&&c|d>e_W500H300.gif",
       "$(touch pwned)_W500H300.gif", "`touch pwned`_W500H300.gif",
-      "${HOME}*?[a]_W500H300.gif",  "W500H300.gif\\\n\r",
+      "${HOME}*?[a]_W500H300.gif",   "W500H300.gif\\\n\r",
   };
   for (const std::string& tail : tails) {
     SCOPED_TRACE(tail);
@@ -140,7 +140,8 @@ TEST(ScrapeSource, SignatureOnlyBeyondTheLimit) {
   ScrapeTile t;
   std::string page(kPageLimit - kSignature.size() + 1, ' ');
   EXPECT_FALSE(t.complete(page + kSignature + "W500H300.gif\""));
-  EXPECT_EQ(t.world.out, "Fatal error no \"" + kSignature + "\" in the file.\n");
+  EXPECT_EQ(t.world.out,
+            "Fatal error no \"" + kSignature + "\" in the file.\n");
   EXPECT_TRUE(t.world.runs.empty());
   // One byte earlier it fits.
   ScrapeTile u;
@@ -172,7 +173,8 @@ TEST(ScrapeSource, TilesThatFailBeforeTheImage) {
   for (const FailedTile& c : cases) {
     SCOPED_TRACE(c.what);
     ScrapeTile t;
-    bool done = c.page ? t.complete(*c.page) : t.source->source_complete(t.tile);
+    bool done =
+        c.page ? t.complete(*c.page) : t.source->source_complete(t.tile);
     EXPECT_FALSE(done);
     EXPECT_EQ(t.world.out, c.printed);
     EXPECT_TRUE(t.world.runs.empty());
@@ -180,8 +182,8 @@ TEST(ScrapeSource, TilesThatFailBeforeTheImage) {
 }
 
 TEST(ScrapeSource, FailedImageDownload) {
-  for (CommandStatus status : {testing::exited(8), testing::not_found(),
-                               testing::not_started()}) {
+  for (CommandStatus status :
+       {testing::exited(8), testing::not_found(), testing::not_started()}) {
     ScrapeTile t;
     t.world.on_run = [status](const Words&) { return status; };
     EXPECT_FALSE(t.complete(kSignature + "W500H300.gif\""));

@@ -14,12 +14,12 @@ namespace tilegrab::testing {
 
 class FakeWorld : public World {
  public:
-  std::string out;                              // everything printed
-  std::vector<std::vector<std::string>> runs;   // every argv started
-  std::vector<std::string> events;              // "run:<argv0>", "sleep:1", ...
-  std::map<std::string, std::string> files;     // path -> contents
-  std::set<std::string> directories;            // existing directories
-  std::set<std::string> unwritable;             // appends to these fail
+  std::string out;                             // everything printed
+  std::vector<std::vector<std::string>> runs;  // every argv started
+  std::vector<std::string> events;             // "run:<argv0>", "sleep:1", ...
+  std::map<std::string, std::string> files;    // path -> contents
+  std::set<std::string> directories;           // existing directories
+  std::set<std::string> unwritable;            // appends to these fail
   unsigned slept = 0;
 
   // Answers a started program; may change `files`.  Default: success.

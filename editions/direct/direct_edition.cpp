@@ -19,10 +19,10 @@ constexpr int _BASE_HRES = 1332;
 constexpr int _BASE_VRES = 1332;
 
 constexpr std::array<std::string_view, 24> par_index = {
-    "-la",  "-lo",  "--start-lat", "--end-lat", "--start-lon", "--end-lon",
-    "-sc",  "-a",   "-p",          "-md",       "-P",          "-h",
-    "-v",   "-sla", "-ela",        "-slo",      "-elo",        "-f",
-    "-r",   "-R",   "-c",          "-C",        "-wld",        "-WLD",
+    "-la", "-lo",  "--start-lat", "--end-lat", "--start-lon", "--end-lon",
+    "-sc", "-a",   "-p",          "-md",       "-P",          "-h",
+    "-v",  "-sla", "-ela",        "-slo",      "-elo",        "-f",
+    "-r",  "-R",   "-c",          "-C",        "-wld",        "-WLD",
 };
 
 void derive_resolution(RunSettings& s) {

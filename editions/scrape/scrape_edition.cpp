@@ -22,11 +22,11 @@ constexpr int kOptIgnoredResolution = 24;
 constexpr std::size_t kSignatureMax = 39;
 
 constexpr std::array<std::string_view, 25> par_index = {
-    "-la",  "-lo",  "--start-lat", "--end-lat", "--start-lon", "--end-lon",
-    "-sc",  "-a",   "-p",          "-md",       "-P",          "-h",
-    "-v",   "-sla", "-ela",        "-slo",      "-elo",        "-f",
-    "-si",  "-R",   "-c",          "-C",        "-wld",        "-WLD",
-    "-r",
+    "-la",       "-lo",  "--start-lat", "--end-lat", "--start-lon",
+    "--end-lon", "-sc",  "-a",          "-p",        "-md",
+    "-P",        "-h",   "-v",          "-sla",      "-ela",
+    "-slo",      "-elo", "-f",          "-si",       "-R",
+    "-c",        "-C",   "-wld",        "-WLD",      "-r",
 };
 
 // The image size is fixed by the size marker the page address is

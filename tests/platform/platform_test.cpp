@@ -51,17 +51,12 @@ TEST(Platform, IntegerValuesSaturateAt32Bits) {
     int expected;
   };
   const Case cases[] = {
-      {"2147483647", INT_MAX},
-      {"2147483648", INT_MAX},
-      {"4294967297", INT_MAX},
-      {"99999999999999999999", INT_MAX},
-      {"0x80000000", INT_MAX},
-      {"0x100000001", INT_MAX},
+      {"2147483647", INT_MAX},   {"2147483648", INT_MAX},
+      {"4294967297", INT_MAX},   {"99999999999999999999", INT_MAX},
+      {"0x80000000", INT_MAX},   {"0x100000001", INT_MAX},
       {"040000000001", INT_MAX},  // octal 2^32 + 1
-      {"-2147483648", INT_MIN},
-      {"-2147483649", INT_MIN},
-      {"-4294967295", INT_MIN},
-      {"-0x80000000", INT_MIN},
+      {"-2147483648", INT_MIN},  {"-2147483649", INT_MIN},
+      {"-4294967295", INT_MIN},  {"-0x80000000", INT_MIN},
   };
   for (const Case& c : cases) {
     int value = 12345;
@@ -112,12 +107,8 @@ TEST(Platform, ScaleSnappingAtTheIntLimits) {
     int snapped;
   };
   const Case cases[] = {
-      {INT_MIN, 1000},
-      {INT_MIN + 1, 1000},
-      {-1, 1000},
-      {1037499999, 75000000},
-      {1037500000, 2000000000},
-      {INT_MAX, 2000000000},
+      {INT_MIN, 1000},        {INT_MIN + 1, 1000},      {-1, 1000},
+      {1037499999, 75000000}, {1037500000, 2000000000}, {INT_MAX, 2000000000},
   };
   for (const Case& c : cases)
     EXPECT_EQ(get_scales(c.requested), c.snapped) << c.requested;
@@ -149,8 +140,7 @@ TEST(Platform, IndexLineNumbers) {
        "-999999999.000000\r\n"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(index_line("t", c.scale, c.res, c.res, c.lat, c.lon),
-              c.expected);
+    EXPECT_EQ(index_line("t", c.scale, c.res, c.res, c.lat, c.lon), c.expected);
 }
 
 // "%.0f" and "%.3f" of the area report, the unset marker included: a size
@@ -217,8 +207,7 @@ TEST(Platform, TileNames) {
       {INT_MAX, 47.0, 1.0, "m2147484-47.0000-1.0000"},
       {300000, -33.8, -70.6, "m300--33.8000--70.6000"},
       {300000, 47.00005, 0.00005, "m300-47.0001-0.0001"},
-      {300000, 47.51923076923077, 9.484607675460119,
-       "m300-47.5192-9.4846"},
+      {300000, 47.51923076923077, 9.484607675460119, "m300-47.5192-9.4846"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(tile_name("m", c.scale, c.lat, c.lon), c.expected) << c.scale;

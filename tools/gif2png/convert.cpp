@@ -16,8 +16,7 @@ namespace {
 const char kUsage[] = "usage: gif2png [-O] [-d] [--] FILE.gif...\n";
 
 bool ends_with_gif(const std::string& name) {
-  if (name.size() < 4)
-    return false;
+  if (name.size() < 4) return false;
   const char* tail = name.c_str() + name.size() - 4;
   return strncasecmp(tail, ".gif", 4) == 0;
 }
@@ -82,8 +81,7 @@ int run(const std::vector<std::string>& args, std::ostream& err) {
       break;
     }
     // A lone "-" is a file name, as everywhere.
-    if (arg.size() < 2 || arg[0] != '-')
-      break;
+    if (arg.size() < 2 || arg[0] != '-') break;
     for (char flag : arg.substr(1)) {
       if (flag == 'O') {
         options.effort = Effort::kBest;

@@ -55,8 +55,7 @@ TEST(PngPathFor, ReplacesTheGifSuffixOrAppends) {
       {"gif", "gif.png"},
       {".gif", ".png"},
   };
-  for (const auto& [gif, png] : cases)
-    EXPECT_EQ(png_path_for(gif), png) << gif;
+  for (const auto& [gif, png] : cases) EXPECT_EQ(png_path_for(gif), png) << gif;
 }
 
 TEST(ConvertFile, WritesAPixelExactPngOfAFullSizeTile) {
@@ -68,9 +67,9 @@ TEST(ConvertFile, WritesAPixelExactPngOfAFullSizeTile) {
   options.effort = Effort::kBest;
   std::string error;
   ASSERT_TRUE(convert_file(gif, options, &error)) << error;
-  EXPECT_EQ(first_difference(png_picture(dir.file("m198-47.0000-1.0000.png")),
-                             tile),
-            "");
+  EXPECT_EQ(
+      first_difference(png_picture(dir.file("m198-47.0000-1.0000.png")), tile),
+      "");
   EXPECT_TRUE(exists(gif)) << "the GIF goes only with -d";
 }
 
@@ -105,7 +104,8 @@ std::string truncated(const ScratchDir& dir) {
 
 std::string html_page(const ScratchDir& dir) {
   const std::string page = "<html><body>404 Not Found</body></html>\n";
-  write_bytes(dir.file("tile.gif"), std::vector<uint8_t>(page.begin(), page.end()));
+  write_bytes(dir.file("tile.gif"),
+              std::vector<uint8_t>(page.begin(), page.end()));
   return dir.file("tile.gif");
 }
 
@@ -160,7 +160,8 @@ TEST_P(ConvertFailure, ReportsItAndKeepsTheGif) {
   EXPECT_EQ(run({"-O", "-d", gif}, err), 1);
   const std::string expected_start = "gif2png: " + gif + ": ";
   const std::string message = err.str();
-  EXPECT_EQ(message.substr(0, expected_start.size()), expected_start) << message;
+  EXPECT_EQ(message.substr(0, expected_start.size()), expected_start)
+      << message;
   EXPECT_NE(message.find(c.reason), std::string::npos) << message;
   EXPECT_EQ(message.find('\n'), message.size() - 1) << "one line: " << message;
 
@@ -182,8 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "cannot read it: Is a directory", false},
         Failure{"unreadable GIF", unreadable,
                 "cannot read it: Permission denied", true},
-        Failure{"unwritable directory", in_unwritable_dir,
-                "cannot write " , true},
+        Failure{"unwritable directory", in_unwritable_dir, "cannot write ",
+                true},
         Failure{"PNG name taken by a directory", png_name_taken,
                 "cannot write ", false}),
     [](const ::testing::TestParamInfo<Failure>& param) {
@@ -200,9 +201,9 @@ TEST(Run, ConvertsTheOthersWhenOneFails) {
   write_bytes(dir.file("b.gif"), {'G', 'I', 'F', '8', '9', 'a', 1});
   write_bytes(dir.file("c.gif"), encode_gif(image, true));
   std::ostringstream err;
-  EXPECT_EQ(run({"-d", dir.file("a.gif"), dir.file("b.gif"), dir.file("c.gif")},
-                err),
-            1);
+  EXPECT_EQ(
+      run({"-d", dir.file("a.gif"), dir.file("b.gif"), dir.file("c.gif")}, err),
+      1);
   EXPECT_EQ(err.str(), "gif2png: " + dir.file("b.gif") +
                            ": truncated GIF: the file ends early; download it "
                            "again\n");
@@ -238,8 +239,7 @@ TEST(Run, ReadsTheCommandLine) {
   const IndexedImage image = small_picture();
   for (const CommandLine& c : cases) {
     std::string shown;
-    for (const std::string& arg : c.args)
-      shown += arg + " ";
+    for (const std::string& arg : c.args) shown += arg + " ";
     SCOPED_TRACE("gif2png " + shown);
     ScratchDir dir;
     // A name that looks like an option: only "--" makes it a file.
@@ -275,14 +275,12 @@ int spawn(const std::vector<std::string>& args, const std::string& err_path) {
     argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   pid_t pid = 0;
-  int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(),
-                            environ);
+  int started =
+      posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (started != 0)
-    return -1;
+  if (started != 0) return -1;
   int status = 0;
-  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-    return -1;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
 }
 
@@ -299,14 +297,16 @@ TEST(Program, ConvertsADownloadedTile) {
 
   EXPECT_EQ(spawn({GIF2PNG_PROGRAM, "-O", "-d", gif}, err), 0);
   EXPECT_EQ(read_bytes(err), std::vector<uint8_t>{});
-  EXPECT_EQ(first_difference(png_picture(maps + "/m198-47.0000-1.0000.png"),
-                             image),
-            "");
+  EXPECT_EQ(
+      first_difference(png_picture(maps + "/m198-47.0000-1.0000.png"), image),
+      "");
   EXPECT_FALSE(exists(gif));
 
   EXPECT_EQ(spawn({GIF2PNG_PROGRAM, "-O", "-d", maps + "/broken.gif"}, err), 1);
-  const std::string message = "gif2png: " + maps + "/broken.gif: not a GIF file\n";
-  EXPECT_EQ(read_bytes(err), std::vector<uint8_t>(message.begin(), message.end()));
+  const std::string message =
+      "gif2png: " + maps + "/broken.gif: not a GIF file\n";
+  EXPECT_EQ(read_bytes(err),
+            std::vector<uint8_t>(message.begin(), message.end()));
   EXPECT_TRUE(exists(maps + "/broken.gif"));
 
   EXPECT_EQ(spawn({GIF2PNG_PROGRAM, "-q"}, err), 2);

@@ -19,10 +19,8 @@ bool write_all(int fd, std::span<const uint8_t> data) {
   size_t done = 0;
   while (done < data.size()) {
     ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0)
-      return false;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
     done += static_cast<size_t>(n);
   }
   return true;
@@ -40,8 +38,7 @@ bool set_usual_mode(int fd) {
 bool read_file(const std::string& path, std::vector<uint8_t>* data,
                std::string* error) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return fail_errno(error);
+  if (fd < 0) return fail_errno(error);
   data->clear();
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
@@ -49,16 +46,14 @@ bool read_file(const std::string& path, std::vector<uint8_t>* data,
   uint8_t buffer[65536];
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR)
-      continue;
+    if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       int saved = errno;
       ::close(fd);
       errno = saved;
       return fail_errno(error);
     }
-    if (n == 0)
-      break;
+    if (n == 0) break;
     data->insert(data->end(), buffer, buffer + n);
   }
   ::close(fd);
@@ -69,8 +64,7 @@ bool replace_file(const std::string& path, std::span<const uint8_t> data,
                   std::string* error) {
   std::string temp = path + ".XXXXXX";
   int fd = ::mkstemp(temp.data());
-  if (fd < 0)
-    return fail_errno(error);
+  if (fd < 0) return fail_errno(error);
   bool ok = write_all(fd, data) && set_usual_mode(fd) && ::fsync(fd) == 0;
   int saved = errno;
   if (::close(fd) != 0 && ok) {

@@ -20,14 +20,12 @@ struct MemoryInput {
 
 int read_memory(GifFileType* gif, GifByteType* out, int wanted) {
   auto* input = static_cast<MemoryInput*>(gif->UserData);
-  if (wanted <= 0)
-    return 0;
+  if (wanted <= 0) return 0;
   size_t count = std::min(input->data.size() - input->position,
                           static_cast<size_t>(wanted));
   std::memcpy(out, input->data.data() + input->position, count);
   input->position += count;
-  if (count < static_cast<size_t>(wanted))
-    input->ran_out = true;
+  if (count < static_cast<size_t>(wanted)) input->ran_out = true;
   return static_cast<int>(count);
 }
 
@@ -42,18 +40,17 @@ using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
 // giflib names the part it failed to read rather than the short read, so
 // running out of data is told apart here.
 std::string describe_gif_error(int code, bool ran_out) {
-  if (ran_out)
-    return "truncated GIF: the file ends early; download it again";
+  if (ran_out) return "truncated GIF: the file ends early; download it again";
   switch (code) {
-  case D_GIF_ERR_NOT_GIF_FILE:
-    return "not a GIF file";
-  case D_GIF_ERR_READ_FAILED:
-  case D_GIF_ERR_EOF_TOO_SOON:
-    return "truncated GIF: the image data ends early; download it again";
-  case D_GIF_ERR_NOT_ENOUGH_MEM:
-    return "out of memory while decoding the GIF";
-  default:
-    break;
+    case D_GIF_ERR_NOT_GIF_FILE:
+      return "not a GIF file";
+    case D_GIF_ERR_READ_FAILED:
+    case D_GIF_ERR_EOF_TOO_SOON:
+      return "truncated GIF: the image data ends early; download it again";
+    case D_GIF_ERR_NOT_ENOUGH_MEM:
+      return "out of memory while decoding the GIF";
+    default:
+      break;
   }
   const char* text = GifErrorString(code);
   return std::string("damaged GIF (") + (text ? text : "unknown error") +
@@ -72,8 +69,7 @@ bool fail_gif(std::string* error, const GifFileType* gif) {
 
 std::vector<Rgb> to_palette(const ColorMapObject* map) {
   std::vector<Rgb> palette;
-  if (!map)
-    return palette;
+  if (!map) return palette;
   for (int i = 0; i < map->ColorCount; ++i) {
     const GifColorType& c = map->Colors[i];
     palette.push_back(Rgb{c.Red, c.Green, c.Blue});
@@ -98,21 +94,20 @@ struct Frame {
 bool read_rows(GifFileType* gif, Frame* frame) {
   const size_t width = static_cast<size_t>(frame->width);
   auto read_row = [&](int y) {
-    return DGifGetLine(gif, frame->pixels.data() + static_cast<size_t>(y) * width,
+    return DGifGetLine(gif,
+                       frame->pixels.data() + static_cast<size_t>(y) * width,
                        frame->width) == GIF_OK;
   };
   if (!gif->Image.Interlace) {
     for (int y = 0; y < frame->height; ++y)
-      if (!read_row(y))
-        return false;
+      if (!read_row(y)) return false;
     return true;
   }
   static constexpr int kStart[] = {0, 4, 2, 1};
   static constexpr int kStep[] = {8, 8, 4, 2};
   for (int pass = 0; pass < 4; ++pass)
     for (int y = kStart[pass]; y < frame->height; y += kStep[pass])
-      if (!read_row(y))
-        return false;
+      if (!read_row(y)) return false;
   return true;
 }
 
@@ -120,11 +115,9 @@ bool read_rows(GifFileType* gif, Frame* frame) {
 bool skip_image_data(GifFileType* gif) {
   int code_size = 0;
   GifByteType* block = nullptr;
-  if (DGifGetCode(gif, &code_size, &block) == GIF_ERROR)
-    return false;
+  if (DGifGetCode(gif, &code_size, &block) == GIF_ERROR) return false;
   while (block)
-    if (DGifGetCodeNext(gif, &block) == GIF_ERROR)
-      return false;
+    if (DGifGetCodeNext(gif, &block) == GIF_ERROR) return false;
   return true;
 }
 
@@ -133,8 +126,7 @@ bool skip_image_data(GifFileType* gif) {
 bool read_extension(GifFileType* gif, int* transparent) {
   int code = 0;
   GifByteType* block = nullptr;
-  if (DGifGetExtension(gif, &code, &block) == GIF_ERROR)
-    return false;
+  if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return false;
   if (code == GRAPHICS_EXT_FUNC_CODE) {
     GraphicsControlBlock control;
     // A malformed control block is ignored, as viewers do.
@@ -144,22 +136,18 @@ bool read_extension(GifFileType* gif, int* transparent) {
     *transparent = NO_TRANSPARENT_COLOR;
   }
   while (block)
-    if (DGifGetExtensionNext(gif, &block) == GIF_ERROR)
-      return false;
+    if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return false;
   return true;
 }
 
 // The index for screen pixels the image does not cover.
 uint8_t fill_index(const GifFileType* gif, const Frame& frame,
                    std::vector<Rgb>* palette) {
-  if (frame.transparent >= 0)
-    return static_cast<uint8_t>(frame.transparent);
+  if (frame.transparent >= 0) return static_cast<uint8_t>(frame.transparent);
   const ColorMapObject* global = gif->SColorMap;
-  if (!global || gif->SBackGroundColor >= global->ColorCount)
-    return 0;
+  if (!global || gif->SBackGroundColor >= global->ColorCount) return 0;
   uint8_t background = static_cast<uint8_t>(gif->SBackGroundColor);
-  if (frame.local_palette.empty())
-    return background;
+  if (frame.local_palette.empty()) return background;
   // The background index names a colour of the global table; find that
   // colour in the image's own table, or add it when there is room.
   const GifColorType& c = global->Colors[background];
@@ -167,8 +155,7 @@ uint8_t fill_index(const GifFileType* gif, const Frame& frame,
   auto found = std::find(palette->begin(), palette->end(), colour);
   if (found != palette->end())
     return static_cast<uint8_t>(found - palette->begin());
-  if (palette->size() >= 256)
-    return 0;
+  if (palette->size() >= 256) return 0;
   palette->push_back(colour);
   return static_cast<uint8_t>(palette->size() - 1);
 }
@@ -181,25 +168,23 @@ bool compose(const GifFileType* gif, const Frame& frame, IndexedImage* image,
     return fail(error, "the GIF's image has no pixels");
   image->palette = frame.local_palette.empty() ? to_palette(gif->SColorMap)
                                                : frame.local_palette;
-  if (image->palette.empty())
-    return fail(error, "the GIF has no colour table");
+  if (image->palette.empty()) return fail(error, "the GIF has no colour table");
   image->transparent = frame.transparent;
 
   const size_t width = static_cast<size_t>(image->width);
   uint8_t fill = 0;
   bool covered = frame.left == 0 && frame.top == 0 &&
                  frame.width == image->width && frame.height == image->height;
-  if (!covered)
-    fill = fill_index(gif, frame, &image->palette);
+  if (!covered) fill = fill_index(gif, frame, &image->palette);
   image->pixels.assign(width * static_cast<size_t>(image->height), fill);
   for (int y = 0; y < frame.height; ++y) {
-    auto row = frame.pixels.begin() +
-               static_cast<std::ptrdiff_t>(y) * frame.width;
-    std::copy(row, row + frame.width,
-              image->pixels.begin() +
-                  static_cast<std::ptrdiff_t>(
-                      static_cast<size_t>(frame.top + y) * width +
-                      static_cast<size_t>(frame.left)));
+    auto row =
+        frame.pixels.begin() + static_cast<std::ptrdiff_t>(y) * frame.width;
+    std::copy(
+        row, row + frame.width,
+        image->pixels.begin() + static_cast<std::ptrdiff_t>(
+                                    static_cast<size_t>(frame.top + y) * width +
+                                    static_cast<size_t>(frame.left)));
   }
 
   // A GIF may use indices beyond its colour table; a PNG may not.
@@ -216,16 +201,16 @@ bool compose(const GifFileType* gif, const Frame& frame, IndexedImage* image,
 // passes over it otherwise.
 bool read_image(GifFileType* gif, int transparent, bool first, Frame* frame,
                 std::string* error) {
-  if (DGifGetImageDesc(gif) == GIF_ERROR)
-    return fail_gif(error, gif);
+  if (DGifGetImageDesc(gif) == GIF_ERROR) return fail_gif(error, gif);
   const GifImageDesc& desc = gif->Image;
   if (!first || desc.Width <= 0 || desc.Height <= 0) {
-    if (!skip_image_data(gif))
-      return fail_gif(error, gif);
+    if (!skip_image_data(gif)) return fail_gif(error, gif);
     return true;
   }
-  size_t screen_width = static_cast<size_t>(std::max(gif->SWidth, desc.Left + desc.Width));
-  size_t screen_height = static_cast<size_t>(std::max(gif->SHeight, desc.Top + desc.Height));
+  size_t screen_width =
+      static_cast<size_t>(std::max(gif->SWidth, desc.Left + desc.Width));
+  size_t screen_height =
+      static_cast<size_t>(std::max(gif->SHeight, desc.Top + desc.Height));
   if (screen_width * screen_height > kMaxPixels)
     return fail(error, "image too large (" + std::to_string(screen_width) +
                            " x " + std::to_string(screen_height) +
@@ -237,10 +222,9 @@ bool read_image(GifFileType* gif, int transparent, bool first, Frame* frame,
   frame->height = desc.Height;
   frame->transparent = transparent;
   frame->local_palette = to_palette(desc.ColorMap);
-  frame->pixels.assign(static_cast<size_t>(desc.Width) *
-                           static_cast<size_t>(desc.Height), 0);
-  if (!read_rows(gif, frame))
-    return fail_gif(error, gif);
+  frame->pixels.assign(
+      static_cast<size_t>(desc.Width) * static_cast<size_t>(desc.Height), 0);
+  if (!read_rows(gif, frame)) return fail_gif(error, gif);
   return true;
 }
 
@@ -255,8 +239,7 @@ bool decode_gif(std::span<const uint8_t> data, IndexedImage* image,
   MemoryInput input{data};
   int code = 0;
   GifHandle gif(DGifOpen(&input, read_memory, &code));
-  if (!gif)
-    return fail(error, describe_gif_error(code, input.ran_out));
+  if (!gif) return fail(error, describe_gif_error(code, input.ran_out));
 
   Frame frame;
   bool have_image = false;
@@ -265,8 +248,7 @@ bool decode_gif(std::span<const uint8_t> data, IndexedImage* image,
     GifRecordType type = UNDEFINED_RECORD_TYPE;
     if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR)
       return fail_gif(error, gif.get());
-    if (type == TERMINATE_RECORD_TYPE)
-      break;
+    if (type == TERMINATE_RECORD_TYPE) break;
     if (type == EXTENSION_RECORD_TYPE) {
       if (!read_extension(gif.get(), &transparent))
         return fail_gif(error, gif.get());
@@ -280,8 +262,7 @@ bool decode_gif(std::span<const uint8_t> data, IndexedImage* image,
       return fail(error, describe_gif_error(D_GIF_ERR_WRONG_RECORD, false));
     }
   }
-  if (!have_image)
-    return fail(error, "the GIF holds no image");
+  if (!have_image) return fail(error, "the GIF holds no image");
   return compose(gif.get(), frame, image, error);
 }
 

@@ -11,8 +11,8 @@ using fixtures::encode_gif;
 using fixtures::first_difference;
 using fixtures::GifFrame;
 using fixtures::GifLayout;
-using fixtures::PackedGif;
 using fixtures::pack_gif;
+using fixtures::PackedGif;
 using fixtures::pattern;
 
 std::vector<Rgb> grey_palette(int entries) {
@@ -34,12 +34,21 @@ struct RoundTrip {
 
 TEST(GifReader, GivesBackThePixelsGiflibWrote) {
   const RoundTrip cases[] = {
-      {1, 1, 1, false, -1},  {7, 5, 1, false, -1},   {13, 9, 2, false, 2},
-      {16, 16, 4, false, 0}, {31, 17, 8, false, 200},
+      {1, 1, 1, false, -1},
+      {7, 5, 1, false, -1},
+      {13, 9, 2, false, 2},
+      {16, 16, 4, false, 0},
+      {31, 17, 8, false, 200},
       // Every pass of the interlace starts or ends somewhere in here.
-      {5, 1, 3, true, -1},   {5, 2, 3, true, -1},    {5, 3, 3, true, 7},
-      {5, 4, 3, true, -1},   {5, 5, 3, true, -1},    {5, 8, 3, true, -1},
-      {5, 9, 3, true, -1},   {5, 17, 3, true, -1},   {64, 61, 8, true, 9},
+      {5, 1, 3, true, -1},
+      {5, 2, 3, true, -1},
+      {5, 3, 3, true, 7},
+      {5, 4, 3, true, -1},
+      {5, 5, 3, true, -1},
+      {5, 8, 3, true, -1},
+      {5, 9, 3, true, -1},
+      {5, 17, 3, true, -1},
+      {64, 61, 8, true, 9},
   };
   for (const RoundTrip& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) +
@@ -48,7 +57,8 @@ TEST(GifReader, GivesBackThePixelsGiflibWrote) {
     expected.transparent = c.transparent;
     IndexedImage decoded;
     std::string error;
-    ASSERT_TRUE(decode_gif(encode_gif(expected, c.interlaced), &decoded, &error))
+    ASSERT_TRUE(
+        decode_gif(encode_gif(expected, c.interlaced), &decoded, &error))
         << error;
     EXPECT_EQ(first_difference(decoded, expected), "");
   }
@@ -64,7 +74,8 @@ TEST(GifReader, PutsInterlacedRowsInPlace) {
   gif.palette = grey_palette(16);
   gif.interlaced = true;
   for (int row : {0, 8, 4, 2, 6, 1, 3, 5, 7, 9})
-    gif.rows_in_file_order.push_back(std::vector<uint8_t>(3, static_cast<uint8_t>(row)));
+    gif.rows_in_file_order.push_back(
+        std::vector<uint8_t>(3, static_cast<uint8_t>(row)));
   IndexedImage decoded;
   std::string error;
   ASSERT_TRUE(decode_gif(pack_gif(gif), &decoded, &error)) << error;
@@ -116,8 +127,8 @@ TEST(GifReader, TakesTransparencyFromTheImagesOwnControlBlock) {
   EXPECT_EQ(decoded.transparent, 2);
 
   const size_t after_control = 13 + 3 * 4 + 8;
-  const uint8_t plain_text[] = {0x21, 0x01, 12, 0, 0, 0, 0, 2, 0, 2, 0,
-                                8,    8,    1,  0, 2, 'h', 'i', 0};
+  const uint8_t plain_text[] = {0x21, 0x01, 12, 0, 0, 0, 0,   2,   0, 2,
+                                0,    8,    8,  1, 0, 2, 'h', 'i', 0};
   data.insert(data.begin() + after_control, std::begin(plain_text),
               std::end(plain_text));
   ASSERT_TRUE(decode_gif(data, &decoded, &error)) << error;
@@ -137,7 +148,8 @@ struct Placement {
 // A 3 x 2 image at (2, 1) on a 6 x 4 screen whose background is entry 2
 // of the global table.
 TEST(GifReader, ComposesTheImageOnItsScreen) {
-  const std::vector<Rgb> global = {{10, 0, 0}, {20, 0, 0}, {30, 0, 0}, {40, 0, 0}};
+  const std::vector<Rgb> global = {
+      {10, 0, 0}, {20, 0, 0}, {30, 0, 0}, {40, 0, 0}};
   const std::vector<Rgb> local = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}};
   const std::vector<Rgb> local_with_background = {
       {1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {30, 0, 0}};
@@ -247,7 +259,8 @@ TEST(GifReader, RefusesWhatIsNotAWholeGif) {
   bare.rows_in_file_order = {{0, 1}};
 
   const char* kNotGif = "not a GIF file";
-  const char* kTruncated = "truncated GIF: the file ends early; download it again";
+  const char* kTruncated =
+      "truncated GIF: the file ends early; download it again";
   const Refusal cases[] = {
       {"empty file", {}, kNotGif},
       {"HTML page", std::vector<uint8_t>(html.begin(), html.end()), kNotGif},
@@ -259,7 +272,8 @@ TEST(GifReader, RefusesWhatIsNotAWholeGif) {
       {"without its trailer", cut(gif, gif.size() - 1), kTruncated},
       {"a foreign record", bad_record, "damaged GIF ("},
       {"no colour table", pack_gif(bare), "the GIF has no colour table"},
-      {"65535 x 65535 pixels", pack_gif(huge), "image too large (65535 x 65535"},
+      {"65535 x 65535 pixels", pack_gif(huge),
+       "image too large (65535 x 65535"},
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.name);

@@ -25,8 +25,7 @@ void on_write(png_structp png, png_bytep data, size_t length) {
     sink->out_of_memory = true;
   }
   // libpng leaves through longjmp, which must not cross the handler.
-  if (sink->out_of_memory)
-    png_error(png, "out of memory");
+  if (sink->out_of_memory) png_error(png, "out of memory");
 }
 
 void on_flush(png_structp) {}
@@ -50,8 +49,7 @@ struct Settings {
 bool run_libpng(png_structp png, png_infop info, const IndexedImage& image,
                 const png_color* palette, const png_byte* alpha,
                 png_bytepp rows, Settings settings) {
-  if (setjmp(png_jmpbuf(png)))
-    return false;
+  if (setjmp(png_jmpbuf(png))) return false;
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
                static_cast<png_uint_32>(image.height), settings.bit_depth,
                PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
@@ -75,18 +73,16 @@ bool encode_once(const IndexedImage& image, Settings settings,
   for (const Rgb& c : image.palette)
     palette.push_back(png_color{c.red, c.green, c.blue});
   // Every index is opaque except the transparent one.
-  std::vector<png_byte> alpha(image.transparent >= 0
-                                  ? static_cast<size_t>(image.transparent) + 1
-                                  : 0,
-                              255);
-  if (!alpha.empty())
-    alpha.back() = 0;
+  std::vector<png_byte> alpha(
+      image.transparent >= 0 ? static_cast<size_t>(image.transparent) + 1 : 0,
+      255);
+  if (!alpha.empty()) alpha.back() = 0;
   std::vector<png_bytep> rows;
   // libpng takes non-const rows but only reads them.
   auto* pixels = const_cast<uint8_t*>(image.pixels.data());
   for (int y = 0; y < image.height; ++y)
-    rows.push_back(pixels + static_cast<size_t>(y) *
-                                static_cast<size_t>(image.width));
+    rows.push_back(pixels +
+                   static_cast<size_t>(y) * static_cast<size_t>(image.width));
 
   Sink sink;
   sink.out = out;
@@ -107,20 +103,16 @@ bool encode_once(const IndexedImage& image, Settings settings,
   bool ok = run_libpng(png, info, image, palette.data(), alpha.data(),
                        rows.data(), settings);
   png_destroy_write_struct(&png, &info);
-  if (!ok)
-    *error = std::string("cannot encode the PNG: ") + sink.message;
+  if (!ok) *error = std::string("cannot encode the PNG: ") + sink.message;
   return ok;
 }
 
 }  // namespace
 
 int png_bit_depth(size_t colours) {
-  if (colours <= 2)
-    return 1;
-  if (colours <= 4)
-    return 2;
-  if (colours <= 16)
-    return 4;
+  if (colours <= 2) return 1;
+  if (colours <= 4) return 2;
+  if (colours <= 16) return 4;
   return 8;
 }
 
@@ -144,14 +136,11 @@ bool encode_png(const IndexedImage& image, Effort effort,
   // Row filters seldom pay on palette images but sometimes do; try both
   // and keep the smaller file.
   settings.level = Z_BEST_COMPRESSION;
-  if (!encode_once(image, settings, png, error))
-    return false;
+  if (!encode_once(image, settings, png, error)) return false;
   std::vector<uint8_t> filtered;
   settings.filters = PNG_ALL_FILTERS;
-  if (!encode_once(image, settings, &filtered, error))
-    return false;
-  if (filtered.size() < png->size())
-    png->swap(filtered);
+  if (!encode_once(image, settings, &filtered, error)) return false;
+  if (filtered.size() < png->size()) png->swap(filtered);
   return true;
 }
 

@@ -17,8 +17,8 @@ IndexedImage image_of(int colours, int transparent) {
   image.width = 23;
   image.height = 11;
   for (int i = 0; i < colours; ++i)
-    image.palette.push_back(Rgb{static_cast<uint8_t>(i), 7,
-                                static_cast<uint8_t>(255 - i)});
+    image.palette.push_back(
+        Rgb{static_cast<uint8_t>(i), 7, static_cast<uint8_t>(255 - i)});
   for (int i = 0; i < image.width * image.height; ++i)
     image.pixels.push_back(static_cast<uint8_t>((i * 5 + i / 23) % colours));
   image.transparent = transparent;
@@ -65,14 +65,16 @@ TEST(PngWriter, WritesAPalettePngThatReadsBackTheSame) {
 
 TEST(PngWriter, BestEffortIsNeverLarger) {
   const IndexedImage images[] = {fixtures::pattern(200, 150, 8),
-                                 fixtures::pattern(333, 77, 1), image_of(17, -1)};
+                                 fixtures::pattern(333, 77, 1),
+                                 image_of(17, -1)};
   for (const IndexedImage& image : images) {
     std::vector<uint8_t> normal;
     std::vector<uint8_t> best;
     std::string error;
     ASSERT_TRUE(encode_png(image, Effort::kNormal, &normal, &error)) << error;
     ASSERT_TRUE(encode_png(image, Effort::kBest, &best, &error)) << error;
-    EXPECT_LE(best.size(), normal.size()) << image.width << " x " << image.height;
+    EXPECT_LE(best.size(), normal.size())
+        << image.width << " x " << image.height;
   }
 }
 

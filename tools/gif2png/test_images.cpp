@@ -28,22 +28,19 @@ int write_memory(GifFileType* gif, const GifByteType* data, int length) {
 
 int bits_for(size_t colours) {
   int bits = 1;
-  while ((size_t{1} << bits) < colours)
-    ++bits;
+  while ((size_t{1} << bits) < colours) ++bits;
   return bits;
 }
 
 // giflib's colour map for `palette`, or none; the caller frees it.
 ColorMapObject* make_map(const std::vector<Rgb>& palette) {
-  if (palette.empty())
-    return nullptr;
+  if (palette.empty()) return nullptr;
   std::vector<GifColorType> colours;
   for (const Rgb& c : palette)
     colours.push_back(GifColorType{c.red, c.green, c.blue});
   ColorMapObject* map =
       GifMakeMapObject(static_cast<int>(colours.size()), colours.data());
-  if (!map)
-    broken_fixture("palette size must be a power of two");
+  if (!map) broken_fixture("palette size must be a power of two");
   return map;
 }
 
@@ -63,22 +60,20 @@ void put_frame(GifFileType* gif, const GifFrame& frame) {
                                  frame.transparent};
     GifByteType block[4];
     size_t length = EGifGCBToExtension(&control, block);
-    if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE,
-                         static_cast<int>(length), block) == GIF_ERROR)
+    if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length),
+                         block) == GIF_ERROR)
       broken_fixture("cannot write the graphic control block");
   }
   ColorMapObject* local = make_map(frame.local_palette);
   int status = EGifPutImageDesc(gif, frame.left, frame.top, frame.width,
                                 frame.height, frame.interlaced, local);
   GifFreeMapObject(local);
-  if (status == GIF_ERROR)
-    broken_fixture("cannot write the image descriptor");
+  if (status == GIF_ERROR) broken_fixture("cannot write the image descriptor");
   std::vector<int> order;
   if (frame.interlaced) {
     order = interlaced_order(frame.height);
   } else {
-    for (int y = 0; y < frame.height; ++y)
-      order.push_back(y);
+    for (int y = 0; y < frame.height; ++y) order.push_back(y);
   }
   const size_t width = static_cast<size_t>(frame.width);
   for (int y : order) {
@@ -145,9 +140,9 @@ void png_on_warning(png_structp, png_const_charp) {}
 // Both run under libpng's longjmp error exit: nothing here needs a
 // destructor.
 bool png_read_header(png_structp png, png_infop info, png_uint_32* width,
-                     png_uint_32* height, int* depth, int* type, int* interlace) {
-  if (setjmp(png_jmpbuf(png)))
-    return false;
+                     png_uint_32* height, int* depth, int* type,
+                     int* interlace) {
+  if (setjmp(png_jmpbuf(png))) return false;
   png_read_info(png, info);
   png_get_IHDR(png, info, width, height, depth, type, interlace, nullptr,
                nullptr);
@@ -157,8 +152,7 @@ bool png_read_header(png_structp png, png_infop info, png_uint_32* width,
 }
 
 bool png_read_rows(png_structp png, png_infop info, png_bytepp rows) {
-  if (setjmp(png_jmpbuf(png)))
-    return false;
+  if (setjmp(png_jmpbuf(png))) return false;
   png_read_image(png, rows);
   png_read_end(png, info);
   return true;
@@ -186,18 +180,15 @@ std::vector<uint8_t> encode_gif(const GifLayout& layout) {
   std::vector<uint8_t> out;
   int error = 0;
   GifFileType* gif = EGifOpen(&out, write_memory, &error);
-  if (!gif)
-    broken_fixture("cannot start giflib's encoder");
+  if (!gif) broken_fixture("cannot start giflib's encoder");
   EGifSetGifVersion(gif, true);
   ColorMapObject* global = make_map(layout.global_palette);
   int bits = global ? bits_for(layout.global_palette.size()) : 8;
   int status = EGifPutScreenDesc(gif, layout.width, layout.height, bits,
                                  layout.background, global);
   GifFreeMapObject(global);
-  if (status == GIF_ERROR)
-    broken_fixture("cannot write the screen descriptor");
-  for (const GifFrame& frame : layout.frames)
-    put_frame(gif, frame);
+  if (status == GIF_ERROR) broken_fixture("cannot write the screen descriptor");
+  for (const GifFrame& frame : layout.frames) put_frame(gif, frame);
   if (EGifCloseFile(gif, &error) == GIF_ERROR)
     broken_fixture("cannot finish the GIF");
   return out;
@@ -224,8 +215,8 @@ std::vector<uint8_t> pack_gif(const PackedGif& gif) {
   put16(&out, gif.height);
   const bool table = !gif.palette.empty();
   const int size_field = bits_for(gif.palette.size()) - 1;
-  out.push_back(static_cast<uint8_t>(
-      table ? 0x80 | (size_field << 4) | size_field : 0));
+  out.push_back(
+      static_cast<uint8_t>(table ? 0x80 | (size_field << 4) | size_field : 0));
   out.push_back(0);  // background
   out.push_back(0);  // aspect ratio
   for (const Rgb& c : gif.palette) {
@@ -234,8 +225,8 @@ std::vector<uint8_t> pack_gif(const PackedGif& gif) {
     out.push_back(c.blue);
   }
   if (gif.transparent >= 0) {
-    const uint8_t control[] = {0x21, 0xf9, 4, 1, 0, 0,
-                               static_cast<uint8_t>(gif.transparent), 0};
+    const uint8_t control[] = {
+        0x21, 0xf9, 4, 1, 0, 0, static_cast<uint8_t>(gif.transparent), 0};
     out.insert(out.end(), std::begin(control), std::end(control));
   }
   out.push_back(0x2c);
@@ -322,16 +313,13 @@ bool read_png(const std::vector<uint8_t>& png_data, PngContents* contents,
             Rgb{palette[i].red, palette[i].green, palette[i].blue});
     png_bytep alpha = nullptr;
     int alpha_count = 0;
-    if (png_get_tRNS(png, info, &alpha, &alpha_count, nullptr) &
-        PNG_INFO_tRNS)
+    if (png_get_tRNS(png, info, &alpha, &alpha_count, nullptr) & PNG_INFO_tRNS)
       contents->alpha.assign(alpha, alpha + alpha_count);
     for (size_t i = 0; i < contents->alpha.size(); ++i)
-      if (contents->alpha[i] == 0)
-        image.transparent = static_cast<int>(i);
+      if (contents->alpha[i] == 0) image.transparent = static_cast<int>(i);
   }
   png_destroy_read_struct(&png, &info, nullptr);
-  if (!ok)
-    *error = sink.message;
+  if (!ok) *error = sink.message;
   return ok;
 }
 
@@ -351,7 +339,8 @@ std::string first_difference(const IndexedImage& actual,
                ") is " + std::to_string(actual.at(x, y)) + " instead of " +
                std::to_string(expected.at(x, y));
   if (actual.palette.size() != expected.palette.size())
-    return std::to_string(actual.palette.size()) + " palette entries instead of " +
+    return std::to_string(actual.palette.size()) +
+           " palette entries instead of " +
            std::to_string(expected.palette.size());
   for (size_t i = 0; i < actual.palette.size(); ++i)
     if (!(actual.palette[i] == expected.palette[i]))
@@ -364,8 +353,7 @@ std::string first_difference(const IndexedImage& actual,
 
 std::vector<uint8_t> read_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in)
-    broken_fixture("cannot read " + path);
+  if (!in) broken_fixture("cannot read " + path);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -373,8 +361,7 @@ void write_bytes(const std::string& path, const std::vector<uint8_t>& data) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(data.data()),
             static_cast<std::streamsize>(data.size()));
-  if (!out)
-    broken_fixture("cannot write " + path);
+  if (!out) broken_fixture("cannot write " + path);
 }
 
 bool exists(const std::string& path) {

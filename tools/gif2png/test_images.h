@@ -21,10 +21,10 @@ struct GifFrame {
   int top = 0;
   int width = 0;
   int height = 0;
-  std::vector<uint8_t> pixels;      // row by row from the top
-  std::vector<Rgb> local_palette;   // a power of two entries, or none
-  bool interlaced = false;          // rows stored in the four passes
-  int transparent = -1;             // written in a graphic control block
+  std::vector<uint8_t> pixels;     // row by row from the top
+  std::vector<Rgb> local_palette;  // a power of two entries, or none
+  bool interlaced = false;         // rows stored in the four passes
+  int transparent = -1;            // written in a graphic control block
 };
 
 struct GifLayout {
@@ -48,19 +48,19 @@ std::vector<uint8_t> encode_gif(const IndexedImage& image,
 struct PackedGif {
   int width = 0;
   int height = 0;
-  int bits = 2;                     // LZW code size, 2 to 8
+  int bits = 2;  // LZW code size, 2 to 8
   // The global colour table: a power of two entries, at most 1 << bits,
   // or none at all.
   std::vector<Rgb> palette;
   std::vector<std::vector<uint8_t>> rows_in_file_order;
-  bool interlaced = false;          // only sets the flag
+  bool interlaced = false;  // only sets the flag
   int transparent = -1;
 };
 std::vector<uint8_t> pack_gif(const PackedGif& gif);
 
 // What a PNG file holds, as libpng reads it.
 struct PngContents {
-  IndexedImage image;   // transparent: the one index whose alpha is 0
+  IndexedImage image;  // transparent: the one index whose alpha is 0
   int bit_depth = 0;
   int color_type = -1;
   int interlace = -1;
