@@ -6,21 +6,20 @@
 
 #include "editions/edition.h"
 #include "geo/tile_grid.h"
-#include "tests/planned_settings.h"
 
 namespace {
 
 using tilegrab::Edition;
-using tilegrab::testing::planned_settings;
 
 void count(benchmark::State& state, const Edition& edition, int scale,
            double slat, double slon, double endlat, double endlon) {
-  tilegrab::RunSettings s =
-      planned_settings(edition, slat, slon, endlat, endlon, scale);
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(tilegrab::file_count(s._slat, s._slon, s._endlat,
-                                                  s._endlon, s, edition));
-  }
+  double multiplier = edition.start_resolution_multiplier;
+  tilegrab::OverlapDividers dividers = tilegrab::overlap_dividers(multiplier);
+  tilegrab::GridSteps steps = tilegrab::grid_steps(edition, scale, multiplier,
+                                                   dividers.lat, dividers.lon);
+  const tilegrab::Borders borders{slat, slon, endlat, endlon};
+  for (auto _ : state)
+    benchmark::DoNotOptimize(tilegrab::count_tiles(borders, steps));
 }
 
 void BM_EuropeAt300000(benchmark::State& state) {

@@ -14,11 +14,21 @@ else()
   find_package(GTest REQUIRED)
 endif()
 
-# tilegrab_unit_test(NAME SOURCES...): one test program, registered with
-# CTest, linked with the shared code and both editions.
+# What every unit test may use besides its layer: the in-memory world and
+# the other helpers under tests/.
+add_library(tilegrab_test_support INTERFACE)
+tilegrab_include_root(tilegrab_test_support INTERFACE tests)
+target_link_libraries(tilegrab_test_support INTERFACE tilegrab_base
+                      GTest::gtest_main)
+
+# tilegrab_unit_test(NAME LAYERS LAYER... SOURCES FILE...): one test
+# program, registered with CTest, linked with the layers it tests (and so
+# with the layers below them) and the test support; like the layer's own
+# code it reaches nothing above.
 function(tilegrab_unit_test name)
-  add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE tilegrab_direct_edition
-                        tilegrab_scrape_edition GTest::gtest_main)
+  cmake_parse_arguments(PARSE_ARGV 1 test "" "" "LAYERS;SOURCES")
+  add_executable(${name} ${test_SOURCES})
+  list(TRANSFORM test_LAYERS PREPEND tilegrab_)
+  target_link_libraries(${name} PRIVATE ${test_LAYERS} tilegrab_test_support)
   add_test(NAME ${name} COMMAND ${name})
 endfunction()

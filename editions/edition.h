@@ -1,6 +1,8 @@
 // What sets the two editions apart.  Each edition defines one Edition
 // object; the program binds the edition it was built for through
-// this_edition(), and tests can reach both.
+// this_edition(), and tests can reach both.  Everything here reaches the
+// layers below as plain values: the driver asks the edition and hands the
+// answers down.
 #pragma once
 
 #include <memory>
@@ -8,11 +10,17 @@
 #include <string>
 #include <string_view>
 
-#include "core/settings.h"
-#include "core/world.h"
+#include "base/option_row.h"
+#include "base/settings.h"
 #include "fetch/image_source.h"
 
 namespace tilegrab {
+
+// The image size in pixels.
+struct ImageSize {
+  double width;
+  double height;
+};
 
 // The scale values of one run after snapping.
 struct ActualScale {
@@ -24,27 +32,20 @@ struct Edition {
   std::string_view name;  // "direct" or "scrape"
 
   // Constants and start values.
-  double _DIFF;
-  double start_RES_MULTUPLYER;
+  double degrees_per_scale_unit;  // the grid's step base per unit of scale
+  double start_resolution_multiplier;
   std::string_view default_signature;  // empty in the direct edition
 
-  // Option table: position is the handler number.  Positions 0 to 17 and
-  // 20 to 23 mean the same in both editions.
-  std::span<const std::string_view> par_index;
-  // Handles an edition-specific position (18, 19 and, in the scrape
-  // edition, 24) with its value.
-  void (*edition_option)(int position, const std::string& value,
-                         RunSettings& settings, World& world);
-  // A position whose value is passed over unread (the scrape edition's
-  // "-r"); standing last on the line it simply ends the walk.  -1: none.
-  int unread_value_position = -1;
+  // The edition's own rows of the option table; the shared rows are the
+  // parser's.
+  std::span<const OptionRow> options;
 
   // Help texts, printed as stored.
   std::string_view usage;
   std::string_view example;
 
-  // Derived image size: sets _h_res and _v_res.
-  void (*derive_resolution)(RunSettings& settings);
+  // The image size for a resolution multiplier.
+  ImageSize (*image_size)(double resolution_multiplier);
   // Latitude step from the step base and the latitude overlap divider.
   double (*latitude_step)(double step_base, double lat_divider);
   // Zoom level and actual scale from the snapped scale.
@@ -58,7 +59,12 @@ struct Edition {
   std::unique_ptr<ImageSource> (*make_image_source)(const SourceContext& ctx);
 };
 
-// Defined once per edition library.
+// The grid steps of `edition` at `scale`.
+GridSteps grid_steps(const Edition& edition, int scale,
+                     double resolution_multiplier, double lat_divider,
+                     double lon_divider);
+
+// Defined once per edition.
 const Edition& direct_edition();
 const Edition& scrape_edition();
 

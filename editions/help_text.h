@@ -2,12 +2,19 @@
 // the example text.  They are printed as stored, never used as formats.
 // The lines that both editions share live here; each edition puts its
 // own usage together from them.
+//
+// The texts are the program's own and are kept word for word, though some
+// of it looks wrong: "Nodr-South", "degrese and aafter point minutes",
+// "degrease", "everywere", "parsms", the double blanks, the
+// default scale given as 300000 (it is 3000000), the spellings "-slat",
+// "-elat", "-slon", "-elon", "--wld", "-nowld" and "--nowld" that no option
+// table holds, and "If you need use proxy".
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "core/proxy_hint.h"
+#include "base/proxy_hint.h"
 
 namespace tilegrab::help {
 

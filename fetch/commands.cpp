@@ -1,6 +1,6 @@
 #include "fetch/commands.h"
 
-#include "core/option_values.h"
+#include "base/option_values.h"
 
 namespace tilegrab {
 
@@ -15,31 +15,32 @@ std::vector<std::string> split_words(std::string_view text) {
   return words;
 }
 
-std::vector<std::string> wget_prefix(const RunSettings& settings,
+std::vector<std::string> wget_prefix(const RunRequest& request,
                                      const std::string& output_path) {
   std::vector<std::string> argv = {"wget", "-nd", "-t", "7"};
-  // "-v" empties talkwget; an empty word would reach wget as an address.
-  if (!settings.talkwget.empty()) argv.push_back(settings.talkwget);
-  for (std::string& word : split_words(settings.AddiCommand))
+  // "-v" empties the verbosity; an empty word would reach wget as an
+  // address.
+  if (!request.wget_verbosity.empty()) argv.push_back(request.wget_verbosity);
+  for (std::string& word : split_words(request.extra_wget_args))
     argv.push_back(std::move(word));
   argv.push_back("-O");
   argv.push_back(output_path);
   return argv;
 }
 
-std::vector<std::string> conversion_command(const RunSettings& settings,
+std::vector<std::string> conversion_command(const std::string& maps_dir,
                                             const std::string& tile_name) {
-  return {"gif2png", "-O", "-d", gif_path(settings, tile_name)};
+  return {"gif2png", "-O", "-d", gif_path(maps_dir, tile_name)};
 }
 
-std::string gif_path(const RunSettings& settings,
+std::string gif_path(const std::string& maps_dir,
                      const std::string& tile_name) {
-  return settings._CONFIG_DIR + tile_name + ".gif";
+  return maps_dir + tile_name + ".gif";
 }
 
-std::string png_path(const RunSettings& settings,
+std::string png_path(const std::string& maps_dir,
                      const std::string& tile_name) {
-  return settings._CONFIG_DIR + tile_name + ".png";
+  return maps_dir + tile_name + ".png";
 }
 
 }  // namespace tilegrab

@@ -7,23 +7,23 @@
 #include <string_view>
 #include <vector>
 
-#include "core/settings.h"
+#include "base/settings.h"
 
 namespace tilegrab {
 
 // The words every download starts with: "wget", "-nd", "-t", "7", the
-// verbosity option when there is one, each word of AddiCommand, and "-O"
-// with the output path.  The caller adds the address.
-std::vector<std::string> wget_prefix(const RunSettings& settings,
+// verbosity option when there is one, each word of the extra wget
+// arguments, and "-O" with the output path.  The caller adds the address.
+std::vector<std::string> wget_prefix(const RunRequest& request,
                                      const std::string& output_path);
 
 // "gif2png", "-O", "-d" and the tile's GIF.
-std::vector<std::string> conversion_command(const RunSettings& settings,
+std::vector<std::string> conversion_command(const std::string& maps_dir,
                                             const std::string& tile_name);
 
 // The tile's files in the maps directory.
-std::string gif_path(const RunSettings& settings, const std::string& tile_name);
-std::string png_path(const RunSettings& settings, const std::string& tile_name);
+std::string gif_path(const std::string& maps_dir, const std::string& tile_name);
+std::string png_path(const std::string& maps_dir, const std::string& tile_name);
 
 // The words of a blank-separated text; runs of blanks make no empty word.
 std::vector<std::string> split_words(std::string_view text);

@@ -8,30 +8,28 @@ namespace {
 using Words = std::vector<std::string>;
 
 TEST(WgetPrefix, DefaultSettings) {
-  RunSettings s;
+  RunRequest s;
   EXPECT_EQ(wget_prefix(s, "maps/x.gif"),
             (Words{"wget", "-nd", "-t", "7", "-q", "-O", "maps/x.gif"}));
 }
 
 TEST(WgetPrefix, NoEmptyWordForTheEmptiedVerbosity) {
-  RunSettings s;
-  s.talkwget = "";
+  RunRequest s;
+  s.wget_verbosity = "";
   EXPECT_EQ(wget_prefix(s, "o"), (Words{"wget", "-nd", "-t", "7", "-O", "o"}));
 }
 
 TEST(WgetPrefix, EachAdditionalParameterIsOneWordAsItStands) {
-  RunSettings s;
-  s.AddiCommand = "-nv --header=$(id) ' ";
+  RunRequest s;
+  s.extra_wget_args = "-nv --header=$(id) ' ";
   EXPECT_EQ(wget_prefix(s, "o"), (Words{"wget", "-nd", "-t", "7", "-q", "-nv",
                                         "--header=$(id)", "'", "-O", "o"}));
 }
 
 TEST(ConversionCommand, GifInTheMapsDirectory) {
-  RunSettings s;
-  s._CONFIG_DIR = "my maps/";
-  EXPECT_EQ(conversion_command(s, "m1-2.0000-3.0000"),
+  EXPECT_EQ(conversion_command("my maps/", "m1-2.0000-3.0000"),
             (Words{"gif2png", "-O", "-d", "my maps/m1-2.0000-3.0000.gif"}));
-  EXPECT_EQ(png_path(s, "t"), "my maps/t.png");
+  EXPECT_EQ(png_path("my maps/", "t"), "my maps/t.png");
 }
 
 TEST(SplitWords, BlanksSeparate) {

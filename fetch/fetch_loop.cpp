@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "core/proxy_hint.h"
-#include "core/run_end.h"
-#include "core/text_format.h"
+#include "base/proxy_hint.h"
+#include "base/run_end.h"
+#include "base/text_format.h"
 #include "fetch/commands.h"
 #include "geo/tile_grid.h"
 
@@ -12,44 +12,49 @@ namespace tilegrab {
 
 namespace {
 
+// "Check is gif2png utility available and is download directory exist":
+// the message's wording, kept as it stands.
 constexpr std::string_view kCantExecuteGif2png =
     "Can't execute gif2png. Check is gif2png utility available and is "
     "download directory exist and readable/writable.\n";
 
-// Six lines; wget honours http_proxy in its own environment.
+// Six lines; wget honours http_proxy in its own environment.  "If you need
+// use proxy": the message's wording, kept as it stands.
 std::string download_problem() {
   return "Download problem. If you need use proxy run Console (terminal) "
          "and enter:\n" +
          proxy_setup_lines();
 }
 
-// The per-tile steps.  A tile that fails in any step adds exactly one to
-// _failcount; the two fatal exits close the map index and end the run.
+// The per-tile steps.  A tile that fails in any step counts once; the two
+// fatal exits close the map index and end the run.
 class TileSteps {
  public:
-  TileSteps(RunSettings& settings, const Edition& edition, World& world,
-            MapIndex& index, const ActualScale& scale, ImageSource& source)
-      : settings_(settings),
-        edition_(edition),
-        world_(world),
+  TileSteps(const FetchJob& job, ImageSource& source, MapIndex& index,
+            World& world)
+      : job_(job),
+        maps_dir_(job.request.maps_dir),
+        source_(source),
         index_(index),
-        scale_(scale),
-        source_(source) {}
+        world_(world) {}
 
   void run(double lat, double lon) {
-    Tile tile{lat, lon,
-              tile_name(settings_._FILEPREFIX, scale_.actual, lat, lon)};
+    Tile tile{
+        lat, lon,
+        tile_name(job_.request.tile_prefix, job_.plan.actual_scale, lat, lon)};
     if (!obtain_image(tile) || !convert(tile) || !add_index_line(tile))
-      ++settings_._failcount;
+      ++failures_;
     pause();
   }
+
+  int failures() const { return failures_; }
 
  private:
   // The image source's command, then whatever the source still has to do.
   bool obtain_image(const Tile& tile) {
     CommandStatus status = world_.run_program(source_.source_command(tile));
     if (status.outcome == CommandStatus::kCouldNotStart)
-      fatal(edition_.cant_execute_wget, 2);
+      fatal(job_.cant_execute_wget, 2);
     if (!status.succeeded()) {
       world_.print(download_problem());
       return false;
@@ -61,10 +66,10 @@ class TileSteps {
   // other failure), so the PNG itself decides.
   bool convert(const Tile& tile) {
     CommandStatus status =
-        world_.run_program(conversion_command(settings_, tile.name));
+        world_.run_program(conversion_command(maps_dir_, tile.name));
     if (status.outcome == CommandStatus::kCouldNotStart)
       fatal(kCantExecuteGif2png, 3);
-    std::string png = png_path(settings_, tile.name);
+    std::string png = png_path(maps_dir_, tile.name);
     if (world_.is_file(png)) return true;
     world_.print("*** No " + png +
                  " after the conversion; check that gif2png is installed "
@@ -73,31 +78,31 @@ class TileSteps {
   }
 
   bool add_index_line(const Tile& tile) {
-    if (index_.append_line(tile.name, scale_.actual, settings_._h_res,
-                           settings_._v_res, tile.lat, tile.lon))
+    const RunPlan& plan = job_.plan;
+    if (index_.append_line(tile.name, plan.actual_scale, plan.image_width,
+                           plan.image_height, tile.lat, tile.lon))
       return true;
     world_.print("*** Can't write the line of " + tile.name + ".png to " +
-                 settings_._CONFIG_DIR + settings_._KOORD_FILE +
+                 maps_dir_ + kIndexFileName +
                  "; check the free space and permissions there.\n");
     return false;
   }
 
   void pause() {
-    if (!settings_._polite) world_.sleep_seconds(1);
+    if (!job_.request.no_pause) world_.sleep_seconds(1);
   }
 
   [[noreturn]] void fatal(std::string_view message, int status) {
-    ++settings_._failcount;
     index_.close();
     refuse(world_, message, status);
   }
 
-  RunSettings& settings_;
-  const Edition& edition_;
-  World& world_;
-  MapIndex& index_;
-  const ActualScale& scale_;
+  const FetchJob& job_;
+  const std::string& maps_dir_;
   ImageSource& source_;
+  MapIndex& index_;
+  World& world_;
+  int failures_ = 0;
 };
 
 }  // namespace
@@ -110,18 +115,15 @@ std::string tile_name(const std::string& prefix, int actual_scale, double lat,
   return text_format("%s%ld-%.4f-%.4f", prefix.c_str(), thousands, lat, lon);
 }
 
-int run_fetch_loop(RunSettings& settings, const Edition& edition, World& world,
-                   MapIndex& index, const ActualScale& scale) {
-  SourceContext context{settings, world, scale.zoom_level, scale.actual};
-  std::unique_ptr<ImageSource> source = edition.make_image_source(context);
-  source->source_open();
-  TileSteps steps(settings, edition, world, index, scale, *source);
-  walk_grid(settings, edition, scale.actual,
+int fetch_tiles(const FetchJob& job, ImageSource& source, MapIndex& index,
+                World& world) {
+  source.source_open();
+  TileSteps steps(job, source, index, world);
+  const RunPlan& plan = job.plan;
+  walk_grid(plan.borders, plan.walk_steps, plan.snapped_scale,
             [&steps](double lat, double lon) { steps.run(lat, lon); });
-  source->source_close();
-  world.print(text_format("\nFailcount: %i\n", settings._failcount));
-  index.close();
-  return settings._failcount == 0 ? 0 : 127;
+  source.source_close();
+  return steps.failures();
 }
 
 }  // namespace tilegrab

@@ -1,20 +1,31 @@
-// The tile fetch loop: every tile of the grid walk through the edition's
-// image source, the conversion, the index line and the pause; then the
-// failure count.
+// The tile fetch loop: every tile of the grid walk through the image
+// source, the conversion, the index line and the pause.
 #pragma once
 
-#include "core/settings.h"
-#include "core/world.h"
-#include "editions/edition.h"
+#include <string>
+#include <string_view>
+
+#include "base/settings.h"
+#include "base/world.h"
+#include "fetch/image_source.h"
 #include "fetch/map_index.h"
 
 namespace tilegrab {
 
-// Runs the loop and its end steps.  Returns the final exit status, 0 when
-// no tile failed and 127 otherwise; ends the run with 2 or 3 on the fatal
-// exits.
-int run_fetch_loop(RunSettings& settings, const Edition& edition, World& world,
-                   MapIndex& index, const ActualScale& scale);
+// What the loop is told besides the settings.
+struct FetchJob {
+  const RunRequest& request;
+  const RunPlan& plan;
+  // Printed when no process could be started for a download command.
+  std::string_view cant_execute_wget;
+};
+
+// Opens the source, walks the grid of plan.walk_steps, closes the source
+// and returns how many tiles failed.  The two fatal exits close the map
+// index and end the run: 2 when no download could be started, 3 when no
+// conversion could.
+int fetch_tiles(const FetchJob& job, ImageSource& source, MapIndex& index,
+                World& world);
 
 // The tile name: prefix, scale in thousands, latitude, longitude.
 std::string tile_name(const std::string& prefix, int actual_scale, double lat,

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/proxy_hint.h"
-#include "core/run_end.h"
+#include <algorithm>
+
+#include "base/proxy_hint.h"
 #include "fetch/fetch_test_support.h"
+#include "tests/ended_with.h"
 
 namespace tilegrab {
 namespace {
@@ -24,32 +26,33 @@ class OrderedWorld : public FakeWorld {
   }
 };
 
-// One row of two tiles at 47 N: 1 E and one longitude step east of it.
+constexpr char kCantExecuteWget[] = "no wget started\n";
+
+// The loop over one_row_plan() with the WgetSource.
 struct LoopRun {
-  explicit LoopRun(const Edition& e, int snapped = 300000)
-      : edition(e),
-        settings(testing::planned_settings(e, 47.0, 1.0, 47.5, 1.5, snapped)),
-        scale(e.actual_scale(snapped)) {
+  explicit LoopRun(int snapped = 300000)
+      : plan(testing::one_row_plan(snapped)), source(request, world) {
     world.directories.insert("maps");
-    index = MapIndex::open(settings, world);
+    index = MapIndex::open(request.maps_dir, world);
   }
 
-  // The loop's status, or the status the run ended with.
+  // The failure count, or the status the run ended with.
   int run() {
-    try {
-      return run_fetch_loop(settings, edition, world, *index, scale);
-    } catch (const RunEnded& end) {
-      return end.status;
-    }
+    int status = testing::ended_with([&] {
+      failures =
+          fetch_tiles({request, plan, kCantExecuteWget}, source, *index, world);
+    });
+    return status == testing::kReturned ? failures : status;
   }
 
   std::string index_file() { return world.files["maps/maps.txt"]; }
 
-  const Edition& edition;
-  RunSettings settings;
-  ActualScale scale;
+  RunRequest request;
+  RunPlan plan;
   OrderedWorld world;
+  testing::WgetSource source;
   std::unique_ptr<MapIndex> index;
+  int failures = -1;
 };
 
 const char kFirst[] = "m198-47.0000-1.0000";
@@ -70,12 +73,12 @@ std::string download_problem() {
 }
 
 TEST(FetchLoop, WholeGridInOrderWithIndexLinesAndPauses) {
-  LoopRun r(direct_edition());
+  LoopRun r;
   testing::install_tools(r.world, {});
   EXPECT_EQ(r.run(), 0);
   std::vector<std::string> expected = {
-      "run:wget", "run:gif2png",           "sleep:1", "run:wget", "run:gif2png",
-      "sleep:1",  "print:\nFailcount: 0\n"};
+      "source:open", "run:wget",    "run:gif2png", "sleep:1",
+      "run:wget",    "run:gif2png", "sleep:1",     "source:close"};
   EXPECT_EQ(r.world.events, expected);
   EXPECT_EQ(r.index_file(),
             direct_line(kFirst, "1.000000") + direct_line(kSecond, "1.861531"));
@@ -86,8 +89,8 @@ TEST(FetchLoop, WholeGridInOrderWithIndexLinesAndPauses) {
 }
 
 TEST(FetchLoop, PoliteRunNeverSleeps) {
-  LoopRun r(direct_edition());
-  r.settings._polite = true;
+  LoopRun r;
+  r.request.no_pause = true;
   testing::install_tools(r.world, {});
   EXPECT_EQ(r.run(), 0);
   EXPECT_EQ(r.world.slept, 0u);
@@ -100,7 +103,7 @@ struct FailureCase {
   ToolPlan plan;
   std::string printed;  // what the first tile prints
   bool first_indexed;
-  std::vector<std::string> first_events;
+  std::vector<std::string> first_events;  // after the source's opening
 };
 
 TEST(FetchLoop, FailureTable) {
@@ -148,99 +151,73 @@ TEST(FetchLoop, FailureTable) {
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.what);
-    LoopRun r(direct_edition());
+    LoopRun r;
     testing::install_tools(r.world, c.plan);
     int failed = c.first_indexed ? 0 : 1;
-    EXPECT_EQ(r.run(), failed ? 127 : 0);
-    EXPECT_EQ(r.settings._failcount, failed);
-    EXPECT_EQ(r.world.out,
-              c.printed + "\nFailcount: " + std::to_string(failed) + "\n");
+    EXPECT_EQ(r.run(), failed);
+    EXPECT_EQ(r.world.out, c.printed);
     std::string second = direct_line(kSecond, "1.861531");
     EXPECT_EQ(r.index_file(), c.first_indexed
                                   ? direct_line(kFirst, "1.000000") + second
                                   : second);
     std::vector<std::string> first;
     for (const std::string& event : r.world.events)
-      if (!event.starts_with("print:") && first.size() < c.first_events.size())
+      if (!event.starts_with("print:") && !event.starts_with("source:") &&
+          first.size() < c.first_events.size())
         first.push_back(event);
     EXPECT_EQ(first, c.first_events);
   }
 }
 
 TEST(FetchLoop, DownloadThatCannotStartEndsTheRunWithTwo) {
-  for (const Edition* e : {&direct_edition(), &scrape_edition()}) {
-    SCOPED_TRACE(e->name);
-    LoopRun r(*e);
-    r.world.files["maps/maps.txt"] = "earlier\r\n";
-    testing::install_tools(r.world, {.wget = {not_started()}});
-    EXPECT_EQ(r.run(), 2);
-    EXPECT_EQ(r.world.out, e->cant_execute_wget);
-    EXPECT_EQ(r.settings._failcount, 1);
-    EXPECT_EQ(r.index_file(), "earlier\r\n");
-    EXPECT_EQ(r.world.events.back(),
-              "print:" + std::string(e->cant_execute_wget));
-    EXPECT_EQ(r.world.slept, 0u);
-    // Closed: nothing more reaches it.
-    EXPECT_FALSE(r.index->append_line("x", 1, 1, 1, 0, 0));
-  }
+  LoopRun r;
+  r.world.files["maps/maps.txt"] = "earlier\r\n";
+  testing::install_tools(r.world, {.wget = {not_started()}});
+  EXPECT_EQ(r.run(), 2);
+  EXPECT_EQ(r.world.out, kCantExecuteWget);
+  EXPECT_EQ(r.index_file(), "earlier\r\n");
+  EXPECT_EQ(r.world.events.back(), "print:" + std::string(kCantExecuteWget));
+  EXPECT_EQ(r.world.slept, 0u);
+  // Closed: nothing more reaches it.
+  EXPECT_FALSE(r.index->append_line("x", 1, 1, 1, 0, 0));
 }
 
 TEST(FetchLoop, ConverterThatCannotStartEndsTheRunWithThree) {
-  LoopRun r(scrape_edition());
-  r.settings.signature = "\"http://i/cs/";
-  testing::install_tools(r.world,
-                         {.gif2png = {exited(0), not_started()},
-                          .page = "<img src=\"http://i/cs/W500H300.gif\">"});
+  LoopRun r;
+  testing::install_tools(r.world, {.gif2png = {exited(0), not_started()}});
   EXPECT_EQ(r.run(), 3);
   EXPECT_EQ(r.world.out,
             "Can't execute gif2png. Check is gif2png utility available and is "
             "download directory exist and readable/writable.\n");
-  EXPECT_EQ(r.settings._failcount, 1);
-  // The first tile's line stays; the temporary page is left behind.
-  EXPECT_EQ(
-      r.index_file(),
-      "FRITZ m300-47.0000-1.0000.png 300000 900 900 47.000000 1.000000\r\n");
-  EXPECT_EQ(r.world.files.count("maps/tmp.htm"), 1u);
+  // The first tile's line stays; the source is not closed.
+  EXPECT_EQ(r.index_file(), direct_line(kFirst, "1.000000"));
   EXPECT_EQ(r.world.slept, 1u);
+  EXPECT_EQ(
+      std::count(r.world.events.begin(), r.world.events.end(), "source:close"),
+      0);
+  EXPECT_FALSE(r.index->append_line("x", 1, 1, 1, 0, 0));
 }
 
 TEST(FetchLoop, IndexWriteFailureCountsTheTile) {
-  LoopRun r(direct_edition());
+  LoopRun r;
   r.world.unwritable.insert("maps/maps.txt");
   testing::install_tools(r.world, {});
-  EXPECT_EQ(r.run(), 127);
+  EXPECT_EQ(r.run(), 2);
   std::string failed = std::string("*** Can't write the line of ") + kFirst +
                        ".png to maps/maps.txt; check the free space and "
                        "permissions there.\n";
   EXPECT_EQ(r.world.out.substr(0, failed.size()), failed);
-  EXPECT_EQ(r.settings._failcount, 2);
 }
 
 TEST(FetchLoop, GridWithoutTilesStillOpensAndClosesTheSource) {
-  for (const Edition* e : {&direct_edition(), &scrape_edition()}) {
-    SCOPED_TRACE(e->name);
-    LoopRun r(*e, 1000);
-    testing::install_tools(r.world, {});
-    EXPECT_EQ(r.run(), 0);
-    EXPECT_TRUE(r.world.runs.empty());
-    EXPECT_EQ(r.world.out, "\nFailcount: 0\n");
-    EXPECT_EQ(r.index_file(), "");
-    bool removes = e == &scrape_edition();
-    EXPECT_EQ(r.world.events.front() == "remove:maps/tmp.htm", removes);
-  }
-}
-
-TEST(FetchLoop, ScrapeRunRemovesThePageBeforeTheReport) {
-  LoopRun r(scrape_edition());
-  r.settings._polite = true;
-  r.settings.signature = "\"http://i/cs/";
-  testing::install_tools(r.world, {.page = "\"http://i/cs/W500H300.gif\""});
+  LoopRun r(1000);
+  testing::install_tools(r.world, {});
   EXPECT_EQ(r.run(), 0);
-  std::vector<std::string> tail(r.world.events.end() - 2, r.world.events.end());
-  std::vector<std::string> expected = {"remove:maps/tmp.htm",
-                                       "print:\nFailcount: 0\n"};
-  EXPECT_EQ(tail, expected);
-  EXPECT_EQ(r.world.runs.size(), 6u);  // page, image, conversion per tile
+  EXPECT_TRUE(r.world.runs.empty());
+  EXPECT_EQ(r.world.out, "");
+  EXPECT_EQ(r.index_file(), "");
+  EXPECT_EQ(r.world.events,
+            (std::vector<std::string>{"source:open", "source:close"}));
 }
 
 struct NameCase {

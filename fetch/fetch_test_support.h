@@ -1,18 +1,57 @@
-// Test support for the fetch phase: run settings as the driver leaves them
-// for the fetch loop, and fake wget and gif2png programs inside a
-// FakeWorld.
+// Test support for the fetch phase: a plan as the driver leaves it for
+// the fetch loop, an image source that asks wget for the GIF, and fake
+// wget and gif2png programs inside a FakeWorld.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "core/settings.h"
-#include "editions/edition.h"
+#include "base/settings.h"
+#include "fetch/commands.h"
+#include "fetch/image_source.h"
 #include "tests/fake_world.h"
-#include "tests/planned_settings.h"
 
 namespace tilegrab::testing {
+
+// One row of two tiles at 47 N, from 1 E to 1.5 E: the direct edition's
+// plan at the snapped scale 300000 (actual scale 197500, zoom level 50,
+// 1332 pixels).  The second tile lies one longitude step east, at
+// 1.861531.
+inline RunPlan one_row_plan(int snapped = 300000) {
+  RunPlan plan;
+  plan.borders = {47.0, 1.0, 47.5, 1.5};
+  plan.snapped_scale = snapped;
+  plan.actual_scale = 197500;
+  plan.zoom_level = 50;
+  plan.image_width = plan.image_height = 1332.0;
+  plan.lat_overlap_divider = 10.0;
+  plan.lon_overlap_divider = 10.0 / 1.5;
+  plan.walk_steps = {0.5529999999999999, 0.5972399999999999, 10.0 / 1.5};
+  return plan;
+}
+
+// An image source that downloads the tile's GIF with one wget, and notes
+// its opening and closing among the world's events.
+class WgetSource : public ImageSource {
+ public:
+  WgetSource(const RunRequest& request, FakeWorld& world)
+      : request_(request), world_(world) {}
+
+  void source_open() override { world_.events.push_back("source:open"); }
+  std::vector<std::string> source_command(const Tile& tile) override {
+    std::vector<std::string> argv =
+        wget_prefix(request_, gif_path(request_.maps_dir, tile.name));
+    argv.push_back("http://tiles.test/" + tile.name);
+    return argv;
+  }
+  bool source_complete(const Tile&) override { return true; }
+  void source_close() override { world_.events.push_back("source:close"); }
+
+ private:
+  const RunRequest& request_;
+  FakeWorld& world_;
+};
 
 // The value behind the first "-O" of an argument vector.
 inline std::string output_of(const std::vector<std::string>& argv) {

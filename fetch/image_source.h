@@ -2,12 +2,11 @@
 // is built with exactly one implementation.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "core/settings.h"
-#include "core/world.h"
+#include "base/settings.h"
+#include "base/world.h"
 
 namespace tilegrab {
 
@@ -19,10 +18,9 @@ struct Tile {
 
 // What an image source may read for the whole run.
 struct SourceContext {
-  const RunSettings& settings;
+  const RunRequest& request;
+  const RunPlan& plan;
   World& world;
-  int zoom_level;    // direct edition only; 0 in the scrape edition
-  int actual_scale;  // zoom level times 3950, or the snapped scale
 };
 
 class ImageSource {

@@ -1,19 +1,19 @@
 #include "fetch/map_index.h"
 
-#include "core/run_end.h"
-#include "core/text_format.h"
+#include "base/run_end.h"
+#include "base/text_format.h"
 
 namespace tilegrab {
 
-std::unique_ptr<MapIndex> MapIndex::open(const RunSettings& settings,
+std::unique_ptr<MapIndex> MapIndex::open(const std::string& maps_dir,
                                          World& world) {
-  std::string path = settings._CONFIG_DIR + settings._KOORD_FILE;
+  std::string path = maps_dir + kIndexFileName;
   std::unique_ptr<AppendFile> file = world.open_append(path);
   if (!file) {
     // Only the last level is created, and with the user's umask: a maps
     // directory that anyone may write to would let others plant links that
     // wget then writes through.  Whether it worked shows in the retry.
-    world.make_directory(settings._CONFIG_DIR);
+    world.make_directory(maps_dir);
     file = world.open_append(path);
   }
   if (!file) refuse(world, "can't open mapfile: " + path + "\n", 1);
@@ -23,20 +23,22 @@ std::unique_ptr<MapIndex> MapIndex::open(const RunSettings& settings,
 MapIndex::MapIndex(std::unique_ptr<AppendFile> file) : file_(std::move(file)) {}
 
 bool MapIndex::append_line(const std::string& tile_name, int actual_scale,
-                           double h_res, double v_res, double lat, double lon) {
+                           double image_width, double image_height, double lat,
+                           double lon) {
   if (!file_) return false;
   return file_->append(
-      index_line(tile_name, actual_scale, h_res, v_res, lat, lon));
+      index_line(tile_name, actual_scale, image_width, image_height, lat, lon));
 }
 
 void MapIndex::close() { file_.reset(); }
 
 std::string index_line(const std::string& tile_name, int actual_scale,
-                       double h_res, double v_res, double lat, double lon) {
+                       double image_width, double image_height, double lat,
+                       double lon) {
   return "FRITZ " + tile_name + ".png" +
          text_format(" %i %i %i %.6f %.6f\r\n", actual_scale,
-                     static_cast<int>(h_res), static_cast<int>(v_res), lat,
-                     lon);
+                     static_cast<int>(image_width),
+                     static_cast<int>(image_height), lat, lon);
 }
 
 }  // namespace tilegrab

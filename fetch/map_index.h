@@ -5,18 +5,20 @@
 #include <memory>
 #include <string>
 
-#include "core/settings.h"
-#include "core/world.h"
+#include "base/world.h"
 
 namespace tilegrab {
 
+// The map index's name within the maps directory.
+inline constexpr char kIndexFileName[] = "maps.txt";
+
 class MapIndex {
  public:
-  // Opens _CONFIG_DIR + _KOORD_FILE for appending, creating the maps
+  // Opens maps_dir + kIndexFileName for appending, creating the maps
   // directory (one level, mode 0777 under the umask) when the first attempt
   // fails.  Prints "can't open mapfile: ..." and ends the run with status 1
   // when it still cannot be opened.
-  static std::unique_ptr<MapIndex> open(const RunSettings& settings,
+  static std::unique_ptr<MapIndex> open(const std::string& maps_dir,
                                         World& world);
 
   explicit MapIndex(std::unique_ptr<AppendFile> file);
@@ -24,8 +26,9 @@ class MapIndex {
   // Appends one index line in a single write, so that the file holds only
   // whole lines whenever the run ends; false when the write failed or the
   // index is closed.
-  bool append_line(const std::string& tile_name, int actual_scale, double h_res,
-                   double v_res, double lat, double lon);
+  bool append_line(const std::string& tile_name, int actual_scale,
+                   double image_width, double image_height, double lat,
+                   double lon);
 
   // Closes the file; later appends fail.
   void close();
@@ -36,6 +39,7 @@ class MapIndex {
 
 // The index line itself, with its CR LF.
 std::string index_line(const std::string& tile_name, int actual_scale,
-                       double h_res, double v_res, double lat, double lon);
+                       double image_width, double image_height, double lat,
+                       double lon);
 
 }  // namespace tilegrab

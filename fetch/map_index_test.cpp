@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/run_end.h"
+#include "tests/ended_with.h"
 #include "tests/fake_world.h"
 
 namespace tilegrab {
@@ -12,10 +12,8 @@ using testing::FakeWorld;
 
 TEST(MapIndex, CreatesTheMissingMapsDirectory) {
   FakeWorld world;
-  RunSettings s;
-  s._CONFIG_DIR = "base/maps/";
   world.directories.insert("base");
-  std::unique_ptr<MapIndex> index = MapIndex::open(s, world);
+  std::unique_ptr<MapIndex> index = MapIndex::open("base/maps/", world);
   EXPECT_EQ(world.directories.count("base/maps"), 1u);
   EXPECT_EQ(world.files.count("base/maps/maps.txt"), 1u);
   EXPECT_EQ(world.out, "");
@@ -23,24 +21,17 @@ TEST(MapIndex, CreatesTheMissingMapsDirectory) {
 
 TEST(MapIndex, MissingParentEndsTheRunWithOne) {
   FakeWorld world;
-  RunSettings s;
-  s._CONFIG_DIR = "nowhere/maps/";
-  try {
-    MapIndex::open(s, world);
-    ADD_FAILURE() << "the run went on";
-  } catch (const RunEnded& end) {
-    EXPECT_EQ(end.status, 1);
-  }
+  EXPECT_EQ(
+      testing::ended_with([&] { MapIndex::open("nowhere/maps/", world); }), 1);
   EXPECT_EQ(world.out, "can't open mapfile: nowhere/maps/maps.txt\n");
   EXPECT_TRUE(world.files.empty());
 }
 
 TEST(MapIndex, RunsAppendBehindEarlierLines) {
   FakeWorld world;
-  RunSettings s;
   world.directories.insert("maps");
   for (double lat : {47.0, 48.0}) {
-    std::unique_ptr<MapIndex> index = MapIndex::open(s, world);
+    std::unique_ptr<MapIndex> index = MapIndex::open("maps/", world);
     EXPECT_TRUE(index->append_line("m300-x", 300000, 900, 900, lat, 1));
   }
   EXPECT_EQ(world.files["maps/maps.txt"],
@@ -50,10 +41,9 @@ TEST(MapIndex, RunsAppendBehindEarlierLines) {
 
 TEST(MapIndex, FailedWriteIsReported) {
   FakeWorld world;
-  RunSettings s;
   world.directories.insert("maps");
   world.unwritable.insert("maps/maps.txt");
-  std::unique_ptr<MapIndex> index = MapIndex::open(s, world);
+  std::unique_ptr<MapIndex> index = MapIndex::open("maps/", world);
   EXPECT_FALSE(index->append_line("m1", 1, 1, 1, 0, 0));
 }
 

@@ -1,12 +1,12 @@
 // Coordinate notation: DD.MMmm (degrees and minutes) to decimal degrees.
 #pragma once
 
-#include "core/world.h"
+#include <optional>
 
 namespace tilegrab {
 
-// Converts a DD.MMmm value to decimal degrees.  Minutes above sixty print
-// the bad-format message and end the run with status 7.
-double min_to_deg(double value, World& world);
+// A DD.MMmm value in decimal degrees; nullopt when its minutes are above
+// sixty or it is no finite number.
+std::optional<double> degrees_from_minutes(double value);
 
 }  // namespace tilegrab

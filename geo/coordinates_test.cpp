@@ -5,22 +5,15 @@
 #include <cmath>
 #include <limits>
 
-#include "core/run_end.h"
-#include "tests/fake_world.h"
-
 namespace tilegrab {
 namespace {
-
-constexpr char kBadFormat[] =
-    "\n*** Bad coordinates format. Use -f Dd switch for degrease only "
-    "format: DD.dddd. \n";
 
 struct Conversion {
   double input;
   double expected;  // compared bit for bit
 };
 
-TEST(MinToDeg, ConvertsDegreesAndMinutes) {
+TEST(DegreesFromMinutes, ConvertsDegreesAndMinutes) {
   const Conversion cases[] = {
       {47.30, 47.49999999999999},
       {47.3015, 47.5025},
@@ -41,25 +34,13 @@ TEST(MinToDeg, ConvertsDegreesAndMinutes) {
       {1e300, 1e300},
   };
   for (const Conversion& c : cases) {
-    testing::FakeWorld world;
-    EXPECT_EQ(min_to_deg(c.input, world), c.expected) << c.input;
-    EXPECT_EQ(world.out, "") << c.input;
+    std::optional<double> degrees = degrees_from_minutes(c.input);
+    ASSERT_TRUE(degrees.has_value()) << c.input;
+    EXPECT_EQ(*degrees, c.expected) << c.input;
   }
 }
 
-int refused_status(double input, std::string& out) {
-  testing::FakeWorld world;
-  try {
-    double result = min_to_deg(input, world);
-    ADD_FAILURE() << input << " converted to " << result;
-  } catch (const RunEnded& end) {
-    out = world.out;
-    return end.status;
-  }
-  return -1;
-}
-
-TEST(MinToDeg, RefusesMinutesAboveSixtyAndNonNumbers) {
+TEST(DegreesFromMinutes, RefusesMinutesAboveSixtyAndNonNumbers) {
   const double cases[] = {
       47.75,
       47.60,  // rounds to a quotient of 1.0000000000000024
@@ -69,11 +50,8 @@ TEST(MinToDeg, RefusesMinutesAboveSixtyAndNonNumbers) {
       std::numeric_limits<double>::infinity(),
       -std::numeric_limits<double>::infinity(),
   };
-  for (double input : cases) {
-    std::string out;
-    EXPECT_EQ(refused_status(input, out), 7) << input;
-    EXPECT_EQ(out, kBadFormat) << input;
-  }
+  for (double input : cases)
+    EXPECT_EQ(degrees_from_minutes(input), std::nullopt) << input;
 }
 
 }  // namespace

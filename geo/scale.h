@@ -1,19 +1,20 @@
-// Scale snapping and the map agent's zoom levels.
+// Scale snapping, and the zoom level nearest to a scale.
 #pragma once
+
+#include <span>
 
 namespace tilegrab {
 
-constexpr int _AGENTFACT = 3950;
+// The map scales the service offers, ascending.
+extern const int kMapScales[30];
 
-// The allowed map scales, ascending, ended by 0.
-extern const int _scales[31];
-// The map agent's zoom levels, ascending.
-extern const int _AGENTALTS[11];
+// The kMapScales entry nearest to `requested` (2000000000 beyond the
+// table).
+int snap_scale(int requested);
 
-// The _scales entry nearest to `requested` (2000000000 beyond the table).
-int get_scales(int requested);
-
-// The zoom level nearest to snapped / _AGENTFACT.
-int zoom_level(int snapped);
+// The entry of `levels` nearest to snapped / scale_per_level; the first
+// entry when none is within 999999 of it.
+int nearest_zoom_level(int snapped, std::span<const int> levels,
+                       int scale_per_level);
 
 }  // namespace tilegrab

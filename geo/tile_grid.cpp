@@ -5,28 +5,22 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-
-#include "editions/edition.h"
+#include <numbers>
 
 namespace tilegrab {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kEndless = std::numeric_limits<double>::infinity();
 
-// Steps of the count that are taken one by one, as the count was always
-// made; past this many the rest is worked out in closed form, so that a
+// Steps of the count that are taken one by one, which gives the exact
+// count; past this many the rest is worked out in closed form, so that a
 // tiny scale over the whole world is counted in milliseconds.
 constexpr std::int64_t kStepBudget = std::int64_t{1} << 21;
 // A row costs about as much as this many steps (its cosine).
 constexpr std::int64_t kRowCost = 4;
 // Rows looked at to judge a count of many rows.
 constexpr int kSampleRows = 4096;
-
-double step_base(int scale, const RunSettings& s, const Edition& edition) {
-  return scale * edition._DIFF * s._RES_MULTUPLYER;
-}
 
 // (end - start) / step without the difference overflowing.
 double span_in_steps(double start, double end, double step) {
@@ -88,8 +82,8 @@ double row_tiles(const CountGrid& g, double lat, std::int64_t& budget) {
                          budget);
 }
 
-// Rows laid one by one from the start latitude, as the count was always
-// made.
+// Rows laid one by one from the start latitude, exactly as the walk lays
+// them.
 int count_row_by_row(const CountGrid& g) {
   std::int64_t budget = kStepBudget;
   double n = 0;
@@ -120,72 +114,64 @@ double sampled_count(const CountGrid& g, double rows) {
 
 }  // namespace
 
-double direct_latitude_step(double step_base, double lat_divider) {
-  return (step_base - step_base / lat_divider) * 1.2;
-}
-
-double scrape_latitude_step(double step_base, double lat_divider) {
-  double m = step_base * 1000.0;
-  return (m - m / lat_divider) / 780.0;
-}
-
 double longitude_step(double step_base, double lon_divider, double lat) {
   return (step_base - step_base / lon_divider) *
-         (1.25 / std::fabs(std::cos(lat * kPi / 180)));
+         (1.25 / std::fabs(std::cos(lat * std::numbers::pi / 180)));
 }
 
-int file_count(double slat, double slon, double endlat, double endlon,
-               const RunSettings& settings, const Edition& edition) {
+OverlapDividers overlap_dividers(double resolution_multiplier) {
+  // Wider images overlap less in longitude.
+  return {10.0, 10.0 * resolution_multiplier / 1.5};
+}
+
+double step_base(int scale, double degrees_per_scale_unit,
+                 double resolution_multiplier) {
+  return scale * degrees_per_scale_unit * resolution_multiplier;
+}
+
+int count_tiles(const Borders& b, const GridSteps& steps) {
   // Rows without a tile add nothing, however many of them there are.
-  if (!(slat < endlat) || !(slon < endlon)) return 0;
-  double d = step_base(settings._scale, settings, edition);
-  CountGrid g{slat,
-              slon,
-              endlat,
-              endlon,
-              d,
-              settings._LON_OVERLAP_DIVIDER,
-              edition.latitude_step(d, settings._LAT_OVERLAP_DIVIDER)};
+  if (!(b.start_lat < b.end_lat) || !(b.start_lon < b.end_lon)) return 0;
+  CountGrid g{b.start_lat,     b.start_lon,       b.end_lat,     b.end_lon,
+              steps.step_base, steps.lon_divider, steps.lat_step};
   // A scale of zero or below gives a step that never reaches the end
   // latitude: rows without end, each with a tile, and so the largest count.
   if (!(g.lat_step > 0) && !std::isnan(g.lat_step)) return INT_MAX;
-  double rows = span_in_steps(slat, endlat, g.lat_step);
+  double rows = span_in_steps(b.start_lat, b.end_lat, g.lat_step);
   if (std::isnan(g.lat_step) || rows <= kSampleRows) return count_row_by_row(g);
   // Many rows: laid one by one only when the whole count is short.
   double estimate = sampled_count(g, std::ceil(rows));
   if (estimate + kRowCost * rows <= static_cast<double>(kStepBudget))
     return count_row_by_row(g);
-  if (stalls(slat, endlat, g.lat_step)) return INT_MAX;
+  if (stalls(b.start_lat, b.end_lat, g.lat_step)) return INT_MAX;
   return saturated(estimate);
 }
 
-void walk_grid(const RunSettings& settings, const Edition& edition,
-               int walk_scale,
+void walk_grid(const Borders& b, const GridSteps& steps, int snapped_scale,
                const std::function<void(double lat, double lon)>& per_tile) {
   // At a snapped scale of 1000 or less the rows are laid but not one tile
   // of them is handed on; as nothing of that shows, the walk ends here.
-  if (settings._scale <= 1000) return;
-  double d = step_base(walk_scale, settings, edition);
-  double lat_step = edition.latitude_step(d, settings._LAT_OVERLAP_DIVIDER);
+  if (snapped_scale <= 1000) return;
+  double d = steps.step_base;
   // Snapped and actual scales are at least 1000, so the steps are
   // positive; any other step would lay the same rows forever.
-  if (!(lat_step > 0)) return;
-  double lat = settings._slat;
-  while (lat < settings._endlat) {
-    double lon_step = longitude_step(d, settings._LON_OVERLAP_DIVIDER, lat);
-    double lon = settings._slon;
-    if (lon < settings._endlon) {
+  if (!(steps.lat_step > 0)) return;
+  double lat = b.start_lat;
+  while (lat < b.end_lat) {
+    double lon_step = longitude_step(d, steps.lon_divider, lat);
+    double lon = b.start_lon;
+    if (lon < b.end_lon) {
       per_tile(lat, lon);
       // A step that does not move east, or no longer moves a longitude
       // this large, would hand the same tile on forever: the row ends.
-      while (lon_step > 0 && lon < settings._endlon) {
+      while (lon_step > 0 && lon < b.end_lon) {
         double next = lon + lon_step;
         if (next == lon) break;
         lon = next;
         per_tile(lat, lon);
       }
     }
-    double next = lat + lat_step;
+    double next = lat + steps.lat_step;
     if (next == lat) return;  // borders this far out: the same row forever
     lat = next;
   }

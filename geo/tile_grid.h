@@ -1,35 +1,41 @@
 // The tile grid: the tile count announced before the download, and the walk
-// that hands each tile centre to the fetch loop.
+// that hands each tile centre to the fetch loop.  The steps come in as
+// plain numbers; how an edition works out its latitude step is its own.
 #pragma once
 
 #include <functional>
 
-#include "core/settings.h"
+#include "base/settings.h"
 
 namespace tilegrab {
 
-struct Edition;
+struct OverlapDividers {
+  double lat;
+  double lon;
+};
 
-// Latitude steps of the two editions, from the step base d.
-double direct_latitude_step(double step_base, double lat_divider);
-double scrape_latitude_step(double step_base, double lat_divider);
+// The two overlap dividers for a resolution multiplier.
+OverlapDividers overlap_dividers(double resolution_multiplier);
+
+// The step base in degrees: scale x degrees per scale unit x multiplier.
+double step_base(int scale, double degrees_per_scale_unit,
+                 double resolution_multiplier);
 
 // Longitude step of a row at latitude `lat` (degrees).
 double longitude_step(double step_base, double lon_divider, double lat);
 
-// Number of tile centres for the borders, counted from settings._scale.
-// Saturates at the largest int; bounded in time for every input.
-int file_count(double slat, double slon, double endlat, double endlon,
-               const RunSettings& settings, const Edition& edition);
+// Number of tile centres within the borders.  Saturates at the largest
+// int; bounded in time for every input.
+int count_tiles(const Borders& borders, const GridSteps& steps);
 
-// Walks the grid with steps from `walk_scale`, handing each tile centre to
-// `per_tile` in order (rows south to north, west to east within a row).
-// Hands on nothing when settings._scale is 1000 or less.  A step that does
-// not move the position forward (a scale of zero or below, or borders so
-// far out that adding the step changes nothing) ends the row or the walk
-// instead of handing the same tile on forever.
-void walk_grid(const RunSettings& settings, const Edition& edition,
-               int walk_scale,
+// Walks the grid, handing each tile centre to `per_tile` in order (rows
+// south to north, west to east within a row).  Hands on nothing when the
+// snapped scale is 1000 or less.  A step that does not move the position
+// forward (a scale of zero or below, or borders so far out that adding the
+// step changes nothing) ends the row or the walk instead of handing the
+// same tile on forever.
+void walk_grid(const Borders& borders, const GridSteps& steps,
+               int snapped_scale,
                const std::function<void(double lat, double lon)>& per_tile);
 
 }  // namespace tilegrab

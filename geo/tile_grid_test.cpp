@@ -6,11 +6,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 #include <utility>
 #include <vector>
-
-#include "editions/edition.h"
-#include "tests/planned_settings.h"
 
 namespace tilegrab {
 namespace {
@@ -20,125 +18,81 @@ constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 
 using Tiles = std::vector<std::pair<double, double>>;
 
-// Settings as the driver leaves them for the edition, with `scale` in
-// _scale and the borders given.
-RunSettings grid_settings(const Edition& edition, int scale, double slat,
-                          double slon, double endlat, double endlon) {
-  return testing::planned_settings(edition, slat, slon, endlat, endlon, scale);
+// Steps that grow with the scale, as every edition's do; the latitude step
+// is a fixed share of the step base.
+GridSteps steps_at(int scale, double lon_divider = 10.0) {
+  double base = step_base(scale, 1e-06, 1.5);
+  return {base, base * 1.15, lon_divider};
 }
 
-int count(const RunSettings& s, const Edition& edition) {
-  return file_count(s._slat, s._slon, s._endlat, s._endlon, s, edition);
-}
-
-Tiles walk(const RunSettings& s, const Edition& edition, int walk_scale) {
+Tiles walk(const Borders& b, const GridSteps& steps, int snapped = 300000) {
   Tiles tiles;
-  walk_grid(s, edition, walk_scale,
+  walk_grid(b, steps, snapped,
             [&](double lat, double lon) { tiles.emplace_back(lat, lon); });
   return tiles;
 }
 
-void expect_tiles_near(const Tiles& got, const Tiles& want) {
-  ASSERT_EQ(got.size(), want.size());
-  for (std::size_t i = 0; i < got.size(); ++i) {
-    EXPECT_NEAR(got[i].first, want[i].first, 5e-5) << "tile " << i;
-    EXPECT_NEAR(got[i].second, want[i].second, 5e-5) << "tile " << i;
-  }
-}
-
-// The count stepped tile by tile, as it has always been made; only for
-// inputs whose loops end soon.
-std::int64_t stepped_count(const RunSettings& s, const Edition& edition) {
-  double d = s._scale * edition._DIFF * s._RES_MULTUPLYER;
-  double lat_step = edition.latitude_step(d, s._LAT_OVERLAP_DIVIDER);
+// The count stepped tile by tile; only for inputs whose loops end soon.
+std::int64_t stepped_count(const Borders& b, const GridSteps& steps) {
   std::int64_t n = 0;
-  for (double lat = s._slat; lat < s._endlat; lat += lat_step) {
-    if (!(s._slon < s._endlon)) continue;
+  for (double lat = b.start_lat; lat < b.end_lat; lat += steps.lat_step) {
+    if (!(b.start_lon < b.end_lon)) continue;
     double lon_step =
-        (d - d / s._LON_OVERLAP_DIVIDER) *
-        (1.25 / std::fabs(std::cos(lat * 3.141592653589793 / 180)));
-    double lon = s._slon;
+        (steps.step_base - steps.step_base / steps.lon_divider) *
+        (1.25 / std::fabs(std::cos(lat * std::numbers::pi / 180)));
+    double lon = b.start_lon;
     do {
       ++n;
       lon += lon_step;
-    } while (lon < s._endlon);
+    } while (lon < b.end_lon);
   }
   return n;
 }
 
-TEST(LatitudeStep, EachEditionHasItsRule) {
-  EXPECT_DOUBLE_EQ(direct_latitude_step(0.553, 10.0), 0.59724);
-  EXPECT_DOUBLE_EQ(scrape_latitude_step(0.45, 10.0), 0.5192307692307692);
-  EXPECT_EQ(direct_edition().latitude_step, &direct_latitude_step);
-  EXPECT_EQ(scrape_edition().latitude_step, &scrape_latitude_step);
+TEST(OverlapDividers, WiderImagesOverlapLessInLongitude) {
+  OverlapDividers normal = overlap_dividers(1.0);
+  OverlapDividers wide = overlap_dividers(1.5);
+  EXPECT_EQ(normal.lat, 10.0);
+  EXPECT_EQ(normal.lon, 10.0 / 1.5);
+  EXPECT_EQ(wide.lat, 10.0);
+  EXPECT_EQ(wide.lon, 10.0);
 }
 
-TEST(TileGrid, ScrapeEditionWorkedExample) {
-  const Edition& e = scrape_edition();
-  RunSettings s = grid_settings(e, 300000, 47.0, 8.0, 48.0, 9.0);
-  expect_tiles_near(walk(s, e, 300000), {{47.0, 8.0},
-                                         {47.0, 8.7423},
-                                         {47.0, 9.4846},
-                                         {47.5192, 8.0},
-                                         {47.5192, 8.7496},
-                                         {47.5192, 9.4992}});
-  EXPECT_EQ(count(s, e), 4);
-}
-
-TEST(TileGrid, DirectEditionWorkedExample) {
-  const Edition& e = direct_edition();
-  // _scale holds the snapped scale for the walk, the requested one for the
-  // count; both are 300000 here, the walk's steps come from 197500.
-  RunSettings s = grid_settings(e, 300000, 47.0, 8.0, 48.0, 9.0);
-  expect_tiles_near(walk(s, e, 197500), {{47.0, 8.0},
-                                         {47.0, 8.8615},
-                                         {47.0, 9.7231},
-                                         {47.5972, 8.0},
-                                         {47.5972, 8.8713},
-                                         {47.5972, 9.7426}});
-  EXPECT_EQ(count(s, e), 2);
+TEST(StepBase, ScaleTimesUnitTimesMultiplier) {
+  EXPECT_EQ(step_base(300000, 1e-06, 1.5), 0.44999999999999996);
+  EXPECT_EQ(step_base(197500, 2.8e-06, 1.0), 0.5529999999999999);
 }
 
 TEST(TileGrid, EqualBordersGiveNothing) {
-  for (const Edition* e : {&direct_edition(), &scrape_edition()}) {
-    RunSettings same_lat = grid_settings(*e, 300000, 47, 8, 47, 9);
-    RunSettings same_lon = grid_settings(*e, 300000, 47, 8, 48, 8);
-    EXPECT_EQ(count(same_lat, *e), 0);
-    EXPECT_EQ(count(same_lon, *e), 0);
-    EXPECT_TRUE(walk(same_lat, *e, 300000).empty());
-    EXPECT_TRUE(walk(same_lon, *e, 300000).empty());
-  }
+  const Borders same_lat{47, 8, 47, 9};
+  const Borders same_lon{47, 8, 48, 8};
+  EXPECT_EQ(count_tiles(same_lat, steps_at(300000)), 0);
+  EXPECT_EQ(count_tiles(same_lon, steps_at(300000)), 0);
+  EXPECT_TRUE(walk(same_lat, steps_at(300000)).empty());
+  EXPECT_TRUE(walk(same_lon, steps_at(300000)).empty());
 }
 
 TEST(TileGrid, LandingExactlyOnTheEndBorders) {
-  const Edition& e = scrape_edition();
-  RunSettings s = grid_settings(e, 300000, 47.0, 8.0, 0, 0);
-  double d = 300000 * e._DIFF * s._RES_MULTUPLYER;
-  s._endlat = 47.0 + scrape_latitude_step(d, 10.0);
-  s._endlon = 8.0 + longitude_step(d, 10.0, 47.0);
+  GridSteps steps = steps_at(300000);
+  Borders b{47.0, 8.0, 47.0 + steps.lat_step,
+            8.0 + longitude_step(steps.step_base, 10.0, 47.0)};
   // The row on the end latitude is not laid; the tile on the end longitude
   // is handed on as the row's last, but not counted.
-  Tiles tiles = walk(s, e, 300000);
+  Tiles tiles = walk(b, steps);
   ASSERT_EQ(tiles.size(), 2u);
   EXPECT_EQ(tiles[0], std::make_pair(47.0, 8.0));
-  EXPECT_EQ(tiles[1], std::make_pair(47.0, s._endlon));
-  EXPECT_EQ(count(s, e), 1);
+  EXPECT_EQ(tiles[1], std::make_pair(47.0, b.end_lon));
+  EXPECT_EQ(count_tiles(b, steps), 1);
 }
 
 TEST(TileGrid, WalkAtSnappedScale1000HandsNothingOn) {
-  const Edition& e = direct_edition();
-  RunSettings s = grid_settings(e, 1000, 47.0, 8.0, 48.0, 9.0);
-  EXPECT_TRUE(walk(s, e, 3950).empty());
-  // The count still works from the requested scale it is given.
-  s._scale = 1250;
-  EXPECT_EQ(count(s, e), stepped_count(s, e));
-  EXPECT_GT(count(s, e), 0);
+  const Borders b{47.0, 8.0, 48.0, 9.0};
+  EXPECT_TRUE(walk(b, steps_at(3950), 1000).empty());
+  EXPECT_FALSE(walk(b, steps_at(3950), 1500).empty());
 }
 
 TEST(TileGrid, TileCentresAreNeitherClampedNorWrapped) {
-  const Edition& e = scrape_edition();
-  RunSettings s = grid_settings(e, 300000, 89.9, 179.5, 90.5, 180.0);
-  Tiles tiles = walk(s, e, 300000);
+  Tiles tiles = walk({89.9, 179.5, 90.5, 180.0}, steps_at(300000));
   ASSERT_EQ(tiles.size(), 4u);
   EXPECT_GT(tiles[1].second, 180.0);
   EXPECT_GT(tiles[2].first, 90.0);
@@ -146,91 +100,92 @@ TEST(TileGrid, TileCentresAreNeitherClampedNorWrapped) {
   EXPECT_GT(tiles[1].second - tiles[0].second, 200.0);
 }
 
-TEST(FileCount, MatchesTheSteppedCount) {
+TEST(CountTiles, MatchesTheSteppedCount) {
   const struct {
     int scale;
-    double slat, slon, endlat, endlon;
+    Borders borders;
   } cases[] = {
-      {300000, 47.0, 8.0, 48.0, 9.0},       {1500, 47.0, 8.0, 47.1, 8.1},
-      {100000, -90, -180, 90, 180},  // about two million steps
-      {3000000, -80, -170, 85, 170},        {1, 0, 0, 1e-3, 1e-3},
-      {75000000, -1000, -1000, 1000, 1000},
+      {300000, {47.0, 8.0, 48.0, 9.0}},
+      {1500, {47.0, 8.0, 47.1, 8.1}},
+      {1250, {47.0, 8.0, 48.0, 9.0}},
+      {100000, {-90, -180, 90, 180}},  // about two million steps
+      {3000000, {-80, -170, 85, 170}},
+      {1, {0, 0, 1e-3, 1e-3}},
+      {75000000, {-1000, -1000, 1000, 1000}},
   };
-  for (const Edition* e : {&direct_edition(), &scrape_edition()}) {
+  for (double lon_divider : {10.0, 10.0 / 1.5}) {
     for (const auto& c : cases) {
-      RunSettings s =
-          grid_settings(*e, c.scale, c.slat, c.slon, c.endlat, c.endlon);
-      EXPECT_EQ(count(s, *e), stepped_count(s, *e))
-          << e->name << " scale " << c.scale;
+      GridSteps steps = steps_at(c.scale, lon_divider);
+      EXPECT_EQ(count_tiles(c.borders, steps), stepped_count(c.borders, steps))
+          << "scale " << c.scale << ", divider " << lon_divider;
     }
   }
 }
 
-TEST(FileCount, LongCountsAreWorkedOutClosely) {
+TEST(CountTiles, LongCountsAreWorkedOutClosely) {
   // About twenty million steps: beyond what is stepped one by one.
-  const Edition& e = scrape_edition();
-  RunSettings s = grid_settings(e, 30000, -60, -180, 60, 180);
-  double stepped = static_cast<double>(stepped_count(s, e));
-  EXPECT_NEAR(count(s, e), stepped, stepped * 1e-3);
+  const Borders b{-60, -180, 60, 180};
+  GridSteps steps = steps_at(30000);
+  double stepped = static_cast<double>(stepped_count(b, steps));
+  EXPECT_NEAR(count_tiles(b, steps), stepped, stepped * 1e-3);
 }
 
-TEST(FileCount, ManyRowsOfOneTile) {
+TEST(CountTiles, ManyRowsOfOneTile) {
   // Some sixty million rows, each of one tile.
-  const Edition& e = direct_edition();
-  RunSettings s = grid_settings(e, 1, -90, 0, 90, 1e-6);
-  double rows = 180 / direct_latitude_step(2.8e-06, 10.0);
-  EXPECT_NEAR(count(s, e), rows, 2);
+  GridSteps steps = steps_at(2);
+  double rows = 180 / steps.lat_step;
+  EXPECT_NEAR(count_tiles({-90, 0, 90, 1e-6}, steps), rows, 2);
 }
 
-TEST(FileCount, EndlessOrHugeCountsSaturate) {
+TEST(CountTiles, EndlessOrHugeCountsSaturate) {
   const struct {
     const char* name;
     int scale;
-    double slat, slon, endlat, endlon;
+    Borders borders;
     int expected;
   } cases[] = {
-      {"scale 0", 0, 47, 8, 48, 9, INT_MAX},
-      {"negative scale", -300000, 47, 8, 48, 9, INT_MAX},
-      {"lowest scale", INT_MIN, 47, 8, 48, 9, INT_MAX},
-      {"scale 0, empty rows", 0, 47, 8, 48, 8, 0},
-      {"scale 0, no rows", 0, 47, 8, 47, 9, 0},
-      {"scale 1, whole world", 1, -90, -180, 90, 180, INT_MAX},
-      {"scale 1, far beyond", 1, -1e6, -1e6, 1e6, 1e6, INT_MAX},
-      {"infinite end latitude", 300000, 47, 8, kInf, 9, INT_MAX},
-      {"infinite start latitude", 300000, -kInf, 8, 48, 9, INT_MAX},
-      {"infinite start longitude", 300000, 47, -kInf, 48, 9, INT_MAX},
-      {"infinite end longitude", 300000, 47, 8, 48, kInf, INT_MAX},
-      {"borders too far to step", 300000, -1e300, -1e300, 1e300, 1e300,
+      {"scale 0", 0, {47, 8, 48, 9}, INT_MAX},
+      {"negative scale", -300000, {47, 8, 48, 9}, INT_MAX},
+      {"lowest scale", INT_MIN, {47, 8, 48, 9}, INT_MAX},
+      {"scale 0, empty rows", 0, {47, 8, 48, 8}, 0},
+      {"scale 0, no rows", 0, {47, 8, 47, 9}, 0},
+      {"scale 1, whole world", 1, {-90, -180, 90, 180}, INT_MAX},
+      {"scale 1, far beyond", 1, {-1e6, -1e6, 1e6, 1e6}, INT_MAX},
+      {"infinite end latitude", 300000, {47, 8, kInf, 9}, INT_MAX},
+      {"infinite start latitude", 300000, {-kInf, 8, 48, 9}, INT_MAX},
+      {"infinite start longitude", 300000, {47, -kInf, 48, 9}, INT_MAX},
+      {"infinite end longitude", 300000, {47, 8, 48, kInf}, INT_MAX},
+      {"borders too far to step",
+       300000,
+       {-1e300, -1e300, 1e300, 1e300},
        INT_MAX},
-      {"widest finite borders", 300000, -1.7e308, 8, 1.7e308, 9, INT_MAX},
-      {"nan start latitude", 300000, kNan, 8, 48, 9, 0},
-      {"nan end longitude", 300000, 47, 8, 48, kNan, 0},
-      {"nan start longitude, scale 0", 0, 47, kNan, 48, 9, 0},
+      {"widest finite borders", 300000, {-1.7e308, 8, 1.7e308, 9}, INT_MAX},
+      {"nan start latitude", 300000, {kNan, 8, 48, 9}, 0},
+      {"nan end longitude", 300000, {47, 8, 48, kNan}, 0},
+      {"nan start longitude, scale 0", 0, {47, kNan, 48, 9}, 0},
   };
-  for (const Edition* e : {&direct_edition(), &scrape_edition()}) {
+  for (double lon_divider : {10.0, 10.0 / 1.5}) {
     for (const auto& c : cases) {
-      RunSettings s =
-          grid_settings(*e, c.scale, c.slat, c.slon, c.endlat, c.endlon);
-      EXPECT_EQ(count(s, *e), c.expected) << e->name << ": " << c.name;
+      EXPECT_EQ(count_tiles(c.borders, steps_at(c.scale, lon_divider)),
+                c.expected)
+          << c.name;
     }
   }
 }
 
 TEST(WalkGrid, BordersTooFarToStepEndTheWalk) {
-  const Edition& e = direct_edition();
   // Adding a step no longer moves such positions: one tile, not the same
   // tile forever.
-  RunSettings huge = grid_settings(e, 300000, -1e300, -1e300, 1e300, 1e300);
-  EXPECT_EQ(walk(huge, e, 197500), Tiles({{-1e300, -1e300}}));
-  RunSettings infinite = grid_settings(e, 300000, -kInf, 8, 48, 9);
-  EXPECT_EQ(walk(infinite, e, 197500), Tiles({{-kInf, 8}}));
+  GridSteps steps = steps_at(197500);
+  EXPECT_EQ(walk({-1e300, -1e300, 1e300, 1e300}, steps),
+            Tiles({{-1e300, -1e300}}));
+  EXPECT_EQ(walk({-kInf, 8, 48, 9}, steps), Tiles({{-kInf, 8}}));
 }
 
 TEST(WalkGrid, ScalesWithoutAForwardStepWalkNothing) {
-  const Edition& e = scrape_edition();
-  RunSettings s = grid_settings(e, 300000, 47, 8, 48, 9);
-  EXPECT_TRUE(walk(s, e, 0).empty());
-  EXPECT_TRUE(walk(s, e, -300000).empty());
+  const Borders b{47, 8, 48, 9};
+  EXPECT_TRUE(walk(b, steps_at(0)).empty());
+  EXPECT_TRUE(walk(b, steps_at(-300000)).empty());
 }
 
 }  // namespace

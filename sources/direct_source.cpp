@@ -1,7 +1,7 @@
 #include "sources/direct_source.h"
 
+#include "base/text_format.h"
 #include "build_settings.h"
-#include "core/text_format.h"
 #include "fetch/commands.h"
 #include "geo/region_code.h"
 
@@ -16,9 +16,10 @@ class DirectSource : public ImageSource {
   void source_open() override {}
 
   std::vector<std::string> source_command(const Tile& tile) override {
-    const RunSettings& s = context_.settings;
-    std::vector<std::string> argv = wget_prefix(s, gif_path(s, tile.name));
-    argv.push_back(agent_address(s, tile));
+    const RunRequest& request = context_.request;
+    std::vector<std::string> argv =
+        wget_prefix(request, gif_path(request.maps_dir, tile.name));
+    argv.push_back(agent_address(tile));
     return argv;
   }
 
@@ -29,13 +30,15 @@ class DirectSource : public ImageSource {
 
  private:
   // The query's separators are plain ampersands: no shell reads this.
-  std::string agent_address(const RunSettings& s, const Tile& tile) const {
+  std::string agent_address(const Tile& tile) const {
+    const RunPlan& plan = context_.plan;
     return text_format(
         "http://%s/pub/agent.dll?qscr=mrdt&ID=%s&CenP=%f,%f&Lang=%s&Alti=%i"
         "&Size=%i,%i&Offs=0.000000,0.000000",
         build::kAgentHost, build::kAgentId, tile.lat, tile.lon,
-        region_code(tile.lat, tile.lon, s._wld), context_.zoom_level,
-        static_cast<int>(s._h_res), static_cast<int>(s._v_res));
+        region_code(tile.lat, tile.lon, context_.request.world_map),
+        plan.zoom_level, static_cast<int>(plan.image_width),
+        static_cast<int>(plan.image_height));
   }
 
   SourceContext context_;

@@ -4,7 +4,7 @@
 
 #include "build_settings.h"
 #include "fetch/fetch_loop.h"
-#include "fetch/fetch_test_support.h"
+#include "tests/fake_world.h"
 
 namespace tilegrab {
 namespace {
@@ -17,19 +17,24 @@ std::string agent(const std::string& query) {
          "/pub/agent.dll?qscr=mrdt&ID=" + build::kAgentId + query;
 }
 
-// The image command for one tile, with the settings as `adjust` leaves them.
-Words command(double lat, double lon, void (*adjust)(RunSettings&) = nullptr) {
-  RunSettings s =
-      testing::planned_settings(direct_edition(), lat, lon, lat, lon, 300000);
-  if (adjust) {
-    adjust(s);
-    direct_edition().derive_resolution(s);
-  }
+// The image command for one tile at the snapped scale 300000 (zoom level
+// 50, actual scale 197500), with the request and plan as `adjust` leaves
+// them.
+Words command(double lat, double lon,
+              void (*adjust)(RunRequest&, RunPlan&) = nullptr) {
+  RunRequest request;
+  RunPlan plan;
+  plan.borders = {lat, lon, lat, lon};
+  plan.snapped_scale = 300000;
+  plan.zoom_level = 50;
+  plan.actual_scale = 197500;
+  plan.image_width = plan.image_height = 1332.0;
+  if (adjust) adjust(request, plan);
   FakeWorld world;
-  ActualScale scale = direct_edition().actual_scale(s._scale);
-  SourceContext context{s, world, scale.zoom_level, scale.actual};
-  std::unique_ptr<ImageSource> source = make_direct_source(context);
-  Tile tile{lat, lon, tile_name(s._FILEPREFIX, scale.actual, lat, lon)};
+  std::unique_ptr<ImageSource> source =
+      make_direct_source({request, plan, world});
+  Tile tile{lat, lon,
+            tile_name(request.tile_prefix, plan.actual_scale, lat, lon)};
   source->source_open();
   Words argv = source->source_command(tile);
   EXPECT_TRUE(source->source_complete(tile));
@@ -48,11 +53,11 @@ TEST(DirectSource, DefaultCommand) {
 }
 
 TEST(DirectSource, SouthWestHighResolutionVerboseWithParameters) {
-  Words argv = command(-33.8, -70.6, [](RunSettings& s) {
-    s.talkwget = "";
-    s.AddiCommand = "-nv --no-proxy ";
-    s._RES_MULTUPLYER = 1.5;
-    s._FILEPREFIX = "t";
+  Words argv = command(-33.8, -70.6, [](RunRequest& r, RunPlan& plan) {
+    r.wget_verbosity = "";
+    r.extra_wget_args = "-nv --no-proxy ";
+    r.tile_prefix = "t";
+    plan.image_width = plan.image_height = 1998.0;
   });
   EXPECT_EQ(argv,
             (Words{"wget", "-nd", "-t", "7", "-nv", "--no-proxy", "-O",
@@ -63,7 +68,7 @@ TEST(DirectSource, SouthWestHighResolutionVerboseWithParameters) {
 
 TEST(DirectSource, RegionCodePerTileAndWorldView) {
   EXPECT_NE(command(40, -100).back().find("&Lang=USA0409&"), std::string::npos);
-  EXPECT_NE(command(47, 1, [](RunSettings& s) { s._wld = true; })
+  EXPECT_NE(command(47, 1, [](RunRequest& r, RunPlan&) { r.world_map = true; })
                 .back()
                 .find("&Lang=WLD0409&"),
             std::string::npos);

@@ -1,14 +1,13 @@
 #include "sources/scrape_source.h"
 
+#include "base/text_format.h"
 #include "build_settings.h"
-#include "core/text_format.h"
 #include "fetch/commands.h"
 
 namespace tilegrab {
 
 namespace {
 
-constexpr std::string_view kSizeMarker = "W500H300.gif";
 constexpr std::string_view kWantedSize = "W900H900.gif";
 
 class ScrapeSource : public ImageSource {
@@ -18,26 +17,28 @@ class ScrapeSource : public ImageSource {
   void source_open() override {}
 
   std::vector<std::string> source_command(const Tile& tile) override {
-    const RunSettings& s = context_.settings;
-    std::vector<std::string> argv = wget_prefix(s, page_path());
-    argv.push_back(
-        text_format("http://%s/map/browse.cgi?lat=%f&lon=%f&scale=%i&icon=x",
-                    build::kPageHost, tile.lat, tile.lon, s._scale));
+    std::vector<std::string> argv = wget_prefix(context_.request, page_path());
+    argv.push_back(text_format(
+        "http://%s/map/browse.cgi?lat=%f&lon=%f&scale=%i&icon=x",
+        build::kPageHost, tile.lat, tile.lon, context_.plan.snapped_scale));
     return argv;
   }
 
   bool source_complete(const Tile& tile) override {
     std::string address;
     if (!read_image_address(address)) return false;
-    const RunSettings& s = context_.settings;
+    const RunRequest& request = context_.request;
     // The address is the page's, not ours: behind "--" no page can make it
     // an option of wget.
-    std::vector<std::string> argv = wget_prefix(s, gif_path(s, tile.name));
+    std::vector<std::string> argv =
+        wget_prefix(request, gif_path(request.maps_dir, tile.name));
     argv.push_back("--");
     argv.push_back(std::move(address));
     if (context_.world.run_program(argv).succeeded()) return true;
+    // "directoy": the message's wording, kept as it stands.
     context_.world.print("Error Can't download gif file (" + tile.name +
-                         ".gif) to target directoy (" + s._CONFIG_DIR + ")\n");
+                         ".gif) to target directoy (" + request.maps_dir +
+                         ")\n");
     return false;
   }
 
@@ -48,7 +49,7 @@ class ScrapeSource : public ImageSource {
 
  private:
   std::string page_path() const {
-    return context_.settings._CONFIG_DIR + tmphtm;
+    return context_.request.maps_dir + kPageFileName;
   }
 
   bool read_image_address(std::string& address) {
@@ -57,10 +58,10 @@ class ScrapeSource : public ImageSource {
         world.read_prefix(page_path(), kPageLimit);
     if (!page) {
       world.print(text_format(
-          "Fatal error: can't open downloaded file \"%s\"\n", tmphtm));
+          "Fatal error: can't open downloaded file \"%s\"\n", kPageFileName));
       return false;
     }
-    const std::string& signature = context_.settings.signature;
+    const std::string& signature = context_.request.signature;
     ImageAddress cut = cut_image_address(*page, signature);
     switch (cut.result) {
       case ImageAddress::kFound:
@@ -70,7 +71,8 @@ class ScrapeSource : public ImageSource {
         world.print("Fatal error no \"" + signature + "\" in the file.\n");
         return false;
       case ImageAddress::kNoSizeMarker:
-        world.print("Error no \"W500H300.gif\" after \"" + signature +
+        world.print("Error no \"" + std::string(kSizeMarker) + "\" after \"" +
+                    signature +
                     "\" in the map page; the page's format has changed, no "
                     "image to fetch.\n");
         return false;

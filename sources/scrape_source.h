@@ -14,7 +14,11 @@ namespace tilegrab {
 std::unique_ptr<ImageSource> make_scrape_source(const SourceContext& ctx);
 
 // The temporary page file in the maps directory.
-constexpr const char* tmphtm = "tmp.htm";
+inline constexpr char kPageFileName[] = "tmp.htm";
+
+// The image size the page's address names; the address is rewritten to
+// ask for 900 by 900 pixels instead.
+inline constexpr std::string_view kSizeMarker = "W500H300.gif";
 
 // Only this much of a page is looked at.
 constexpr std::size_t kPageLimit = 40000;

@@ -5,6 +5,7 @@
 #include "build_settings.h"
 #include "fetch/fetch_loop.h"
 #include "fetch/fetch_test_support.h"
+#include "tests/ended_with.h"
 
 namespace tilegrab {
 namespace {
@@ -61,14 +62,25 @@ TEST(CutImageAddress, Cases) {
   }
 }
 
+// The scrape edition's plan at the scale 300000 (900 pixels), over the
+// borders given.
+RunPlan scrape_plan(const Borders& borders) {
+  RunPlan plan;
+  plan.borders = borders;
+  plan.snapped_scale = plan.actual_scale = 300000;
+  plan.image_width = plan.image_height = 900.0;
+  plan.lat_overlap_divider = plan.lon_overlap_divider = 10.0;
+  plan.walk_steps = {0.44999999999999996, 0.5192307692307692, 10.0};
+  return plan;
+}
+
 // One tile of the scrape edition at 47 N, 1 E and scale 300000.
 struct ScrapeTile {
   ScrapeTile()
-      : settings(
-            testing::planned_settings(scrape_edition(), 47, 1, 47, 1, 300000)),
-        context{settings, world, 0, 300000},
+      : plan(scrape_plan({47, 1, 47, 1})),
+        context{request, plan, world},
         source(make_scrape_source(context)) {
-    settings.signature = kSignature;
+    request.signature = kSignature;
     source->source_open();
   }
 
@@ -78,7 +90,8 @@ struct ScrapeTile {
     return source->source_complete(tile);
   }
 
-  RunSettings settings;
+  RunRequest request;
+  RunPlan plan;
   FakeWorld world;
   SourceContext context;
   std::unique_ptr<ImageSource> source;
@@ -130,7 +143,7 @@ TEST(ScrapeSource, HostileAddressesReachWgetAsOneArgument) {
 
 TEST(ScrapeSource, AddressThatLooksLikeAnOptionStaysTheAddress) {
   ScrapeTile t;
-  t.settings.signature = "\"";
+  t.request.signature = "\"";
   EXPECT_TRUE(t.complete("<img src=\"-O/etc/passwd_W500H300.gif\">"));
   EXPECT_EQ(t.world.runs,
             std::vector<Words>{image_command("-O/etc/passwd_W900H900.gif")});
@@ -197,6 +210,59 @@ TEST(ScrapeSource, CloseRemovesThePageFileEvenWhenThereIsNone) {
   ScrapeTile t;
   t.source->source_close();
   EXPECT_EQ(t.world.events, Words{"remove:maps/tmp.htm"});
+}
+
+}  // namespace
+}  // namespace tilegrab
+
+namespace tilegrab {
+namespace {
+
+// The fetch loop with the scrape source: one row of two tiles at 47 N.
+struct ScrapeLoop {
+  ScrapeLoop() : plan(scrape_plan({47.0, 1.0, 47.5, 1.5})) {
+    request.signature = "\"http://i/cs/";
+    request.no_pause = true;
+    world.directories.insert("maps");
+    index = MapIndex::open(request.maps_dir, world);
+    source = make_scrape_source({request, plan, world});
+  }
+
+  int run() {
+    int failures = -1;
+    int status = testing::ended_with([&] {
+      failures =
+          fetch_tiles({request, plan, "no wget\n"}, *source, *index, world);
+    });
+    return status == testing::kReturned ? failures : status;
+  }
+
+  RunRequest request;
+  RunPlan plan;
+  FakeWorld world;
+  std::unique_ptr<MapIndex> index;
+  std::unique_ptr<ImageSource> source;
+};
+
+TEST(ScrapeSourceInTheLoop, PageRemovedAfterTheLastTile) {
+  ScrapeLoop l;
+  testing::install_tools(l.world, {.page = "\"http://i/cs/W500H300.gif\""});
+  EXPECT_EQ(l.run(), 0);
+  EXPECT_EQ(l.world.events.back(), "remove:maps/tmp.htm");
+  EXPECT_EQ(l.world.runs.size(), 6u);  // page, image, conversion per tile
+  EXPECT_EQ(l.world.files.count("maps/tmp.htm"), 0u);
+}
+
+TEST(ScrapeSourceInTheLoop, ConverterThatCannotStartLeavesThePage) {
+  ScrapeLoop l;
+  testing::install_tools(
+      l.world, {.gif2png = {testing::exited(0), testing::not_started()},
+                .page = "<img src=\"http://i/cs/W500H300.gif\">"});
+  EXPECT_EQ(l.run(), 3);
+  EXPECT_EQ(
+      l.world.files["maps/maps.txt"],
+      "FRITZ m300-47.0000-1.0000.png 300000 900 900 47.000000 1.000000\r\n");
+  EXPECT_EQ(l.world.files.count("maps/tmp.htm"), 1u);
 }
 
 }  // namespace

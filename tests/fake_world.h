@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/world.h"
+#include "base/world.h"
 
 namespace tilegrab::testing {
 

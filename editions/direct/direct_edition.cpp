@@ -3,58 +3,64 @@
 #include <string>
 #include <string_view>
 
-#include "build_settings.h"
-#include "core/run_end.h"
+#include "base/run_end.h"
 #include "editions/edition.h"
 #include "editions/help_text.h"
 #include "geo/scale.h"
-#include "geo/tile_grid.h"
 #include "sources/direct_source.h"
 
 namespace tilegrab {
 
 namespace {
 
-constexpr int _BASE_HRES = 1332;
-constexpr int _BASE_VRES = 1332;
+// Pixels each way at a resolution multiplier of 1.
+constexpr int kBaseImageSize = 1332;
 
-constexpr std::array<std::string_view, 24> par_index = {
-    "-la", "-lo",  "--start-lat", "--end-lat", "--start-lon", "--end-lon",
-    "-sc", "-a",   "-p",          "-md",       "-P",          "-h",
-    "-v",  "-sla", "-ela",        "-slo",      "-elo",        "-f",
-    "-r",  "-R",   "-c",          "-C",        "-wld",        "-WLD",
-};
-
-void derive_resolution(RunSettings& s) {
-  s._h_res = _BASE_HRES * s._RES_MULTUPLYER;
-  s._v_res = _BASE_VRES * s._RES_MULTUPLYER;
-}
-
-ActualScale actual_scale(int snapped) {
-  int zoom = zoom_level(snapped);
-  return {zoom, zoom * _AGENTFACT};
-}
-
-std::string scale_report(int snapped, int actual) {
-  return "with requested scale=" + std::to_string(snapped) +
-         " and actual scale=" + std::to_string(actual) + " \n";
-}
+// The map agent's zoom levels, ascending, and the scale one level stands
+// for.
+constexpr std::array<int, 11> kAgentZoomLevels = {
+    1, 3, 6, 12, 25, 50, 150, 800, 2000, 7000, 12000};
+constexpr int kScalePerZoomLevel = 3950;
 
 // "-r" and "-R": only the first character of the value counts, so "10"
 // means high resolution.
-void edition_option(int, const std::string& value, RunSettings& s,
-                    World& world) {
+void read_resolution(OptionContext& context, const std::string& value) {
   char c = value.empty() ? '\0' : value[0];
   if (c == '0' || c == 'O' || c == 'o') {
-    s._RES_MULTUPLYER = 1.0;
+    context.request.resolution_multiplier = 1.0;
   } else if (c == '1' || c == 'I' || c == 'l') {
-    s._RES_MULTUPLYER = 1.5;
+    context.request.resolution_multiplier = 1.5;
   } else {
-    refuse(world,
+    refuse(context.world,
            "\n*** Bad resolution switch. Use -r 0 (for 1332x1332 resolution) "
            "or -r 1 (for 1998x1998 resolution).\n",
            7);
   }
+}
+
+// The edition's own rows of the option table.
+constexpr OptionRow kOptions[] = {
+    {"-r -R", OptionRow::kValue, read_resolution},
+};
+
+ImageSize image_size(double resolution_multiplier) {
+  return {kBaseImageSize * resolution_multiplier,
+          kBaseImageSize * resolution_multiplier};
+}
+
+double latitude_step(double step_base, double lat_divider) {
+  return (step_base - step_base / lat_divider) * 1.2;
+}
+
+ActualScale actual_scale(int snapped) {
+  int zoom = nearest_zoom_level(snapped, kAgentZoomLevels, kScalePerZoomLevel);
+  return {zoom, zoom * kScalePerZoomLevel};
+}
+
+std::string scale_report(int snapped, int actual) {
+  // The blank before the line end is part of the report.
+  return "with requested scale=" + std::to_string(snapped) +
+         " and actual scale=" + std::to_string(actual) + " \n";
 }
 
 std::string make_usage() {
@@ -73,15 +79,14 @@ const Edition& direct_edition() {
   static const std::string example = help::example_text();
   static const Edition edition{
       .name = "direct",
-      ._DIFF = 2.8e-06,
-      .start_RES_MULTUPLYER = 1.0,
+      .degrees_per_scale_unit = 2.8e-06,
+      .start_resolution_multiplier = 1.0,
       .default_signature = "",
-      .par_index = par_index,
-      .edition_option = edition_option,
+      .options = kOptions,
       .usage = usage,
       .example = example,
-      .derive_resolution = derive_resolution,
-      .latitude_step = direct_latitude_step,
+      .image_size = image_size,
+      .latitude_step = latitude_step,
       .actual_scale = actual_scale,
       .scale_report = scale_report,
       .cant_execute_wget = "Can't execute wget.\n",

@@ -2,11 +2,12 @@
 
 The programs come from the environment that ctest sets: TILEGRAB_DIRECT and
 TILEGRAB_SCRAPE name the two editions, TILEGRAB_EMULATOR (when set) is put
-in front of every command, for cross builds run under qemu-user, and
-TILEGRAB_TOOLS_DIR names the companion tools.
+in front of every command, for cross builds run under qemu-user,
+TILEGRAB_TOOLS_DIR names the companion tools, and the build's host
+settings come as TILEGRAB_AGENT_HOST, TILEGRAB_AGENT_ID, TILEGRAB_PAGE_HOST
+and TILEGRAB_IMAGE_HOST.
 """
 import os
-import re
 import shlex
 import shutil
 import subprocess
@@ -57,24 +58,12 @@ def tools_dir():
 
 
 def build_setting(name):
-    """A host setting the programs were built with ("TILEGRAB_PAGE_HOST",
-    ...): from the environment when ctest passes it, else from the build
-    tree's generated build_settings.h."""
-    if os.environ.get(name):
-        return os.environ[name]
-    constants = {"TILEGRAB_AGENT_HOST": "kAgentHost",
-                 "TILEGRAB_AGENT_ID": "kAgentId",
-                 "TILEGRAB_PAGE_HOST": "kPageHost",
-                 "TILEGRAB_IMAGE_HOST": "kImageHost"}
-    path = os.environ[PROGRAM_VARIABLES["direct"]]
-    header = os.path.join(os.path.dirname(os.path.dirname(path)),
-                          "generated", "build_settings.h")
-    with open(header, encoding="utf-8") as f:
-        text = f.read()
-    match = re.search(constants[name] + r'\[\] = "([^"]*)";', text)
-    if not match:
-        raise RuntimeError(name + " not found in " + header)
-    return match.group(1)
+    """A setting the programs were built with ("TILEGRAB_PAGE_HOST",
+    "TILEGRAB_AGENT_ID", ...), as ctest passes it from the build."""
+    value = os.environ.get(name)
+    if not value:
+        raise RuntimeError(name + " is not set; run the tests through ctest")
+    return value
 
 
 def run_isolated(test, edition, args):

@@ -4,6 +4,7 @@ import stat
 import unittest
 
 from doubles import Run, after_announcement, download_problem
+from harness import build_setting
 
 # One row of two tiles at 47 N in either edition; -p: no pauses.
 GRID = ["-f", "Dd", "-sla", "47", "-ela", "47.5", "-slo", "1", "-elo", "1.5",
@@ -48,9 +49,11 @@ class WholeGrid(unittest.TestCase):
         self.assertEqual(after_announcement(out), failcount(0))
         expected = []
         for name, lon in DIRECT_TILES:
-            address = ("http://agent.example.com/pub/agent.dll?qscr=mrdt"
-                       "&ID=8KPdW.&CenP=47.000000,%s&Lang=EUR0809&Alti=50"
-                       "&Size=1332,1332&Offs=0.000000,0.000000" % lon)
+            address = ("http://%s/pub/agent.dll?qscr=mrdt"
+                       "&ID=%s&CenP=47.000000,%s&Lang=EUR0809&Alti=50"
+                       "&Size=1332,1332&Offs=0.000000,0.000000"
+                       % (build_setting("TILEGRAB_AGENT_HOST"),
+                          build_setting("TILEGRAB_AGENT_ID"), lon))
             expected += [wget("maps/%s.gif" % name, address), gif2png(name)]
         self.assertEqual(run.calls(), expected)
         self.assertEqual(run.index(), b"".join(
@@ -66,8 +69,9 @@ class WholeGrid(unittest.TestCase):
         self.assertEqual(after_announcement(out), failcount(0))
         expected = []
         for name, lon in SCRAPE_TILES:
-            page = ("http://maps.example.com/map/browse.cgi?lat=47.000000"
-                    "&lon=%s&scale=300000&icon=x" % lon)
+            page = ("http://%s/map/browse.cgi?lat=47.000000"
+                    "&lon=%s&scale=300000&icon=x"
+                    % (build_setting("TILEGRAB_PAGE_HOST"), lon))
             expected += [wget("maps/tmp.htm", page),
                          wget("maps/%s.gif" % name, IMAGE, "--"),
                          gif2png(name)]

@@ -4,6 +4,7 @@ import os
 import unittest
 
 from doubles import Run, after_announcement
+from harness import build_setting
 from test_fetch import GRID, SCRAPE_TILES, SIGNATURE, failcount
 
 PAGE_LIMIT = 40000
@@ -35,9 +36,10 @@ class DirectCommand(unittest.TestCase):
             "-nd", "-t", "7", "--no-proxy", "--header=X-A:$(id);`id`", "-O",
             "maps/t198-47.0000-1.0000.gif"])
         self.assertEqual(args[-1], (
-            "http://agent.example.com/pub/agent.dll?qscr=mrdt&ID=8KPdW."
+            "http://%s/pub/agent.dll?qscr=mrdt&ID=%s"
             "&CenP=47.000000,1.000000&Lang=WLD0409&Alti=50&Size=1998,1998"
-            "&Offs=0.000000,0.000000"))
+            "&Offs=0.000000,0.000000" % (build_setting("TILEGRAB_AGENT_HOST"),
+                                         build_setting("TILEGRAB_AGENT_ID"))))
 
 
     def test_region_code_per_tile(self):
@@ -67,8 +69,9 @@ class ScrapeCommands(unittest.TestCase):
         pages = [args[-1] for prog, args in run.calls()
                  if prog == "wget" and "maps/tmp.htm" in args]
         self.assertEqual(pages, [
-            "http://maps.example.com/map/browse.cgi?lat=47.000000"
-            "&lon=%s&scale=300000&icon=x" % lon for _, lon in SCRAPE_TILES])
+            "http://%s/map/browse.cgi?lat=47.000000&lon=%s&scale=300000"
+            "&icon=x" % (build_setting("TILEGRAB_PAGE_HOST"), lon)
+            for _, lon in SCRAPE_TILES])
         self.assertEqual(image_commands(run)[0][5],
                          "maps/%s.gif" % SCRAPE_TILES[0][0])
 

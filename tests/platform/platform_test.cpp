@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "core/option_values.h"
-#include "core/run_end.h"
-#include "core/settings.h"
+#include "app/area_report.h"
+#include "base/option_values.h"
+#include "base/settings.h"
 #include "editions/edition.h"
 #include "fetch/fetch_loop.h"
 #include "fetch/map_index.h"
 #include "geo/coordinates.h"
-#include "geo/coverage_area.h"
 #include "geo/scale.h"
 #include "geo/tile_grid.h"
+#include "tests/ended_with.h"
 #include "tests/fake_world.h"
 
 namespace tilegrab {
@@ -82,21 +82,13 @@ TEST(Platform, MinutesToDegreesToTheLastBit) {
       {-47.99, -48.650000000000006},
       {-0.30, -0.5},
   };
-  for (const Case& c : cases) {
-    FakeWorld world;
-    EXPECT_EQ(min_to_deg(c.input, world), c.expected) << c.input;
-  }
+  for (const Case& c : cases)
+    EXPECT_EQ(degrees_from_minutes(c.input), c.expected) << c.input;
 }
 
 // 47.60 lies a few bits above sixty minutes (quotient 1.0000000000000024).
 TEST(Platform, SixtyMinutesJustAboveIsRefused) {
-  FakeWorld world;
-  try {
-    min_to_deg(47.60, world);
-    ADD_FAILURE() << "47.60 was accepted";
-  } catch (const RunEnded& end) {
-    EXPECT_EQ(end.status, 7);
-  }
+  EXPECT_EQ(degrees_from_minutes(47.60), std::nullopt);
 }
 
 // The extreme ints: a difference taken in long would overflow where long
@@ -111,9 +103,9 @@ TEST(Platform, ScaleSnappingAtTheIntLimits) {
       {1037499999, 75000000}, {1037500000, 2000000000}, {INT_MAX, 2000000000},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(get_scales(c.requested), c.snapped) << c.requested;
-  EXPECT_EQ(zoom_level(2000000000), 12000);
-  EXPECT_EQ(zoom_level(1000), 1);
+    EXPECT_EQ(snap_scale(c.requested), c.snapped) << c.requested;
+  EXPECT_EQ(direct_edition().actual_scale(2000000000).zoom_level, 12000);
+  EXPECT_EQ(direct_edition().actual_scale(1000).zoom_level, 1);
 }
 
 // "%.6f" of the index line, "%i" of the scale and the image size
@@ -148,12 +140,12 @@ TEST(Platform, IndexLineNumbers) {
 // the run is refused.
 TEST(Platform, AreaReportFormatting) {
   struct Case {
-    double areax;
-    double areay;
+    double east_west;
+    double north_south;
     double lat;
     double lon;
     const char* expected;
-    int status;  // 0: not refused
+    int status;
   };
   const Case cases[] = {
       {3000.0, kUnset, 47.0, 1.0,
@@ -166,22 +158,17 @@ TEST(Platform, AreaReportFormatting) {
        "Downloading in directory: maps/  maps which cover area: 2x4km. "
        "with Centralpoint:\n"
        "  Longitude=-1.000, Latitude=47.001    ",
-       0},
+       testing::kReturned},
   };
   for (const Case& c : cases) {
     FakeWorld world;
-    RunSettings s;
-    s.inmin = false;
-    s._areax = c.areax;
-    s._areay = c.areay;
-    s._lat = c.lat;
-    s._lon = c.lon;
-    int status = 0;
-    try {
-      resolve_coverage_area(s, world);
-    } catch (const RunEnded& end) {
-      status = end.status;
-    }
+    RunRequest r;
+    r.degrees_minutes = false;
+    r.area_east_west_km = c.east_west;
+    r.area_north_south_km = c.north_south;
+    r.centre_lat = c.lat;
+    r.centre_lon = c.lon;
+    int status = testing::ended_with([&] { report_coverage_area(r, world); });
     EXPECT_EQ(world.out, c.expected);
     EXPECT_EQ(status, c.status);
   }
@@ -216,9 +203,9 @@ TEST(Platform, TileNames) {
 // The grid's steps to the last bit, for the documented 300000 example of
 // each edition (direct: actual scale 197500, multiplier 1.0).
 TEST(Platform, GridStepsToTheLastBit) {
-  EXPECT_EQ(scrape_latitude_step(300000 * 1e-06 * 1.5, 10.0),
+  EXPECT_EQ(scrape_edition().latitude_step(300000 * 1e-06 * 1.5, 10.0),
             0.5192307692307692);
-  EXPECT_EQ(direct_latitude_step(197500 * 2.8e-06 * 1.0, 10.0),
+  EXPECT_EQ(direct_edition().latitude_step(197500 * 2.8e-06 * 1.0, 10.0),
             0.5972399999999999);
   struct Case {
     double step_base;
@@ -255,12 +242,9 @@ TEST(Platform, TileCountAtTheLimitOfInt) {
       {&direct_edition(), 1.0, 1250, -90.0, -180.0, 90.0, 180.0, INT_MAX},
   };
   for (const Case& c : cases) {
-    RunSettings s;
-    s._scale = c.scale;
-    s._RES_MULTUPLYER = c.multiplier;
-    s._LAT_OVERLAP_DIVIDER = 10.0;
-    s._LON_OVERLAP_DIVIDER = 10.0 * c.multiplier / 1.5;
-    EXPECT_EQ(file_count(c.slat, c.slon, c.endlat, c.endlon, s, *c.edition),
+    GridSteps steps = grid_steps(*c.edition, c.scale, c.multiplier, 10.0,
+                                 10.0 * c.multiplier / 1.5);
+    EXPECT_EQ(count_tiles({c.slat, c.slon, c.endlat, c.endlon}, steps),
               c.expected)
         << c.edition->name << " " << c.scale;
   }
@@ -281,19 +265,12 @@ TEST(Platform, RowsSummedInDoublePrecision) {
       {std::nextafter(sum_of_21_steps, 90.0), 22},
   };
   for (const Case& c : cases) {
-    RunSettings s;
-    s._scale = 300000;
-    s._RES_MULTUPLYER = 1.5;
-    s._LAT_OVERLAP_DIVIDER = 10.0;
-    s._LON_OVERLAP_DIVIDER = 10.0;
-    s._slat = 47.0;
-    s._endlat = c.endlat;
-    s._slon = 8.0;
-    s._endlon = 8.5;
+    GridSteps steps = grid_steps(scrape_edition(), 300000, 1.5, 10.0, 10.0);
     std::vector<double> rows;
-    walk_grid(s, scrape_edition(), 300000, [&rows](double lat, double) {
-      if (rows.empty() || rows.back() != lat) rows.push_back(lat);
-    });
+    walk_grid({47.0, 8.0, c.endlat, 8.5}, steps, 300000,
+              [&rows](double lat, double) {
+                if (rows.empty() || rows.back() != lat) rows.push_back(lat);
+              });
     ASSERT_EQ(rows.size(), c.rows) << c.endlat;
     EXPECT_LT(rows.back(), c.endlat);
   }

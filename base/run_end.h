@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "core/world.h"
+#include "base/world.h"
 
 namespace tilegrab {
 

@@ -1,4 +1,4 @@
-#include "core/option_values.h"
+#include "base/option_values.h"
 
 #include <climits>
 #include <cstdint>

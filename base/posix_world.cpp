@@ -1,4 +1,4 @@
-#include "core/posix_world.h"
+#include "base/posix_world.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 
 #include <cstdio>
 
-#include "core/run_end.h"
+#include "base/run_end.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "core/run_end.h"
+#include "base/run_end.h"
 
 namespace tilegrab {
 

@@ -1,22 +1,22 @@
-#include "core/options.h"
+#include "app/options.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "build_settings.h"
-#include "core/run_end.h"
+#include "app/driver.h"
 #include "editions/edition.h"
+#include "tests/ended_with.h"
 #include "tests/fake_world.h"
 
 namespace tilegrab {
 namespace {
 
-constexpr int kReturned = -1;  // the parser returned instead of ending the run
+using testing::kReturned;  // the parser returned instead of ending the run
 
 struct Parsed {
-  RunSettings settings;
+  RunRequest settings;
   std::string out;
   int status = kReturned;
 };
@@ -25,36 +25,56 @@ Parsed parse(const Edition& edition, const std::vector<std::string>& args) {
   std::vector<const char*> argv{"tilegrab"};
   for (const std::string& a : args) argv.push_back(a.c_str());
   Parsed p;
-  p.settings._RES_MULTUPLYER = edition.start_RES_MULTUPLYER;
-  p.settings.signature = std::string(edition.default_signature);
+  p.settings = start_request(edition);
   testing::FakeWorld world;
-  try {
+  p.status = testing::ended_with([&] {
     parse_options(static_cast<int>(argv.size()), argv.data(), edition,
                   p.settings, world);
-  } catch (const RunEnded& end) {
-    p.status = end.status;
-  }
+  });
   p.out = world.out;
   return p;
 }
 
 const Edition* const kEditions[] = {&direct_edition(), &scrape_edition()};
 
-TEST(OptionTable, SharedPositionsAndEditionPositions) {
+// Every spelling of an edition's table, shared rows and its own.
+std::vector<std::string_view> spellings(const Edition& edition) {
+  std::vector<std::string_view> all;
+  for (std::span<const OptionRow> rows : {shared_options(), edition.options}) {
+    for (const OptionRow& row : rows) {
+      std::string_view rest = row.spellings;
+      while (!rest.empty()) {
+        std::size_t blank = rest.find(' ');
+        all.push_back(rest.substr(0, blank));
+        rest = blank == std::string_view::npos ? "" : rest.substr(blank + 1);
+      }
+    }
+  }
+  return all;
+}
+
+TEST(OptionTable, EachSpellingNamesOneRow) {
+  for (const Edition* e : kEditions) {
+    for (std::string_view spelling : spellings(*e)) {
+      const OptionRow* row = find_option(spelling, *e);
+      ASSERT_NE(row, nullptr) << e->name << " " << spelling;
+      int rows = 0;
+      for (std::span<const OptionRow> table : {shared_options(), e->options})
+        for (const OptionRow& r : table) rows += r.spelled(spelling) ? 1 : 0;
+      EXPECT_EQ(rows, 1) << e->name << " " << spelling;
+    }
+  }
+}
+
+TEST(OptionTable, EditionsSpellTheirOwnOptions) {
   const Edition& d = direct_edition();
   const Edition& s = scrape_edition();
-  ASSERT_EQ(d.par_index.size(), 24u);
-  ASSERT_EQ(s.par_index.size(), 25u);
-  for (std::size_t i = 0; i < 24; ++i) {
-    if (i == 18) continue;
-    EXPECT_EQ(d.par_index[i], s.par_index[i]) << i;
-  }
-  EXPECT_EQ(d.par_index[18], "-r");
-  EXPECT_EQ(s.par_index[18], "-si");
-  EXPECT_EQ(s.par_index[24], "-r");
-  EXPECT_EQ(find_option("-elo", d), kOptElo);
-  EXPECT_EQ(find_option("-WLD", s), kOptWorld2);
-  EXPECT_EQ(find_option("-R", s), 19);
+  EXPECT_EQ(find_option("-elo", d), find_option("--end-lon", s));
+  EXPECT_EQ(find_option("-si", d), nullptr);
+  EXPECT_NE(find_option("-si", s), nullptr);
+  EXPECT_NE(find_option("-r", d), find_option("-r", s));
+  EXPECT_EQ(find_option("-R", s), find_option("-si", s));
+  EXPECT_EQ(find_option("-R", d), find_option("-r", d));
 }
 
 struct Refusal {
@@ -99,9 +119,9 @@ TEST(ParseOptions, LengthLimitsAcceptTheLongestValue) {
     Parsed p = parse(*e, {"-md", std::string(147, 'd'), "-P",
                           std::string(18, 'p'), "-C", std::string(397, 'c')});
     EXPECT_EQ(p.status, kReturned) << e->name;
-    EXPECT_EQ(p.settings._CONFIG_DIR, std::string(147, 'd') + "/");
-    EXPECT_EQ(p.settings._FILEPREFIX, std::string(18, 'p'));
-    EXPECT_EQ(p.settings.AddiCommand, std::string(397, 'c') + " ");
+    EXPECT_EQ(p.settings.maps_dir, std::string(147, 'd') + "/");
+    EXPECT_EQ(p.settings.tile_prefix, std::string(18, 'p'));
+    EXPECT_EQ(p.settings.extra_wget_args, std::string(397, 'c') + " ");
   }
 }
 
@@ -110,37 +130,37 @@ TEST(ParseOptions, ValuesAreReadAsNumbersIntegersAndWords) {
     Parsed p = parse(*e, {"-la", "47.5abc", "-lo", "-1", "-sla", "1", "-ela",
                           "2", "-slo", "3", "-elo", "4", "-sc", "0x1000"});
     ASSERT_EQ(p.status, kReturned);
-    EXPECT_EQ(p.settings._lat, 47.5);
-    EXPECT_EQ(p.settings._lon, -1.0);
-    EXPECT_EQ(p.settings._slat, 1.0);
-    EXPECT_EQ(p.settings._endlat, 2.0);
-    EXPECT_EQ(p.settings._slon, 3.0);
-    EXPECT_EQ(p.settings._endlon, 4.0);
-    EXPECT_EQ(p.settings._scale, 4096);
+    EXPECT_EQ(p.settings.centre_lat, 47.5);
+    EXPECT_EQ(p.settings.centre_lon, -1.0);
+    EXPECT_EQ(p.settings.start_lat, 1.0);
+    EXPECT_EQ(p.settings.end_lat, 2.0);
+    EXPECT_EQ(p.settings.start_lon, 3.0);
+    EXPECT_EQ(p.settings.end_lon, 4.0);
+    EXPECT_EQ(p.settings.requested_scale, 4096);
     EXPECT_EQ(p.out, "");
 
     // The long names write the same settings; a later value wins.
     p = parse(*e, {"--start-lat", "5", "--end-lat", "6", "--start-lon", "7",
                    "--end-lon", "8", "-sla", "9"});
-    EXPECT_EQ(p.settings._slat, 9.0);
-    EXPECT_EQ(p.settings._endlat, 6.0);
-    EXPECT_EQ(p.settings._slon, 7.0);
-    EXPECT_EQ(p.settings._endlon, 8.0);
+    EXPECT_EQ(p.settings.start_lat, 9.0);
+    EXPECT_EQ(p.settings.end_lat, 6.0);
+    EXPECT_EQ(p.settings.start_lon, 7.0);
+    EXPECT_EQ(p.settings.end_lon, 8.0);
 
     // Unreadable values leave what was there.
     p = parse(*e, {"-la", "north", "-sc", "big", "-sla", ""});
-    EXPECT_EQ(p.settings._lat, kUnset);
-    EXPECT_EQ(p.settings._slat, kUnset);
-    EXPECT_EQ(p.settings._scale, 3000000);
+    EXPECT_EQ(p.settings.centre_lat, kUnset);
+    EXPECT_EQ(p.settings.start_lat, kUnset);
+    EXPECT_EQ(p.settings.requested_scale, 3000000);
     p = parse(*e, {"-sc", "99999999999"});
-    EXPECT_EQ(p.settings._scale, 2147483647);
+    EXPECT_EQ(p.settings.requested_scale, 2147483647);
   }
 }
 
 struct AreaCase {
   std::vector<std::string> args;
-  double areax;
-  double areay;
+  double east_west;
+  double north_south;
 };
 
 TEST(ParseOptions, AreaSizes) {
@@ -160,8 +180,8 @@ TEST(ParseOptions, AreaSizes) {
   for (const Edition* e : kEditions)
     for (const AreaCase& c : cases) {
       Parsed p = parse(*e, c.args);
-      EXPECT_EQ(p.settings._areax, c.areax) << c.args.back();
-      EXPECT_EQ(p.settings._areay, c.areay) << c.args.back();
+      EXPECT_EQ(p.settings.area_east_west_km, c.east_west) << c.args.back();
+      EXPECT_EQ(p.settings.area_north_south_km, c.north_south) << c.args.back();
     }
 }
 
@@ -187,22 +207,22 @@ TEST(ParseOptions, MapsDirectoryAndPrefix) {
     for (const WordOptionCase& c : cases) {
       Parsed p = parse(*e, c.args);
       EXPECT_EQ(p.status, kReturned);
-      EXPECT_EQ(p.settings._CONFIG_DIR, c.maps_dir) << c.args[1];
-      EXPECT_EQ(p.settings._FILEPREFIX, c.prefix) << c.args[1];
+      EXPECT_EQ(p.settings.maps_dir, c.maps_dir) << c.args[1];
+      EXPECT_EQ(p.settings.tile_prefix, c.prefix) << c.args[1];
     }
 }
 
 TEST(ParseOptions, FormatSwitchLooksAtTheSecondCharacter) {
   const struct {
     const char* value;
-    bool inmin;
+    bool degrees_minutes;
   } cases[] = {{"Dd", false}, {"dd", false}, {"MD", false},  {"xD", false},
                {"DM", true},  {"Dm", true},  {"Dmore", true}};
   for (const Edition* e : kEditions)
     for (const auto& c : cases) {
       Parsed p = parse(*e, {"-f", "Dd", "-f", c.value});
       EXPECT_EQ(p.status, kReturned) << c.value;
-      EXPECT_EQ(p.settings.inmin, c.inmin) << c.value;
+      EXPECT_EQ(p.settings.degrees_minutes, c.degrees_minutes) << c.value;
     }
 }
 
@@ -210,10 +230,10 @@ TEST(ParseOptions, FlagsTakeNoValue) {
   for (const Edition* e : kEditions) {
     Parsed p = parse(*e, {"-p", "-v", "-p", "-v", "-wld", "-la", "47", "-WLD"});
     ASSERT_EQ(p.status, kReturned);
-    EXPECT_TRUE(p.settings._polite);
-    EXPECT_EQ(p.settings.talkwget, "");
-    EXPECT_TRUE(p.settings._wld);
-    EXPECT_EQ(p.settings._lat, 47.0);
+    EXPECT_TRUE(p.settings.no_pause);
+    EXPECT_EQ(p.settings.wget_verbosity, "");
+    EXPECT_TRUE(p.settings.world_map);
+    EXPECT_EQ(p.settings.centre_lat, 47.0);
     EXPECT_EQ(p.out,
               "\n Using World geografic map view.\n"
               "\n Using World geografic map view.\n");
@@ -224,7 +244,7 @@ TEST(ParseOptions, WgetParametersAccumulate) {
   for (const Edition* e : kEditions) {
     Parsed p = parse(*e, {"-c", "-nv", "-C", "--proxy=off now", "-c", " "});
     ASSERT_EQ(p.status, kReturned);
-    EXPECT_EQ(p.settings.AddiCommand, "-nv --proxy=off  ");
+    EXPECT_EQ(p.settings.extra_wget_args, "-nv --proxy=off  ");
     EXPECT_EQ(p.out,
               "\n Additional parameter to WGET: -nv \n"
               "\n Additional parameter to WGET: -nv --proxy=off \n"
@@ -240,8 +260,9 @@ TEST(ParseOptions, NoFixedCapOnAccumulatedParameters) {
   }
   Parsed p = parse(direct_edition(), args);
   ASSERT_EQ(p.status, kReturned);
-  EXPECT_EQ(p.settings.AddiCommand.size(), 3u * 398u);
-  EXPECT_EQ(p.settings.AddiCommand.substr(796), std::string(397, 'c') + " ");
+  EXPECT_EQ(p.settings.extra_wget_args.size(), 3u * 398u);
+  EXPECT_EQ(p.settings.extra_wget_args.substr(796),
+            std::string(397, 'c') + " ");
 }
 
 TEST(ParseOptions, HelpEndsTheWalk) {
@@ -276,7 +297,7 @@ TEST(DirectEdition, ResolutionSwitch) {
       Parsed p =
           parse(direct_edition(), {"-r", "1", option, "0", option, c.value});
       EXPECT_EQ(p.status, kReturned) << c.value;
-      EXPECT_EQ(p.settings._RES_MULTUPLYER, c.multiplier) << c.value;
+      EXPECT_EQ(p.settings.resolution_multiplier, c.multiplier) << c.value;
       EXPECT_EQ(p.out, "");
     }
   for (const char* value : {"i", "L", "2", "", " 1"}) {
@@ -313,16 +334,9 @@ TEST(ScrapeEdition, SignatureAndIgnoredResolution) {
     p = parse(e, args);
     EXPECT_EQ(p.status, kReturned) << args.back();
     EXPECT_EQ(p.out, "");
-    EXPECT_EQ(p.settings._RES_MULTUPLYER, 1.5);
+    EXPECT_EQ(p.settings.resolution_multiplier, 1.5);
     EXPECT_EQ(p.settings.signature, e.default_signature);
   }
-}
-
-TEST(ScrapeEdition, DefaultSignatureNamesTheImageHost) {
-  std::string_view sig = scrape_edition().default_signature;
-  EXPECT_EQ(sig, "\"http://" + std::string(build::kImageHost) + "/cs/");
-  EXPECT_LE(sig.size(), 39u);
-  EXPECT_EQ(direct_edition().default_signature, "");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "core/posix_world.h"
+#include "base/posix_world.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -10,13 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <functional>
 
-#include "core/run_end.h"
+#include "tests/ended_with.h"
 
 namespace tilegrab {
 namespace {
 
+using testing::ended_with;
 using Words = std::vector<std::string>;
 
 // A scratch directory, removed with everything in it.
@@ -144,15 +144,6 @@ class PosixWorldSignals : public ::testing::Test {
     signal(SIGTERM, SIG_DFL);
   }
 };
-
-int ended_with(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const RunEnded& end) {
-    return end.status;
-  }
-  return -1;
-}
 
 TEST_F(PosixWorldSignals, SignalWhileWaitingEndsTheProgramAndTheRun) {
   PosixWorld world;

@@ -1,7 +1,7 @@
 // Entry point of both editions: the edition is whichever this_edition()
 // the program was linked with.
-#include "core/driver.h"
-#include "core/posix_world.h"
+#include "app/driver.h"
+#include "base/posix_world.h"
 #include "editions/edition.h"
 
 int main(int argc, char** argv) {

@@ -3,7 +3,7 @@
 
 #include <signal.h>
 
-#include "core/world.h"
+#include "base/world.h"
 
 namespace tilegrab {
 

@@ -1,11 +1,11 @@
-#include "core/driver.h"
+#include "app/driver.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "core/options.h"
+#include "app/options.h"
 #include "tests/fake_world.h"
 
 namespace tilegrab {
@@ -62,32 +62,55 @@ TEST(Driver, DerivedValues) {
       {&scrape_edition(), {"-r", "0", "-R", "0"}, 900.0, 10.0, 10.0},
   };
   for (const auto& c : cases) {
-    RunSettings s = start_settings(*c.edition);
+    RunRequest request = start_request(*c.edition);
     testing::FakeWorld world;
     std::vector<const char*> argv{"tilegrab"};
     for (const std::string& a : c.args) argv.push_back(a.c_str());
-    parse_options(static_cast<int>(argv.size()), argv.data(), *c.edition, s,
-                  world);
-    derive_values(s, *c.edition);
-    EXPECT_EQ(s._h_res, c.res) << c.edition->name;
-    EXPECT_EQ(s._v_res, c.res) << c.edition->name;
-    EXPECT_EQ(s._LAT_OVERLAP_DIVIDER, c.lat_divider) << c.edition->name;
-    EXPECT_EQ(s._LON_OVERLAP_DIVIDER, c.lon_divider) << c.edition->name;
+    parse_options(static_cast<int>(argv.size()), argv.data(), *c.edition,
+                  request, world);
+    RunPlan plan = start_plan(request, *c.edition);
+    EXPECT_EQ(plan.image_width, c.res) << c.edition->name;
+    EXPECT_EQ(plan.image_height, c.res) << c.edition->name;
+    EXPECT_EQ(plan.lat_overlap_divider, c.lat_divider) << c.edition->name;
+    EXPECT_EQ(plan.lon_overlap_divider, c.lon_divider) << c.edition->name;
   }
 }
 
-TEST(Driver, StartSettingsOfEachEdition) {
-  RunSettings d = start_settings(direct_edition());
-  RunSettings s = start_settings(scrape_edition());
-  EXPECT_EQ(d._RES_MULTUPLYER, 1.0);
-  EXPECT_EQ(s._RES_MULTUPLYER, 1.5);
+TEST(Driver, StartRequestOfEachEdition) {
+  RunRequest d = start_request(direct_edition());
+  RunRequest s = start_request(scrape_edition());
+  EXPECT_EQ(d.resolution_multiplier, 1.0);
+  EXPECT_EQ(s.resolution_multiplier, 1.5);
   EXPECT_EQ(d.signature, "");
   EXPECT_EQ(s.signature, scrape_edition().default_signature);
-  for (const RunSettings* r : {&d, &s}) {
-    for (double v : {r->_lat, r->_lon, r->_slat, r->_endlat, r->_slon,
-                     r->_endlon, r->_areax, r->_areay})
+  for (const RunRequest* r : {&d, &s}) {
+    for (double v :
+         {r->centre_lat, r->centre_lon, r->start_lat, r->end_lat, r->start_lon,
+          r->end_lon, r->area_east_west_km, r->area_north_south_km})
       EXPECT_EQ(v, kUnset);
-    EXPECT_EQ(r->_scale, 3000000);
+    EXPECT_EQ(r->requested_scale, 3000000);
+  }
+}
+
+TEST(Driver, SettledScalesAndWalkSteps) {
+  const struct {
+    const Edition* edition;
+    int requested, snapped, actual, zoom;
+    double step_base;
+  } cases[] = {
+      {&direct_edition(), 290000, 300000, 197500, 50, 0.5529999999999999},
+      {&scrape_edition(), 290000, 300000, 300000, 0, 0.44999999999999996},
+  };
+  for (const auto& c : cases) {
+    RunRequest request = start_request(*c.edition);
+    request.requested_scale = c.requested;
+    RunPlan plan = start_plan(request, *c.edition);
+    settle_scales(plan, request, *c.edition);
+    EXPECT_EQ(plan.snapped_scale, c.snapped) << c.edition->name;
+    EXPECT_EQ(plan.actual_scale, c.actual) << c.edition->name;
+    EXPECT_EQ(plan.zoom_level, c.zoom) << c.edition->name;
+    EXPECT_EQ(plan.walk_steps.step_base, c.step_base) << c.edition->name;
+    EXPECT_EQ(plan.walk_steps.lon_divider, plan.lon_overlap_divider);
   }
 }
 

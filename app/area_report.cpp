@@ -1,0 +1,90 @@
+#include "app/area_report.h"
+
+#include <string_view>
+
+#include "base/run_end.h"
+#include "base/text_format.h"
+#include "geo/coverage_area.h"
+
+namespace tilegrab {
+
+namespace {
+
+struct FaultMessage {
+  AreaFault fault;
+  std::string_view message;
+  int status;
+};
+
+// Every text below is the program's own wording, kept as it stands:
+// "coverege", "degrease", "lower then", the double blanks, the single
+// dash of "-start-lat" and the blanks before the line ends.
+constexpr FaultMessage kFaultMessages[] = {
+    {AreaFault::kTooLarge, "\n*** Too large coverege area. \n", 14},
+    {AreaFault::kNoCentreLat,
+     "\n*** Please add Central point Latitude:  -la D\n", 8},
+    {AreaFault::kNoCentreLon,
+     "\n*** Please add Central point Longitude:  -lo D\n", 9},
+    {AreaFault::kNoStartLat, "\n*** Please add Start Latitude:  -start-lat D\n",
+     10},
+    {AreaFault::kNoStartLon,
+     "\n*** Please add Start Longitude:  -start-lon D\n", 11},
+    {AreaFault::kNoEndLat, "\n*** Please add End Latitude:  -end-lat D\n", 12},
+    {AreaFault::kNoEndLon, "\n*** Please add End Longitude:  -end-lon D\n", 13},
+    {AreaFault::kBadMinutes,
+     "\n*** Bad coordinates format. Use -f Dd switch for degrease only "
+     "format: DD.dddd. \n",
+     7},
+    {AreaFault::kStartLatAboveEnd,
+     "*** Error  start latitude must be lower then end latitude.\n", 14},
+    {AreaFault::kStartLonAboveEnd,
+     "*** Error  start longitude must be lower then end longitude.\n", 15},
+};
+
+void refuse_if_faulty(AreaFault fault, World& world) {
+  if (fault == AreaFault::kNone) return;
+  for (const FaultMessage& m : kFaultMessages)
+    if (m.fault == fault) refuse(world, m.message, m.status);
+}
+
+AreaInput area_input(const RunRequest& r) {
+  return {r.centre_lat,
+          r.centre_lon,
+          {r.start_lat, r.start_lon, r.end_lat, r.end_lon},
+          r.area_east_west_km,
+          r.area_north_south_km,
+          r.degrees_minutes};
+}
+
+}  // namespace
+
+Borders report_coverage_area(const RunRequest& request, World& world) {
+  AreaInput input = area_input(request);
+  bool centre = is_centre_mode(input);
+  if (centre)
+    // "Centralpoint": the header's wording, kept as it stands.
+    world.print(text_format(
+        "Downloading in directory: %s  maps which cover area: %.0fx%.0fkm. "
+        "with Centralpoint:\n",
+        request.maps_dir.c_str(), input.east_west_km, input.north_south_km));
+  else
+    world.print(
+        text_format("Downloading in directory: %s  maps which cover area "
+                    "between borders:\n",
+                    request.maps_dir.c_str()));
+  Area area = resolve_area(input);
+  refuse_if_faulty(area.fault, world);
+  const Borders& b = area.borders;
+  if (centre)
+    world.print(text_format("  Longitude=%.3f, Latitude=%.3f    ",
+                            area.centre_lon, area.centre_lat));
+  else
+    world.print(text_format(
+        "  Start Latitude=%.3f,  Start Longitude=%.3f End Latitude=%.3f End "
+        "Longitude=%.3f    ",
+        b.start_lat, b.start_lon, b.end_lat, b.end_lon));
+  refuse_if_faulty(check_border_order(b), world);
+  return b;
+}
+
+}  // namespace tilegrab

@@ -1,0 +1,162 @@
+#include "app/options.h"
+
+#include <string>
+
+#include "base/option_values.h"
+#include "base/run_end.h"
+
+namespace tilegrab {
+
+namespace {
+
+// Longest values the settings were made for.
+constexpr std::size_t kMapsDirMax = 147;
+constexpr std::size_t kPrefixMax = 18;
+constexpr std::size_t kWgetArgMax = 397;
+
+// A handler that reads a number into one field of the request.
+template <double RunRequest::*field>
+void read_number(OptionContext& context, const std::string& value) {
+  scan_number(value, context.request.*field);
+}
+
+void read_scale(OptionContext& context, const std::string& value) {
+  scan_integer(value, context.request.requested_scale);
+}
+
+// "-a": one size for a square, or "#x#" for east-west by north-south.
+void read_area(OptionContext& context, const std::string& value) {
+  RunRequest& r = context.request;
+  std::string::size_type x = value.find('x');
+  if (x == std::string::npos) {
+    scan_number(value, r.area_east_west_km);
+    r.area_north_south_km = r.area_east_west_km;
+    return;
+  }
+  std::string pair = value;
+  pair[x] = ' ';
+  // As with "%lf%lf": the second number is looked for only after the first.
+  std::size_t used = scan_number(pair, r.area_east_west_km);
+  if (used != 0)
+    scan_number(std::string_view(pair).substr(used), r.area_north_south_km);
+}
+
+void set_no_pause(OptionContext& context, const std::string&) {
+  context.request.no_pause = true;
+}
+
+void read_maps_dir(OptionContext& context, const std::string& value) {
+  if (value.size() > kMapsDirMax)
+    refuse(context.world, "\n*** Maps directory path too long.\n", 5);
+  std::string& dir = context.request.maps_dir;
+  scan_word(value, dir);
+  if (dir.empty() || dir.back() != '/') dir += '/';
+}
+
+void read_prefix(OptionContext& context, const std::string& value) {
+  if (value.size() > kPrefixMax)
+    refuse(context.world, "\n*** File prefix too long.\n", 6);
+  scan_word(value, context.request.tile_prefix);
+}
+
+void print_help(OptionContext& context, const std::string&) {
+  context.world.print(context.usage);
+  context.world.print(context.example);
+  end_run(0);
+}
+
+void let_wget_talk(OptionContext& context, const std::string&) {
+  context.request.wget_verbosity.clear();
+}
+
+void read_format(OptionContext& context, const std::string& value) {
+  // Only the second character counts: "Dd", "dd" and "MD" all mean DD.dddd.
+  char c = value.size() >= 2 ? value[1] : '\0';
+  if (c == 'D' || c == 'd')
+    context.request.degrees_minutes = false;
+  else if (c == 'M' || c == 'm')
+    context.request.degrees_minutes = true;
+  else
+    refuse(context.world, "\n*** Bad format switch. Use -f Dd or -f DM.\n", 7);
+}
+
+void add_wget_arg(OptionContext& context, const std::string& value) {
+  // The maps-directory text is the message for this refusal too; kept as
+  // it stands.
+  if (value.size() > kWgetArgMax)
+    refuse(context.world, "\n*** Maps directory path too long.\n", 8);
+  std::string word;
+  scan_word(value, word);
+  std::string& args = context.request.extra_wget_args;
+  args += word;
+  args += ' ';
+  context.world.print("\n Additional parameter to WGET: " + args + "\n");
+}
+
+void use_world_map(OptionContext& context, const std::string&) {
+  context.request.world_map = true;
+  // "geografic": the confirmation's wording, kept as it stands.
+  context.world.print("\n Using World geografic map view.\n");
+}
+
+// The rows both editions share; each edition adds its own (Edition::options).
+constexpr OptionRow kSharedOptions[] = {
+    {"-la", OptionRow::kValue, read_number<&RunRequest::centre_lat>},
+    {"-lo", OptionRow::kValue, read_number<&RunRequest::centre_lon>},
+    {"-sla --start-lat", OptionRow::kValue,
+     read_number<&RunRequest::start_lat>},
+    {"-ela --end-lat", OptionRow::kValue, read_number<&RunRequest::end_lat>},
+    {"-slo --start-lon", OptionRow::kValue,
+     read_number<&RunRequest::start_lon>},
+    {"-elo --end-lon", OptionRow::kValue, read_number<&RunRequest::end_lon>},
+    {"-sc", OptionRow::kValue, read_scale},
+    {"-a", OptionRow::kValue, read_area},
+    {"-p", OptionRow::kNoValue, set_no_pause},
+    {"-md", OptionRow::kValue, read_maps_dir},
+    {"-P", OptionRow::kValue, read_prefix},
+    {"-h", OptionRow::kNoValue, print_help},
+    {"-v", OptionRow::kNoValue, let_wget_talk},
+    {"-f", OptionRow::kValue, read_format},
+    {"-c -C", OptionRow::kValue, add_wget_arg},
+    {"-wld -WLD", OptionRow::kNoValue, use_world_map},
+};
+
+const OptionRow* find_in(std::span<const OptionRow> rows,
+                         std::string_view arg) {
+  for (const OptionRow& row : rows)
+    if (row.spelled(arg)) return &row;
+  return nullptr;
+}
+
+}  // namespace
+
+std::span<const OptionRow> shared_options() { return kSharedOptions; }
+
+const OptionRow* find_option(std::string_view arg, const Edition& edition) {
+  const OptionRow* row = find_in(kSharedOptions, arg);
+  return row != nullptr ? row : find_in(edition.options, arg);
+}
+
+void parse_options(int argc, const char* const* argv, const Edition& edition,
+                   RunRequest& request, World& world) {
+  OptionContext context{request, world, edition.usage, edition.example};
+  int i = 1;
+  while (i < argc) {
+    std::string_view arg = argv[i];
+    const OptionRow* row = find_option(arg, edition);
+    // "Unknow": the message's wording, kept as it stands.
+    if (row == nullptr)
+      refuse(world, "\n*** Unknow parameter: " + std::string(arg) + "\n", 4);
+    std::string value;
+    if (row->takes == OptionRow::kValue) {
+      if (i + 1 >= argc)
+        refuse(world,
+               "\n*** Missing value for option: " + std::string(arg) + "\n", 4);
+      value = argv[i + 1];
+    }
+    if (row->apply != nullptr) row->apply(context, value);
+    i += row->takes == OptionRow::kNoValue ? 1 : 2;
+  }
+}
+
+}  // namespace tilegrab
