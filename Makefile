@@ -9,7 +9,7 @@ BUILD_PACKAGES = cmake ninja-build g++ clang make libgtest-dev googletest \
                  libgif-dev libpng-dev python3 wget
 ENSURE = sh scripts/ensure-packages
 
-.PHONY: all deps build test test-native test-sanitize test-clang demo bench clean
+.PHONY: all deps build test test-native test-sanitize test-clang lint demo bench clean
 
 all: build
 
@@ -38,6 +38,21 @@ test-clang: deps
 	cmake --build $(BUILD)-clang -j $(JOBS)
 	ctest --test-dir $(BUILD)-clang --output-on-failure -j $(JOBS)
 
+# The format check and clang-tidy (.clang-format, .clang-tidy) over every
+# C++ file git tracks.  clang-tidy reads the compile commands of a clang
+# tree of its own; configuring it is enough.  The probe that must not
+# compile (tests/layers) is left out.
+LINT_PACKAGES = clang-format clang-tidy
+CXX_FILES = $(shell git ls-files '*.cpp' '*.h')
+TIDY_FILES = $(filter-out tests/layers/upward_include.cpp,$(filter %.cpp,$(CXX_FILES)))
+
+lint: deps
+	@$(ENSURE) $(LINT_PACKAGES)
+	clang-format --dry-run -Werror $(CXX_FILES)
+	cmake -S . -B $(BUILD)-lint -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	printf '%s\n' $(TIDY_FILES) | \
+	  xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD)-lint --quiet
+
 demo: build
 	BUILD=$(BUILD) sh scripts/demo
 
@@ -49,7 +64,7 @@ bench: deps
 	$(BUILD)/bench/file_count_bench
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-clang
+	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-clang $(BUILD)-lint
 
 # Each edition on its own platform: the direct edition for i386 Linux, the
 # scrape edition for 32-bit ARM Linux (armhf), built with Debian's cross

@@ -152,6 +152,7 @@ CommandStatus PosixWorld::run_program(const std::vector<std::string>& argv) {
   // The program's output must follow ours, not overtake it.
   flush();
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const std::string& a : argv)
     args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);

@@ -22,27 +22,27 @@ void count(benchmark::State& state, const Edition& edition, int scale,
     benchmark::DoNotOptimize(tilegrab::count_tiles(borders, steps));
 }
 
-void BM_EuropeAt300000(benchmark::State& state) {
+void europe_at_300000(benchmark::State& state) {
   count(state, tilegrab::direct_edition(), 300000, 36.5, -9.5, 59.0, 19.0);
 }
-void BM_WholeWorldAtScale1(benchmark::State& state) {
+void whole_world_at_scale_1(benchmark::State& state) {
   count(state, tilegrab::scrape_edition(), 1, -90, -180, 90, 180);
 }
-void BM_WholeWorldAt1500(benchmark::State& state) {
+void whole_world_at_1500(benchmark::State& state) {
   count(state, tilegrab::scrape_edition(), 1500, -90, -360, 90, 360);
 }
-void BM_ManyRowsOfOneTile(benchmark::State& state) {
+void many_rows_of_one_tile(benchmark::State& state) {
   count(state, tilegrab::direct_edition(), 1000, -80, 0, 80, 0.001);
 }
-void BM_ZeroScale(benchmark::State& state) {
+void zero_scale(benchmark::State& state) {
   count(state, tilegrab::direct_edition(), 0, 47, 8, 48, 9);
 }
 
-BENCHMARK(BM_EuropeAt300000);
-BENCHMARK(BM_WholeWorldAtScale1);
-BENCHMARK(BM_WholeWorldAt1500);
-BENCHMARK(BM_ManyRowsOfOneTile);
-BENCHMARK(BM_ZeroScale);
+BENCHMARK(europe_at_300000);
+BENCHMARK(whole_world_at_scale_1);
+BENCHMARK(whole_world_at_1500);
+BENCHMARK(many_rows_of_one_tile);
+BENCHMARK(zero_scale);
 
 }  // namespace
 

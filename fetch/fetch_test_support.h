@@ -73,7 +73,7 @@ struct ToolPlan {
 
 // wget writes its output file when it succeeds; gif2png writes the PNG
 // beside its GIF and removes the GIF, as "-d" asks.
-inline void install_tools(FakeWorld& world, ToolPlan plan) {
+inline void install_tools(FakeWorld& world, const ToolPlan& plan) {
   auto wget_calls = std::make_shared<std::size_t>(0);
   auto gif2png_calls = std::make_shared<std::size_t>(0);
   world.on_run = [&world, plan, wget_calls,

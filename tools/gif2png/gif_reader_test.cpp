@@ -183,10 +183,9 @@ TEST(GifReader, ComposesTheImageOnItsScreen) {
     expected.width = 6;
     expected.height = 4;
     expected.pixels.assign(24, c.fill);
-    for (int y = 0; y < 2; ++y)
-      for (int x = 0; x < 3; ++x)
-        expected.pixels[static_cast<size_t>((1 + y) * 6 + 2 + x)] =
-            frame.pixels[static_cast<size_t>(y * 3 + x)];
+    for (size_t y = 0; y < 2; ++y)
+      for (size_t x = 0; x < 3; ++x)
+        expected.pixels[(1 + y) * 6 + 2 + x] = frame.pixels[y * 3 + x];
     expected.palette = c.palette;
     expected.transparent = c.transparent;
 
@@ -258,8 +257,8 @@ TEST(GifReader, RefusesWhatIsNotAWholeGif) {
   bare.height = 1;
   bare.rows_in_file_order = {{0, 1}};
 
-  const char* kNotGif = "not a GIF file";
-  const char* kTruncated =
+  constexpr char kNotGif[] = "not a GIF file";
+  constexpr char kTruncated[] =
       "truncated GIF: the file ends early; download it again";
   const Refusal cases[] = {
       {"empty file", {}, kNotGif},

@@ -78,6 +78,7 @@ bool encode_once(const IndexedImage& image, Settings settings,
       255);
   if (!alpha.empty()) alpha.back() = 0;
   std::vector<png_bytep> rows;
+  rows.reserve(static_cast<size_t>(image.height));
   // libpng takes non-const rows but only reads them.
   auto* pixels = const_cast<uint8_t*>(image.pixels.data());
   for (int y = 0; y < image.height; ++y)
