@@ -55,30 +55,42 @@ TEST(Editions, GridStepsFromTheScale) {
   EXPECT_EQ(scrape.lon_divider, 10.0);
 }
 
-TEST(Editions, ScrapeEditionWorkedExample) {
-  const Edition& e = scrape_edition();
+// Each edition's grid over 47 N 8 E to 48 N 9 E at the scale 300000.  The
+// count is made with the requested scale and the walk with the actual one:
+// 300000 snaps to itself, and the direct edition walks at 197500.
+TEST(Editions, WorkedExamples) {
+  const struct {
+    const Edition* edition;
+    int walk_scale;
+    Tiles tiles;
+    int count;
+  } cases[] = {
+      {&scrape_edition(),
+       300000,
+       {{47.0, 8.0},
+        {47.0, 8.7423},
+        {47.0, 9.4846},
+        {47.5192, 8.0},
+        {47.5192, 8.7496},
+        {47.5192, 9.4992}},
+       4},
+      {&direct_edition(),
+       197500,
+       {{47.0, 8.0},
+        {47.0, 8.8615},
+        {47.0, 9.7231},
+        {47.5972, 8.0},
+        {47.5972, 8.8713},
+        {47.5972, 9.7426}},
+       2},
+  };
   const Borders b{47.0, 8.0, 48.0, 9.0};
-  expect_tiles_near(walk(b, steps(e, 300000), 300000), {{47.0, 8.0},
-                                                        {47.0, 8.7423},
-                                                        {47.0, 9.4846},
-                                                        {47.5192, 8.0},
-                                                        {47.5192, 8.7496},
-                                                        {47.5192, 9.4992}});
-  EXPECT_EQ(count_tiles(b, steps(e, 300000)), 4);
-}
-
-TEST(Editions, DirectEditionWorkedExample) {
-  const Edition& e = direct_edition();
-  // The count is made with the requested scale, the walk with the actual
-  // one: 300000 snaps to itself and walks at 197500.
-  const Borders b{47.0, 8.0, 48.0, 9.0};
-  expect_tiles_near(walk(b, steps(e, 197500), 300000), {{47.0, 8.0},
-                                                        {47.0, 8.8615},
-                                                        {47.0, 9.7231},
-                                                        {47.5972, 8.0},
-                                                        {47.5972, 8.8713},
-                                                        {47.5972, 9.7426}});
-  EXPECT_EQ(count_tiles(b, steps(e, 300000)), 2);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edition->name);
+    expect_tiles_near(walk(b, steps(*c.edition, c.walk_scale), 300000),
+                      c.tiles);
+    EXPECT_EQ(count_tiles(b, steps(*c.edition, 300000)), c.count);
+  }
 }
 
 TEST(Editions, ImageSize) {

@@ -1,6 +1,7 @@
 #include "geo/coverage_area.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 #include <optional>
 
@@ -40,14 +41,25 @@ bool convert_minutes(Values&... values) {
   return (convert(values) && ...);
 }
 
+struct Required {
+  double value;
+  AreaFault missing;
+};
+
+// The fault of the first value still unset, or kNone.
+AreaFault first_unset(std::initializer_list<Required> values) {
+  for (const Required& r : values)
+    if (unset(r.value)) return r.missing;
+  return AreaFault::kNone;
+}
+
 Area centre_area(const AreaInput& in) {
   Area area;
   if (in.east_west_km > kSizeLimit || in.north_south_km > kSizeLimit)
     area.fault = AreaFault::kTooLarge;
-  else if (unset(in.centre_lat))
-    area.fault = AreaFault::kNoCentreLat;
-  else if (unset(in.centre_lon))
-    area.fault = AreaFault::kNoCentreLon;
+  else
+    area.fault = first_unset({{in.centre_lat, AreaFault::kNoCentreLat},
+                              {in.centre_lon, AreaFault::kNoCentreLon}});
   if (area.fault != AreaFault::kNone) return area;
   area.centre_lat = in.centre_lat;
   area.centre_lon = in.centre_lon;
@@ -64,14 +76,10 @@ Area centre_area(const AreaInput& in) {
 Area border_area(const AreaInput& in) {
   Area area;
   const Borders& b = in.borders;
-  if (unset(b.start_lat))
-    area.fault = AreaFault::kNoStartLat;
-  else if (unset(b.start_lon))
-    area.fault = AreaFault::kNoStartLon;
-  else if (unset(b.end_lat))
-    area.fault = AreaFault::kNoEndLat;
-  else if (unset(b.end_lon))
-    area.fault = AreaFault::kNoEndLon;
+  area.fault = first_unset({{b.start_lat, AreaFault::kNoStartLat},
+                            {b.start_lon, AreaFault::kNoStartLon},
+                            {b.end_lat, AreaFault::kNoEndLat},
+                            {b.end_lon, AreaFault::kNoEndLon}});
   if (area.fault != AreaFault::kNone) return area;
   area.borders = b;
   Borders& out = area.borders;
