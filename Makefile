@@ -6,7 +6,7 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
 BUILD_PACKAGES = cmake ninja-build g++ clang make libgtest-dev googletest \
-                 libgif-dev libpng-dev python3 wget
+                 libgif-dev libpng-dev zlib1g-dev libdeflate-dev python3 wget
 ENSURE = sh scripts/ensure-packages
 
 .PHONY: all deps build test test-native test-sanitize test-clang demo bench clean
@@ -53,18 +53,20 @@ clean:
 
 # Each edition on its own platform: the direct edition for i386 Linux, the
 # scrape edition for 32-bit ARM Linux (armhf), built with Debian's cross
-# compilers and tested under qemu-user.  Each tree builds both editions so
-# that every test runs on both platforms; the deliverables are
-# $(CROSS_I386)/direct/tilegrab and $(CROSS_ARMHF)/scrape/tilegrab.
+# compilers, statically, with each architecture's own Debian libraries for
+# the companion programs, and tested under qemu-user.  Each tree builds
+# both editions and the companion programs so that every test runs on both
+# platforms; the deliverables are $(CROSS_I386)/direct/tilegrab and
+# $(CROSS_ARMHF)/scrape/tilegrab with the companion programs of their tree.
 CROSS_I386       ?= build-i386
 CROSS_ARMHF      ?= build-armhf
 CROSS_CMAKE_ARGS ?=
-# The cross trees build no companion programs (no cross giflib or libpng);
-# their tests use those of the native build.
-NATIVE_TOOLS_DIR ?= $(abspath $(BUILD))/tools
-CROSS_PACKAGES = g++-i686-linux-gnu g++-arm-linux-gnueabihf qemu-user
-CROSS_CMAKE = -G Ninja -DTILEGRAB_WERROR=ON -DTILEGRAB_TOOLS=OFF \
-              -DTILEGRAB_NATIVE_TOOLS_DIR=$(NATIVE_TOOLS_DIR) $(CROSS_CMAKE_ARGS)
+# The libraries of the companion programs, for each architecture.
+CROSS_LIBRARIES = libgif-dev libpng-dev zlib1g-dev libdeflate-dev
+CROSS_PACKAGES = g++-i686-linux-gnu g++-arm-linux-gnueabihf qemu-user \
+                 $(addsuffix :i386,$(CROSS_LIBRARIES)) \
+                 $(addsuffix :armhf,$(CROSS_LIBRARIES))
+CROSS_CMAKE = -G Ninja -DTILEGRAB_WERROR=ON $(CROSS_CMAKE_ARGS)
 TOOLCHAINS = $(CURDIR)/cmake/toolchains
 
 # `make test` runs the cross tests too when it can: as root (CI), where
@@ -89,8 +91,7 @@ scrape-armhf: cross-deps
 	  -DCMAKE_TOOLCHAIN_FILE=$(TOOLCHAINS)/arm-linux-gnueabihf.cmake
 	cmake --build $(CROSS_ARMHF) -j $(JOBS)
 
-# The native build comes first: its tools directory holds gif2png.
-test-cross: build direct-i386 scrape-armhf
+test-cross: direct-i386 scrape-armhf
 	ctest --test-dir $(CROSS_I386) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(CROSS_ARMHF) --output-on-failure -j $(JOBS)
 

@@ -3,11 +3,10 @@
 # any i386 Linux) without a sysroot.
 #
 #   cmake -S . -B build-i386 -G Ninja \
-#     -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/i686-linux-gnu.cmake \
-#     -DTILEGRAB_TOOLS=OFF -DTILEGRAB_NATIVE_TOOLS_DIR=$PWD/build/tools
+#     -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/i686-linux-gnu.cmake
 #
-# (the tests run the native build's gif2png; `make direct-i386` and
-# `make scrape-armhf` do all of this).
+# (`make direct-i386` does this; the target's giflib, libpng and zlib are
+# Debian's -dev packages for i386, which the Makefile installs).
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 

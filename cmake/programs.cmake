@@ -1,0 +1,52 @@
+# The programs a user installs: an edition of tilegrab as bin/tilegrab and
+# the companion programs beside it (every program that tools/ builds into
+# ${CMAKE_BINARY_DIR}/tools).  Included before the subdirectories;
+# tilegrab_deliverables() is called after them, once every program is
+# known.
+
+# Where the tests find the companion programs.  Natively that is where they
+# are built.  A cross build's programs run only under the emulator, and
+# neither tilegrab nor a test program can start them there, so the tests
+# get a directory of small scripts of the same names that do.
+if(CMAKE_CROSSCOMPILING)
+  set(TILEGRAB_TEST_TOOLS_DIR ${CMAKE_BINARY_DIR}/test-tools)
+else()
+  set(TILEGRAB_TEST_TOOLS_DIR ${CMAKE_BINARY_DIR}/tools)
+endif()
+
+# tilegrab_companion_programs(OUT): the companion programs, found in the
+# directories under tools/.
+function(tilegrab_companion_programs out)
+  set(programs)
+  set(directories ${CMAKE_SOURCE_DIR}/tools)
+  while(directories)
+    list(POP_FRONT directories directory)
+    get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+    list(APPEND directories ${subdirectories})
+    get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      get_target_property(type ${target} TYPE)
+      get_target_property(output_dir ${target} RUNTIME_OUTPUT_DIRECTORY)
+      if(type STREQUAL "EXECUTABLE" AND output_dir STREQUAL "${CMAKE_BINARY_DIR}/tools")
+        list(APPEND programs ${target})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${programs} PARENT_SCOPE)
+endfunction()
+
+# tilegrab_deliverables(): gives the cross tests their starting scripts.
+function(tilegrab_deliverables)
+  tilegrab_companion_programs(companions)
+
+  if(CMAKE_CROSSCOMPILING)
+    string(REPLACE ";" "\" \"" emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
+    foreach(program ${companions})
+      file(GENERATE OUTPUT ${TILEGRAB_TEST_TOOLS_DIR}/$<TARGET_FILE_NAME:${program}>
+           CONTENT "#!/bin/sh\n# Starts the ${CMAKE_SYSTEM_PROCESSOR} program under the emulator.\nexec \"${emulator}\" \"$<TARGET_FILE:${program}>\" \"$@\"\n"
+           FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+                            GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    endforeach()
+  endif()
+
+endfunction()
