@@ -53,8 +53,8 @@ clean:
 
 # Each edition on its own platform: the direct edition for i386 Linux, the
 # scrape edition for 32-bit ARM Linux (armhf), built with Debian's cross
-# compilers, statically, with each architecture's own Debian libraries for
-# the companion programs, and tested under qemu-user.  Each tree builds
+# compilers, statically, built for size, with each architecture's own
+# Debian libraries for the companion programs, and tested under qemu-user.  Each tree builds
 # both editions and the companion programs so that every test runs on both
 # platforms; the deliverables are $(CROSS_I386)/direct/tilegrab and
 # $(CROSS_ARMHF)/scrape/tilegrab with the companion programs of their tree.
@@ -95,14 +95,10 @@ test-cross: direct-i386 scrape-armhf
 	ctest --test-dir $(CROSS_I386) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(CROSS_ARMHF) --output-on-failure -j $(JOBS)
 
-# Sizes of the two deliverables once stripped, as installed.
+# Sizes of the deliverables' programs as installed (stripped).
 cross-sizes: direct-i386 scrape-armhf
-	i686-linux-gnu-strip -o $(CROSS_I386)/tilegrab-direct-i386.stripped \
-	  $(CROSS_I386)/direct/tilegrab
-	arm-linux-gnueabihf-strip -o $(CROSS_ARMHF)/tilegrab-scrape-armhf.stripped \
-	  $(CROSS_ARMHF)/scrape/tilegrab
-	@wc -c $(CROSS_I386)/tilegrab-direct-i386.stripped \
-	  $(CROSS_ARMHF)/tilegrab-scrape-armhf.stripped
+	@sh scripts/program-sizes "direct edition for i386" $(CROSS_I386) direct \
+	  "scrape edition for armhf" $(CROSS_ARMHF) scrape
 
 # Installing a deliverable, stripped: PREFIX (default /usr/local) on the
 # target; DESTDIR stages the tree for copying to the device, e.g.

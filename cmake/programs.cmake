@@ -35,9 +35,17 @@ function(tilegrab_companion_programs out)
   set(${out} ${programs} PARENT_SCOPE)
 endfunction()
 
-# tilegrab_deliverables(): gives the cross tests their starting scripts.
+# tilegrab_deliverables(): builds the programs for size where asked and
+# gives the cross tests their starting scripts.
 function(tilegrab_deliverables)
   tilegrab_companion_programs(companions)
+  set(programs tilegrab_direct tilegrab_scrape ${companions})
+
+  if(TILEGRAB_SMALL AND TILEGRAB_STATIC)
+    foreach(program ${programs})
+      target_link_libraries(${program} PRIVATE tilegrab_terse_terminate)
+    endforeach()
+  endif()
 
   if(CMAKE_CROSSCOMPILING)
     string(REPLACE ";" "\" \"" emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
