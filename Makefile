@@ -6,10 +6,11 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
 BUILD_PACKAGES = cmake ninja-build g++ clang make libgtest-dev googletest \
-                 libgif-dev libpng-dev zlib1g-dev libdeflate-dev python3 wget
+                 libgif-dev libpng-dev zlib1g-dev libdeflate-dev python3 wget \
+                 mandoc
 ENSURE = sh scripts/ensure-packages
 
-.PHONY: all deps build test test-native test-sanitize test-clang demo bench clean
+.PHONY: all deps build test test-native test-sanitize test-clang lint demo bench clean
 
 all: build
 
@@ -38,6 +39,11 @@ test-clang: deps
 	cmake --build $(BUILD)-clang -j $(JOBS)
 	ctest --test-dir $(BUILD)-clang --output-on-failure -j $(JOBS)
 
+# The manual pages, clean under mandoc's strictest check (ctest runs the
+# same check in every tree).
+lint: deps
+	sh scripts/lint-manpages man/*.1
+
 demo: build
 	BUILD=$(BUILD) sh scripts/demo
 
@@ -50,6 +56,21 @@ bench: deps
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-clang
+
+# Installing on this machine, stripped: the edition EDITION (direct or
+# scrape) as PREFIX/bin/tilegrab, the companion programs beside it and the
+# manual pages; DESTDIR stages the tree elsewhere.
+PREFIX  ?= /usr/local
+DESTDIR ?=
+EDITION ?= direct
+INSTALL = DESTDIR="$(DESTDIR)" cmake --install
+
+.PHONY: install
+install: build
+	@case "$(EDITION)" in direct|scrape) ;; *) \
+	  echo "make install: EDITION must be direct or scrape, not '$(EDITION)'" >&2; \
+	  exit 1;; esac
+	$(INSTALL) $(BUILD) --component $(EDITION) --strip --prefix $(PREFIX)
 
 # Each edition on its own platform: the direct edition for i386 Linux, the
 # scrape edition for 32-bit ARM Linux (armhf), built with Debian's cross
@@ -100,23 +121,17 @@ cross-sizes: direct-i386 scrape-armhf
 	@sh scripts/program-sizes "direct edition for i386" $(CROSS_I386) direct \
 	  "scrape edition for armhf" $(CROSS_ARMHF) scrape
 
-# Installing a deliverable, stripped: PREFIX (default /usr/local) on the
-# target; DESTDIR stages the tree for copying to the device, e.g.
+# Installing a deliverable, stripped, with its companion programs and the
+# manual pages: PREFIX (default /usr/local) on the target; DESTDIR stages
+# the tree for copying to the device, e.g.
 #   make install-scrape-armhf DESTDIR=$PWD/stage PREFIX=/usr
-PREFIX  ?= /usr/local
-DESTDIR ?=
-
 .PHONY: install-direct-i386 install-scrape-armhf
 
 install-direct-i386: direct-i386
-	DESTDIR="$(DESTDIR)" cmake --install $(CROSS_I386) --component direct \
-	  --prefix $(PREFIX)
-	i686-linux-gnu-strip "$(DESTDIR)$(PREFIX)/bin/tilegrab"
+	$(INSTALL) $(CROSS_I386) --component direct --strip --prefix $(PREFIX)
 
 install-scrape-armhf: scrape-armhf
-	DESTDIR="$(DESTDIR)" cmake --install $(CROSS_ARMHF) --component scrape \
-	  --prefix $(PREFIX)
-	arm-linux-gnueabihf-strip "$(DESTDIR)$(PREFIX)/bin/tilegrab"
+	$(INSTALL) $(CROSS_ARMHF) --component scrape --strip --prefix $(PREFIX)
 
 ifeq ($(CROSS),yes)
 test: test-cross

@@ -1,8 +1,10 @@
-# The programs a user installs: an edition of tilegrab as bin/tilegrab and
-# the companion programs beside it (every program that tools/ builds into
-# ${CMAKE_BINARY_DIR}/tools).  Included before the subdirectories;
-# tilegrab_deliverables() is called after them, once every program is
-# known.
+# The programs a user installs: an edition of tilegrab as bin/tilegrab, the
+# companion programs beside it (every program that tools/ builds into
+# ${CMAKE_BINARY_DIR}/tools) and the manual pages of man/.  Included before
+# the subdirectories; tilegrab_deliverables() is called after them, once
+# every program is known.
+
+include(GNUInstallDirs)
 
 # Where the tests find the companion programs.  Natively that is where they
 # are built.  A cross build's programs run only under the emulator, and
@@ -13,6 +15,8 @@ if(CMAKE_CROSSCOMPILING)
 else()
   set(TILEGRAB_TEST_TOOLS_DIR ${CMAKE_BINARY_DIR}/tools)
 endif()
+
+file(GLOB TILEGRAB_MANUAL_PAGES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/man/*.1)
 
 # tilegrab_companion_programs(OUT): the companion programs, found in the
 # directories under tools/.
@@ -35,8 +39,11 @@ function(tilegrab_companion_programs out)
   set(${out} ${programs} PARENT_SCOPE)
 endfunction()
 
-# tilegrab_deliverables(): builds the programs for size where asked and
-# gives the cross tests their starting scripts.
+# tilegrab_deliverables(): builds the programs for size where asked, gives
+# the cross tests their starting scripts, and installs each edition with
+# the companion programs and the manual pages as the CMake install
+# component of the edition's name (editions/ installs the edition itself):
+#   cmake --install BUILD --component direct --strip --prefix /usr
 function(tilegrab_deliverables)
   tilegrab_companion_programs(companions)
   set(programs tilegrab_direct tilegrab_scrape ${companions})
@@ -57,4 +64,11 @@ function(tilegrab_deliverables)
     endforeach()
   endif()
 
+  foreach(edition direct scrape)
+    install(TARGETS ${companions} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+            COMPONENT ${edition} EXCLUDE_FROM_ALL)
+    install(FILES ${TILEGRAB_MANUAL_PAGES}
+            DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+            COMPONENT ${edition} EXCLUDE_FROM_ALL)
+  endforeach()
 endfunction()
