@@ -75,10 +75,11 @@ install: build
 # Each edition on its own platform: the direct edition for i386 Linux, the
 # scrape edition for 32-bit ARM Linux (armhf), built with Debian's cross
 # compilers, statically, built for size, with each architecture's own
-# Debian libraries for the companion programs, and tested under qemu-user.  Each tree builds
-# both editions and the companion programs so that every test runs on both
-# platforms; the deliverables are $(CROSS_I386)/direct/tilegrab and
-# $(CROSS_ARMHF)/scrape/tilegrab with the companion programs of their tree.
+# Debian libraries for the companion programs, and tested under qemu-user.
+# Each tree builds both editions and the companion programs so that every
+# test runs on both platforms; the deliverables are the direct edition of
+# $(CROSS_I386) and the scrape edition of $(CROSS_ARMHF), each with the
+# companion programs of its tree.
 CROSS_I386       ?= build-i386
 CROSS_ARMHF      ?= build-armhf
 CROSS_CMAKE_ARGS ?=
@@ -133,10 +134,23 @@ install-direct-i386: direct-i386
 install-scrape-armhf: scrape-armhf
 	$(INSTALL) $(CROSS_ARMHF) --component scrape --strip --prefix $(PREFIX)
 
+# One Debian package per deliverable, into $(DIST): tilegrab_VERSION_i386.deb
+# (direct edition) and tilegrab_VERSION_armhf.deb (scrape edition).  Each
+# cross tree's tests build its package the same way, unpack it and fetch
+# the demo area with what it holds (tests/package).
+DIST ?= dist
+
+.PHONY: package
+package: direct-i386 scrape-armhf
+	sh scripts/make-deb $(CROSS_I386) direct $(DIST)
+	sh scripts/make-deb $(CROSS_ARMHF) scrape $(DIST)
+	@for deb in $(DIST)/*.deb; do echo "== $$deb"; dpkg-deb --info "$$deb"; \
+	  dpkg-deb --contents "$$deb"; done
+
 ifeq ($(CROSS),yes)
 test: test-cross
 endif
 
 clean: clean-cross
 clean-cross:
-	rm -rf $(CROSS_I386) $(CROSS_ARMHF)
+	rm -rf $(CROSS_I386) $(CROSS_ARMHF) $(DIST)

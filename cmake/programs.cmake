@@ -16,6 +16,18 @@ else()
   set(TILEGRAB_TEST_TOOLS_DIR ${CMAKE_BINARY_DIR}/tools)
 endif()
 
+# The Debian architecture of the programs (a cross toolchain names its
+# own) and the editions packaged from this tree: a cross tree packages the
+# edition of its platform.
+if(NOT TILEGRAB_DEB_ARCH)
+  execute_process(COMMAND dpkg --print-architecture
+                  OUTPUT_VARIABLE TILEGRAB_DEB_ARCH
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+endif()
+if(NOT TILEGRAB_PACKAGE_EDITIONS)
+  set(TILEGRAB_PACKAGE_EDITIONS direct scrape)
+endif()
+
 file(GLOB TILEGRAB_MANUAL_PAGES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/man/*.1)
 
 # tilegrab_companion_programs(OUT): the companion programs, found in the
@@ -64,11 +76,21 @@ function(tilegrab_deliverables)
     endforeach()
   endif()
 
+  # The Debian package's control file of each edition (scripts/make-deb).
+  string(REPLACE ";" ", " TILEGRAB_COMPANION_NAMES "${companions}")
+  set(TILEGRAB_EDITION_direct
+      "the direct edition, for i386 desktops: it asks the map\n service's image agent (${TILEGRAB_AGENT_HOST}) for each tile.")
+  set(TILEGRAB_EDITION_scrape
+      "the scrape edition, for ARM handhelds: it reads each\n tile's map page from ${TILEGRAB_PAGE_HOST} and fetches the image it\n names.")
   foreach(edition direct scrape)
     install(TARGETS ${companions} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
             COMPONENT ${edition} EXCLUDE_FROM_ALL)
     install(FILES ${TILEGRAB_MANUAL_PAGES}
             DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
             COMPONENT ${edition} EXCLUDE_FROM_ALL)
+    set(TILEGRAB_EDITION_NAME ${edition})
+    set(TILEGRAB_EDITION_TEXT "${TILEGRAB_EDITION_${edition}}")
+    configure_file(${CMAKE_SOURCE_DIR}/cmake/deb-control.in
+                   ${CMAKE_BINARY_DIR}/package/${edition}.control @ONLY)
   endforeach()
 endfunction()

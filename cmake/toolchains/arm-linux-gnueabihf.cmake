@@ -6,11 +6,14 @@
 #     -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/arm-linux-gnueabihf.cmake
 #
 # (`make scrape-armhf` does this; the target's giflib, libpng and zlib are
-# Debian's -dev packages for armhf, which the Makefile installs).
+# Debian's -dev packages for armhf, which the Makefile installs).  The tree
+# packages the scrape edition, the deliverable for ARM handhelds.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR arm)
 
 set(TILEGRAB_CROSS_TRIPLET arm-linux-gnueabihf)
 # Debian's armhf defaults: ARMv7-A, Thumb-2, VFPv3-D16 with IEEE doubles.
 set(TILEGRAB_CROSS_FLAGS "")
+set(TILEGRAB_DEB_ARCH armhf)
+set(TILEGRAB_PACKAGE_EDITIONS scrape)
 include(${CMAKE_CURRENT_LIST_DIR}/cross-linux.cmake)
