@@ -24,6 +24,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# pkg-config (pkg_check_modules, for libraries such as libdeflate that ship
+# no CMake module) reads the target's .pc files, not the build machine's.
+set(ENV{PKG_CONFIG_LIBDIR}
+    /usr/lib/${TILEGRAB_CROSS_TRIPLET}/pkgconfig:/usr/share/pkgconfig)
 
 # qemu-user: qemu-i386 for i686, qemu-arm for arm.
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^i[3-6]86$")
