@@ -6,7 +6,8 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
 BUILD_PACKAGES = cmake ninja-build g++ clang make libgtest-dev googletest \
-                 libgif-dev libpng-dev python3 wget
+                 libgif-dev libpng-dev zlib1g-dev libdeflate-dev python3 wget \
+                 mandoc
 ENSURE = sh scripts/ensure-packages
 
 .PHONY: all deps build test test-native test-sanitize test-clang lint demo bench clean
@@ -39,7 +40,8 @@ test-clang: deps
 	ctest --test-dir $(BUILD)-clang --output-on-failure -j $(JOBS)
 
 # The format check and clang-tidy (.clang-format, .clang-tidy) over every
-# C++ file git tracks.  clang-tidy reads the compile commands of a clang
+# C++ file git tracks, and the manual pages under mandoc's strictest
+# check (ctest runs that check in every tree too).  clang-tidy reads the compile commands of a clang
 # tree of its own; configuring it is enough.  The probe that must not
 # compile (tests/layers) is left out.
 LINT_PACKAGES = clang-format clang-tidy
@@ -52,6 +54,7 @@ lint: deps
 	cmake -S . -B $(BUILD)-lint -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 	printf '%s\n' $(TIDY_FILES) | \
 	  xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD)-lint --quiet
+	sh scripts/lint-manpages man/*.1
 
 demo: build
 	BUILD=$(BUILD) sh scripts/demo
@@ -66,20 +69,38 @@ bench: deps
 clean:
 	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-clang $(BUILD)-lint
 
+# Installing on this machine, stripped: the edition EDITION (direct or
+# scrape) as PREFIX/bin/tilegrab, the companion programs beside it and the
+# manual pages; DESTDIR stages the tree elsewhere.
+PREFIX  ?= /usr/local
+DESTDIR ?=
+EDITION ?= direct
+INSTALL = DESTDIR="$(DESTDIR)" cmake --install
+
+.PHONY: install
+install: build
+	@case "$(EDITION)" in direct|scrape) ;; *) \
+	  echo "make install: EDITION must be direct or scrape, not '$(EDITION)'" >&2; \
+	  exit 1;; esac
+	$(INSTALL) $(BUILD) --component $(EDITION) --strip --prefix $(PREFIX)
+
 # Each edition on its own platform: the direct edition for i386 Linux, the
 # scrape edition for 32-bit ARM Linux (armhf), built with Debian's cross
-# compilers and tested under qemu-user.  Each tree builds both editions so
-# that every test runs on both platforms; the deliverables are
-# $(CROSS_I386)/direct/tilegrab and $(CROSS_ARMHF)/scrape/tilegrab.
+# compilers, statically, built for size, with each architecture's own
+# Debian libraries for the companion programs, and tested under qemu-user.
+# Each tree builds both editions and the companion programs so that every
+# test runs on both platforms; the deliverables are the direct edition of
+# $(CROSS_I386) and the scrape edition of $(CROSS_ARMHF), each with the
+# companion programs of its tree.
 CROSS_I386       ?= build-i386
 CROSS_ARMHF      ?= build-armhf
 CROSS_CMAKE_ARGS ?=
-# The cross trees build no companion programs (no cross giflib or libpng);
-# their tests use those of the native build.
-NATIVE_TOOLS_DIR ?= $(abspath $(BUILD))/tools
-CROSS_PACKAGES = g++-i686-linux-gnu g++-arm-linux-gnueabihf qemu-user
-CROSS_CMAKE = -G Ninja -DTILEGRAB_WERROR=ON -DTILEGRAB_TOOLS=OFF \
-              -DTILEGRAB_NATIVE_TOOLS_DIR=$(NATIVE_TOOLS_DIR) $(CROSS_CMAKE_ARGS)
+# The libraries of the companion programs, for each architecture.
+CROSS_LIBRARIES = libgif-dev libpng-dev zlib1g-dev libdeflate-dev
+CROSS_PACKAGES = g++-i686-linux-gnu g++-arm-linux-gnueabihf qemu-user \
+                 $(addsuffix :i386,$(CROSS_LIBRARIES)) \
+                 $(addsuffix :armhf,$(CROSS_LIBRARIES))
+CROSS_CMAKE = -G Ninja -DTILEGRAB_WERROR=ON $(CROSS_CMAKE_ARGS)
 TOOLCHAINS = $(CURDIR)/cmake/toolchains
 
 # `make test` runs the cross tests too when it can: as root (CI), where
@@ -104,37 +125,39 @@ scrape-armhf: cross-deps
 	  -DCMAKE_TOOLCHAIN_FILE=$(TOOLCHAINS)/arm-linux-gnueabihf.cmake
 	cmake --build $(CROSS_ARMHF) -j $(JOBS)
 
-# The native build comes first: its tools directory holds gif2png.
-test-cross: build direct-i386 scrape-armhf
+test-cross: direct-i386 scrape-armhf
 	ctest --test-dir $(CROSS_I386) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(CROSS_ARMHF) --output-on-failure -j $(JOBS)
 
-# Sizes of the two deliverables once stripped, as installed.
+# Sizes of the deliverables' programs as installed (stripped).
 cross-sizes: direct-i386 scrape-armhf
-	i686-linux-gnu-strip -o $(CROSS_I386)/tilegrab-direct-i386.stripped \
-	  $(CROSS_I386)/direct/tilegrab
-	arm-linux-gnueabihf-strip -o $(CROSS_ARMHF)/tilegrab-scrape-armhf.stripped \
-	  $(CROSS_ARMHF)/scrape/tilegrab
-	@wc -c $(CROSS_I386)/tilegrab-direct-i386.stripped \
-	  $(CROSS_ARMHF)/tilegrab-scrape-armhf.stripped
+	@sh scripts/program-sizes "direct edition for i386" $(CROSS_I386) direct \
+	  "scrape edition for armhf" $(CROSS_ARMHF) scrape
 
-# Installing a deliverable, stripped: PREFIX (default /usr/local) on the
-# target; DESTDIR stages the tree for copying to the device, e.g.
+# Installing a deliverable, stripped, with its companion programs and the
+# manual pages: PREFIX (default /usr/local) on the target; DESTDIR stages
+# the tree for copying to the device, e.g.
 #   make install-scrape-armhf DESTDIR=$PWD/stage PREFIX=/usr
-PREFIX  ?= /usr/local
-DESTDIR ?=
-
 .PHONY: install-direct-i386 install-scrape-armhf
 
 install-direct-i386: direct-i386
-	DESTDIR="$(DESTDIR)" cmake --install $(CROSS_I386) --component direct \
-	  --prefix $(PREFIX)
-	i686-linux-gnu-strip "$(DESTDIR)$(PREFIX)/bin/tilegrab"
+	$(INSTALL) $(CROSS_I386) --component direct --strip --prefix $(PREFIX)
 
 install-scrape-armhf: scrape-armhf
-	DESTDIR="$(DESTDIR)" cmake --install $(CROSS_ARMHF) --component scrape \
-	  --prefix $(PREFIX)
-	arm-linux-gnueabihf-strip "$(DESTDIR)$(PREFIX)/bin/tilegrab"
+	$(INSTALL) $(CROSS_ARMHF) --component scrape --strip --prefix $(PREFIX)
+
+# One Debian package per deliverable, into $(DIST): tilegrab_VERSION_i386.deb
+# (direct edition) and tilegrab_VERSION_armhf.deb (scrape edition).  Each
+# cross tree's tests build its package the same way, unpack it and fetch
+# the demo area with what it holds (tests/package).
+DIST ?= dist
+
+.PHONY: package
+package: direct-i386 scrape-armhf
+	sh scripts/make-deb $(CROSS_I386) direct $(DIST)
+	sh scripts/make-deb $(CROSS_ARMHF) scrape $(DIST)
+	@for deb in $(DIST)/*.deb; do echo "== $$deb"; dpkg-deb --info "$$deb"; \
+	  dpkg-deb --contents "$$deb"; done
 
 ifeq ($(CROSS),yes)
 test: test-cross
@@ -142,4 +165,4 @@ endif
 
 clean: clean-cross
 clean-cross:
-	rm -rf $(CROSS_I386) $(CROSS_ARMHF)
+	rm -rf $(CROSS_I386) $(CROSS_ARMHF) $(DIST)

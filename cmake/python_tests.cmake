@@ -1,9 +1,10 @@
 # tilegrab_python_tests(PREFIX TIMEOUT [NAME=VALUE...]): registers each
 # test_*.py of the calling folder as the CTest test PREFIX_<module>, run by
-# Python's unittest with the programs' paths and the build's host settings
-# in the environment.  A cross build's emulator (qemu-user) comes along as
-# TILEGRAB_EMULATOR, and the companion programs are those of
-# TILEGRAB_NATIVE_TOOLS_DIR.
+# Python's unittest with the programs' paths in the environment.  A cross
+# build's emulator (qemu-user) comes along as TILEGRAB_EMULATOR, and
+# TILEGRAB_TOOLS_DIR names where the tests find the companion programs
+# (TILEGRAB_TEST_TOOLS_DIR: in a cross build, scripts that start the
+# tree's own programs under the emulator).
 function(tilegrab_python_tests prefix timeout)
   file(GLOB test_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.py)
   string(REPLACE ";" " " emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
@@ -11,7 +12,7 @@ function(tilegrab_python_tests prefix timeout)
     "TILEGRAB_DIRECT=$<TARGET_FILE:tilegrab_direct>"
     "TILEGRAB_SCRAPE=$<TARGET_FILE:tilegrab_scrape>"
     "TILEGRAB_EMULATOR=${emulator}"
-    "TILEGRAB_TOOLS_DIR=${TILEGRAB_NATIVE_TOOLS_DIR}"
+    "TILEGRAB_TOOLS_DIR=${TILEGRAB_TEST_TOOLS_DIR}"
     "TILEGRAB_AGENT_HOST=${TILEGRAB_AGENT_HOST}"
     "TILEGRAB_AGENT_ID=${TILEGRAB_AGENT_ID}"
     "TILEGRAB_PAGE_HOST=${TILEGRAB_PAGE_HOST}"

@@ -3,15 +3,17 @@
 # they run under qemu-arm (and on any armhf Linux) without a sysroot.
 #
 #   cmake -S . -B build-armhf -G Ninja \
-#     -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/arm-linux-gnueabihf.cmake \
-#     -DTILEGRAB_TOOLS=OFF -DTILEGRAB_NATIVE_TOOLS_DIR=$PWD/build/tools
+#     -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/arm-linux-gnueabihf.cmake
 #
-# (the tests run the native build's gif2png; `make direct-i386` and
-# `make scrape-armhf` do all of this).
+# (`make scrape-armhf` does this; the target's giflib, libpng and zlib are
+# Debian's -dev packages for armhf, which the Makefile installs).  The tree
+# packages the scrape edition, the deliverable for ARM handhelds.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR arm)
 
 set(TILEGRAB_CROSS_TRIPLET arm-linux-gnueabihf)
 # Debian's armhf defaults: ARMv7-A, Thumb-2, VFPv3-D16 with IEEE doubles.
 set(TILEGRAB_CROSS_FLAGS "")
+set(TILEGRAB_DEB_ARCH armhf)
+set(TILEGRAB_PACKAGE_EDITIONS scrape)
 include(${CMAKE_CURRENT_LIST_DIR}/cross-linux.cmake)

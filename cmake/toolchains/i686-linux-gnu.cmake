@@ -3,11 +3,11 @@
 # any i386 Linux) without a sysroot.
 #
 #   cmake -S . -B build-i386 -G Ninja \
-#     -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/i686-linux-gnu.cmake \
-#     -DTILEGRAB_TOOLS=OFF -DTILEGRAB_NATIVE_TOOLS_DIR=$PWD/build/tools
+#     -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/i686-linux-gnu.cmake
 #
-# (the tests run the native build's gif2png; `make direct-i386` and
-# `make scrape-armhf` do all of this).
+# (`make direct-i386` does this; the target's giflib, libpng and zlib are
+# Debian's -dev packages for i386, which the Makefile installs).  The tree
+# packages the direct edition, the deliverable for i386 desktops.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
@@ -19,4 +19,6 @@ set(TILEGRAB_CROSS_TRIPLET i686-linux-gnu)
 # border is then laid or left out differently.  The program thus needs an
 # SSE2 processor (Pentium 4, Athlon 64 or later).
 set(TILEGRAB_CROSS_FLAGS "-msse2 -mfpmath=sse")
+set(TILEGRAB_DEB_ARCH i386)
+set(TILEGRAB_PACKAGE_EDITIONS direct)
 include(${CMAKE_CURRENT_LIST_DIR}/cross-linux.cmake)

@@ -18,6 +18,12 @@ PROGRAM_VARIABLES = {"direct": "TILEGRAB_DIRECT", "scrape": "TILEGRAB_SCRAPE"}
 TIMEOUT = 120  # seconds; only a hung run gets near it
 
 
+def emulator():
+    """The words that start a program of the build under test: empty
+    natively, qemu-user for a cross build."""
+    return shlex.split(os.environ.get("TILEGRAB_EMULATOR", ""))
+
+
 def program(edition):
     """The command that starts an edition, emulator included."""
     variable = PROGRAM_VARIABLES[edition]
@@ -25,7 +31,23 @@ def program(edition):
     if not path:
         raise RuntimeError(variable + " is not set; run the tests through "
                            "ctest")
-    return shlex.split(os.environ.get("TILEGRAB_EMULATOR", "")) + [path]
+    return emulator() + [path]
+
+
+def put_on_path(bin_dir, path):
+    """Makes the built program `path` startable by its name from bin_dir,
+    as tilegrab starts its companion programs: a link natively, a script
+    that starts it under the emulator in a cross build (the programs
+    tilegrab starts cannot be foreign ones)."""
+    name = os.path.join(bin_dir, os.path.basename(path))
+    words = emulator()
+    if not words:
+        os.symlink(os.path.abspath(path), name)
+        return
+    with open(name, "w", encoding="utf-8") as script:
+        script.write("#!/bin/sh\nexec %s \"$@\"\n" % " ".join(
+            shlex.quote(word) for word in words + [os.path.abspath(path)]))
+    os.chmod(name, 0o755)
 
 
 def run_tilegrab(edition, args, cwd=None, env=None, timeout=TIMEOUT):

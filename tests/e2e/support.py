@@ -140,21 +140,26 @@ def program(edition):
 
 class Tools:
     """A PATH that starts with a directory holding the project's gif2png
-    and finds the machine's real wget."""
+    and finds the machine's real wget.  The gif2png is the tree's own
+    (TILEGRAB_TOOLS_DIR, ready to start), or the program `gif2png` names,
+    which is put on PATH as harness.put_on_path puts it."""
 
-    def __init__(self, workdir):
+    def __init__(self, workdir, gif2png=None):
         wget = shutil.which("wget")
         if not wget:
             raise RuntimeError("wget is not on PATH: the end-to-end tests need the real wget "
                                "(Debian package wget; `make deps` installs it)")
-        tools_dir = os.environ.get("TILEGRAB_TOOLS_DIR", "")
-        gif2png = os.path.join(tools_dir, "gif2png")
-        if not os.access(gif2png, os.X_OK):
-            raise RuntimeError("no gif2png in TILEGRAB_TOOLS_DIR (%r): build the project's "
-                               "tools first" % tools_dir)
         self.bin = os.path.join(workdir, "bin")
         os.mkdir(self.bin)
-        os.symlink(os.path.abspath(gif2png), os.path.join(self.bin, "gif2png"))
+        if gif2png:
+            harness.put_on_path(self.bin, gif2png)
+        else:
+            tools_dir = os.environ.get("TILEGRAB_TOOLS_DIR", "")
+            gif2png = os.path.join(tools_dir, "gif2png")
+            if not os.access(gif2png, os.X_OK):
+                raise RuntimeError("no gif2png in TILEGRAB_TOOLS_DIR (%r): build the project's "
+                                   "tools first" % tools_dir)
+            os.symlink(os.path.abspath(gif2png), os.path.join(self.bin, "gif2png"))
         self.path = self.bin + os.pathsep + os.environ.get("PATH", "")
         # An empty wget configuration, so that nobody's ~/.wgetrc plays in.
         self.wgetrc = os.path.join(workdir, "wgetrc")

@@ -1,0 +1,96 @@
+# The programs a user installs: an edition of tilegrab as bin/tilegrab, the
+# companion programs beside it (every program that tools/ builds into
+# ${CMAKE_BINARY_DIR}/tools) and the manual pages of man/.  Included before
+# the subdirectories; tilegrab_deliverables() is called after them, once
+# every program is known.
+
+include(GNUInstallDirs)
+
+# Where the tests find the companion programs.  Natively that is where they
+# are built.  A cross build's programs run only under the emulator, and
+# neither tilegrab nor a test program can start them there, so the tests
+# get a directory of small scripts of the same names that do.
+if(CMAKE_CROSSCOMPILING)
+  set(TILEGRAB_TEST_TOOLS_DIR ${CMAKE_BINARY_DIR}/test-tools)
+else()
+  set(TILEGRAB_TEST_TOOLS_DIR ${CMAKE_BINARY_DIR}/tools)
+endif()
+
+# The Debian architecture of the programs (a cross toolchain names its
+# own) and the editions packaged from this tree: a cross tree packages the
+# edition of its platform.
+if(NOT TILEGRAB_DEB_ARCH)
+  execute_process(COMMAND dpkg --print-architecture
+                  OUTPUT_VARIABLE TILEGRAB_DEB_ARCH
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+endif()
+if(NOT TILEGRAB_PACKAGE_EDITIONS)
+  set(TILEGRAB_PACKAGE_EDITIONS direct scrape)
+endif()
+
+file(GLOB TILEGRAB_MANUAL_PAGES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/man/*.1)
+
+# tilegrab_companion_programs(OUT): the companion programs, found in the
+# directories under tools/.
+function(tilegrab_companion_programs out)
+  set(programs)
+  set(directories ${CMAKE_SOURCE_DIR}/tools)
+  while(directories)
+    list(POP_FRONT directories directory)
+    get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+    list(APPEND directories ${subdirectories})
+    get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      get_target_property(type ${target} TYPE)
+      get_target_property(output_dir ${target} RUNTIME_OUTPUT_DIRECTORY)
+      if(type STREQUAL "EXECUTABLE" AND output_dir STREQUAL "${CMAKE_BINARY_DIR}/tools")
+        list(APPEND programs ${target})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${programs} PARENT_SCOPE)
+endfunction()
+
+# tilegrab_deliverables(): builds the programs for size where asked, gives
+# the cross tests their starting scripts, and installs each edition with
+# the companion programs and the manual pages as the CMake install
+# component of the edition's name (editions/ installs the edition itself):
+#   cmake --install BUILD --component direct --strip --prefix /usr
+function(tilegrab_deliverables)
+  tilegrab_companion_programs(companions)
+  set(programs tilegrab_direct tilegrab_scrape ${companions})
+
+  if(TILEGRAB_SMALL AND TILEGRAB_STATIC)
+    foreach(program ${programs})
+      target_link_libraries(${program} PRIVATE tilegrab_terse_terminate)
+    endforeach()
+  endif()
+
+  if(CMAKE_CROSSCOMPILING)
+    string(REPLACE ";" "\" \"" emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
+    foreach(program ${companions})
+      file(GENERATE OUTPUT ${TILEGRAB_TEST_TOOLS_DIR}/$<TARGET_FILE_NAME:${program}>
+           CONTENT "#!/bin/sh\n# Starts the ${CMAKE_SYSTEM_PROCESSOR} program under the emulator.\nexec \"${emulator}\" \"$<TARGET_FILE:${program}>\" \"$@\"\n"
+           FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+                            GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    endforeach()
+  endif()
+
+  # The Debian package's control file of each edition (scripts/make-deb).
+  string(REPLACE ";" ", " TILEGRAB_COMPANION_NAMES "${companions}")
+  set(TILEGRAB_EDITION_direct
+      "the direct edition, for i386 desktops: it asks the map\n service's image agent (${TILEGRAB_AGENT_HOST}) for each tile.")
+  set(TILEGRAB_EDITION_scrape
+      "the scrape edition, for ARM handhelds: it reads each\n tile's map page from ${TILEGRAB_PAGE_HOST} and fetches the image it\n names.")
+  foreach(edition direct scrape)
+    install(TARGETS ${companions} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+            COMPONENT ${edition} EXCLUDE_FROM_ALL)
+    install(FILES ${TILEGRAB_MANUAL_PAGES}
+            DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+            COMPONENT ${edition} EXCLUDE_FROM_ALL)
+    set(TILEGRAB_EDITION_NAME ${edition})
+    set(TILEGRAB_EDITION_TEXT "${TILEGRAB_EDITION_${edition}}")
+    configure_file(${CMAKE_SOURCE_DIR}/cmake/deb-control.in
+                   ${CMAKE_BINARY_DIR}/package/${edition}.control @ONLY)
+  endforeach()
+endfunction()
