@@ -4,15 +4,10 @@
 
 #include <limits>
 
+#include "tools/overview/test_support.h"
+
 namespace overview {
 namespace {
-
-Frame make(const Box& extent, int max_side) {
-  Frame frame;
-  std::string reason;
-  EXPECT_TRUE(Frame::make(extent, max_side, &frame, &reason)) << reason;
-  return frame;
-}
 
 TEST(Frame, FitsTheLongerSideOfTheExtentToTheSize) {
   struct Case {
@@ -29,14 +24,14 @@ TEST(Frame, FitsTheLongerSideOfTheExtentToTheSize) {
       {{-10, 10, 170, 190}, 50, 50, 50},  // unwrapped longitudes
   };
   for (const Case& c : cases) {
-    Frame frame = make(c.extent, c.max_side);
+    Frame frame = fixtures::make_frame(c.extent, c.max_side);
     EXPECT_EQ(frame.width(), c.width);
     EXPECT_EQ(frame.height(), c.height);
   }
 }
 
 TEST(Frame, PutsNorthWestAtTheTopLeft) {
-  Frame frame = make({46, 47, 7, 9}, 1600);
+  Frame frame = fixtures::make_frame({46, 47, 7, 9}, 1600);
   EXPECT_DOUBLE_EQ(frame.x_of(7), 0);
   EXPECT_DOUBLE_EQ(frame.x_of(9), 1600);
   EXPECT_DOUBLE_EQ(frame.y_of(47), 0);
@@ -46,7 +41,7 @@ TEST(Frame, PutsNorthWestAtTheTopLeft) {
 }
 
 TEST(Frame, GivesEachBoxItsPixelsInsideThePicture) {
-  Frame frame = make({46, 47, 7, 9}, 1600);
+  Frame frame = fixtures::make_frame({46, 47, 7, 9}, 1600);
   struct Case {
     Box box;
     PixelRect rect;

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
+
+#include "tools/overview/test_support.h"
 
 namespace overview {
 namespace {
@@ -57,17 +58,10 @@ TEST(GridLabel, NamesTheSideOfZero) {
   }
 }
 
-Frame frame_of(const Box& extent, int size) {
-  Frame frame;
-  std::string reason;
-  EXPECT_TRUE(Frame::make(extent, size, &frame, &reason)) << reason;
-  return frame;
-}
-
 TEST(DrawGrid, DrawsLinesAtTheirDegreesAndLabelsThem) {
   // 400 x 200 pixels, 200 per degree: lines every half degree, from
   // edge to edge.
-  Frame frame = frame_of({46, 47, 7, 9}, 400);
+  Frame frame = fixtures::make_frame({46, 47, 7, 9}, 400);
   const Rgb ground{1, 1, 1};
   Canvas canvas(frame.width(), frame.height(), ground);
   draw_grid_lines(&canvas, frame);

@@ -6,43 +6,32 @@ namespace overview {
 namespace {
 
 TEST(ParseIndexLine, ReadsTheLinesBothEditionsWrite) {
-  IndexEntry entry;
-  std::string reason;
-  ASSERT_TRUE(parse_index_line(
-      "FRITZ m198-47.0000-1.0000.png 197500 1332 1332 47.000000 1.000000\r",
-      &entry, &reason))
-      << reason;
-  EXPECT_EQ(entry.name, "m198-47.0000-1.0000.png");
-  EXPECT_EQ(entry.scale, 197500);
-  EXPECT_EQ(entry.width, 1332);
-  EXPECT_EQ(entry.height, 1332);
-  EXPECT_EQ(entry.lat, 47.0);
-  EXPECT_EQ(entry.lon, 1.0);
-
-  ASSERT_TRUE(parse_index_line(
-      "FRITZ m300--33.9000--70.7000.png 300000 900 900 -33.900000 -70.700000",
-      &entry, &reason))
-      << reason;
-  EXPECT_EQ(entry.name, "m300--33.9000--70.7000.png");
-  EXPECT_EQ(entry.scale, 300000);
-  EXPECT_EQ(entry.width, 900);
-  EXPECT_EQ(entry.lat, -33.9);
-  EXPECT_EQ(entry.lon, -70.7);
-}
-
-// The name is all that stands between the keyword and the numbers: a
-// prefix given with blanks in it keeps them.
-TEST(ParseIndexLine, TakesBlanksInTheNameAsPartOfIt) {
-  IndexEntry entry;
-  std::string reason;
-  ASSERT_TRUE(parse_index_line(
-      "FRITZ my maps 198-47.0000-8.0000.png 197500 1998 1998 47.5 -8.25\r",
-      &entry, &reason))
-      << reason;
-  EXPECT_EQ(entry.name, "my maps 198-47.0000-8.0000.png");
-  EXPECT_EQ(entry.width, 1998);
-  EXPECT_EQ(entry.lat, 47.5);
-  EXPECT_EQ(entry.lon, -8.25);
+  struct Case {
+    const char* line;
+    IndexEntry entry;
+  };
+  const Case cases[] = {
+      {"FRITZ m198-47.0000-1.0000.png 197500 1332 1332 47.000000 1.000000\r",
+       {"m198-47.0000-1.0000.png", 197500, 1332, 1332, 47.0, 1.0}},
+      {"FRITZ m300--33.9000--70.7000.png 300000 900 900 -33.900000 "
+       "-70.700000",
+       {"m300--33.9000--70.7000.png", 300000, 900, 900, -33.9, -70.7}},
+      // The name is all that stands between the keyword and the numbers:
+      // a prefix given with blanks in it keeps them.
+      {"FRITZ my maps 198-47.0000-8.0000.png 197500 1998 1998 47.5 -8.25\r",
+       {"my maps 198-47.0000-8.0000.png", 197500, 1998, 1998, 47.5, -8.25}},
+  };
+  for (const Case& c : cases) {
+    IndexEntry entry;
+    std::string reason;
+    ASSERT_TRUE(parse_index_line(c.line, &entry, &reason)) << reason;
+    EXPECT_EQ(entry.name, c.entry.name);
+    EXPECT_EQ(entry.scale, c.entry.scale);
+    EXPECT_EQ(entry.width, c.entry.width);
+    EXPECT_EQ(entry.height, c.entry.height);
+    EXPECT_EQ(entry.lat, c.entry.lat);
+    EXPECT_EQ(entry.lon, c.entry.lon);
+  }
 }
 
 TEST(ParseIndexLine, RefusesWhatIsNoIndexLine) {

@@ -120,15 +120,31 @@ class Reporter {
   int unnamed_ = 0;
 };
 
-// A line that places a tile: its entry and its ground.
-bool place_line(const std::string& line, bool too_long, IndexEntry* entry,
-                Box* box, std::string* reason) {
-  if (too_long) {
-    *reason = format("longer than %zu characters", LineReader::kMaxLine);
-    return false;
+// Reads the index from where it stands, not beyond `limit` bytes:
+// calls placed(number, entry, box) for each line that places a tile on
+// the ground and refused(number, reason) for each other line.  Returns
+// the bytes read.
+template <typename Placed, typename Refused>
+uint64_t read_index(std::FILE* index, uint64_t limit, Placed placed,
+                    Refused refused) {
+  LineReader lines(index, limit);
+  std::string line;
+  bool too_long = false;
+  for (int number = 1; lines.next(&line, &too_long); ++number) {
+    IndexEntry entry;
+    Box box;
+    std::string reason;
+    if (too_long) {
+      refused(number,
+              format("longer than %zu characters", LineReader::kMaxLine));
+    } else if (parse_index_line(line, &entry, &reason) &&
+               footprint(entry, &box, &reason)) {
+      placed(number, entry, box);
+    } else {
+      refused(number, reason);
+    }
   }
-  return parse_index_line(line, entry, reason) &&
-         footprint(*entry, box, reason);
+  return lines.consumed();
 }
 
 // ---- The first reading: what the index holds and how far it reaches.
@@ -141,24 +157,17 @@ struct Survey {
 };
 
 void survey(std::FILE* index, Reporter* reporter, Survey* result) {
-  LineReader lines(index, UINT64_MAX);
-  std::string line;
-  bool too_long = false;
-  for (int number = 1; lines.next(&line, &too_long); ++number) {
-    IndexEntry entry;
-    Box box;
-    std::string reason;
-    if (!place_line(line, too_long, &entry, &box, &reason)) {
-      ++result->skipped;
-      reporter->at_line(number, reason + "; line skipped");
-      continue;
-    }
+  auto placed = [result](int, const IndexEntry&, const Box& box) {
     if (result->placed++ == 0)
       result->extent = box;
     else
       include(&result->extent, box);
-  }
-  result->bytes = lines.consumed();
+  };
+  auto refused = [result, reporter](int number, const std::string& reason) {
+    ++result->skipped;
+    reporter->at_line(number, reason + "; line skipped");
+  };
+  result->bytes = read_index(index, UINT64_MAX, placed, refused);
 }
 
 // ---- The second reading: the tiles drawn one at a time.
@@ -220,26 +229,21 @@ void mark(Marks* marks, const PixelRect& place, bool missing) {
 void draw_tiles(std::FILE* index, uint64_t bytes, const Options& options,
                 const Frame& frame, Canvas* canvas, Marks* marks,
                 Reporter* reporter, Counts* counts) {
-  LineReader lines(index, bytes);
-  std::string line;
-  bool too_long = false;
-  for (int number = 1; lines.next(&line, &too_long); ++number) {
-    IndexEntry entry;
-    Box box;
-    std::string reason;
-    // The first reading has named the lines that place no tile.
-    if (!place_line(line, too_long, &entry, &box, &reason)) continue;
+  auto placed = [&](int number, const IndexEntry& entry, const Box& box) {
     PixelRect place = frame.rect_of(box);
     bool missing = false;
+    std::string reason;
     if (draw_tile(options.maps_dir, entry, place, canvas, &missing, &reason)) {
       ++counts->drawn;
       mark(marks, place, false);
-      continue;
+      return;
     }
     ++(missing ? counts->missing : counts->unreadable);
     reporter->at_line(number, reason);
     mark(marks, place, true);
-  }
+  };
+  // The first reading has named the lines that place no tile.
+  read_index(index, bytes, placed, [](int, const std::string&) {});
 }
 
 void apply_marks(const Marks& marks, Canvas* canvas) {

@@ -147,6 +147,21 @@ void expect_colour_around(const fixtures::RgbPicture& picture,
       << what << " at " << at.first << "," << at.second;
 }
 
+// A missing tile's red mark within a pixel of a point.
+void expect_marked(const fixtures::RgbPicture& picture, std::pair<int, int> at,
+                   const std::string& what) {
+  EXPECT_GE(fixtures::count_around(picture, at.first, at.second, 1, kMissing),
+            1)
+      << what << " at " << at.first << "," << at.second;
+}
+
+// A run that wrote its picture, and the counts in its summary line.
+void expect_drawn(const Result& result, const std::string& counts) {
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find(": " + counts + "; "), std::string::npos)
+      << result.out;
+}
+
 TEST(Overview, DrawsATwoByTwoGridWhereTheGridPutsIt) {
   ScratchDir dir;
   const std::vector<Tile> tiles = two_by_two();
@@ -209,10 +224,7 @@ TEST(Overview, MarksATileWhosePngIsMissing) {
   write_maps_dir(dir.path(), tiles);
   std::filesystem::remove(dir.file("nw.png"));
   Result result = run_overview({"-w", "400", dir.path()});
-  ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_NE(result.out.find(": 3 tiles drawn, 1 missing, 0 unreadable; "),
-            std::string::npos)
-      << result.out;
+  expect_drawn(result, "3 tiles drawn, 1 missing, 0 unreadable");
   EXPECT_EQ(result.err, "tilegrab-overview: " + dir.file("maps.txt") +
                             ":3: " + dir.file("nw.png") +
                             ": No such file or directory\n");
@@ -221,14 +233,8 @@ TEST(Overview, MarksATileWhosePngIsMissing) {
   const Placement place(tiles, 400);
   const Tile& nw = tiles[2];
   // A red frame with a cross, on the empty ground.
-  auto on_cross = place.in(nw, 0.25, 0.25);
-  EXPECT_GE(fixtures::count_around(picture, on_cross.first, on_cross.second, 1,
-                                   kMissing),
-            1);
-  on_cross = place.in(nw, 0.75, 0.25);
-  EXPECT_GE(fixtures::count_around(picture, on_cross.first, on_cross.second, 1,
-                                   kMissing),
-            1);
+  expect_marked(picture, place.in(nw, 0.25, 0.25), "on cross");
+  expect_marked(picture, place.in(nw, 0.75, 0.25), "on cross");
   EXPECT_EQ(picture.at(0, place.y(nw.lat) + 10), kMissing);
   EXPECT_EQ(picture.at(place.x(nw.lon) - 10, 0), kMissing);
   auto empty = place.in(nw, 0.3, 0.6);
@@ -266,9 +272,7 @@ TEST(Overview, CountsAndNamesTheLinesItCannotReadAndDrawsTheRest) {
           ":7: longer than 4096 characters; line skipped\n"
           "tilegrab-overview: 6 lines of " +
           dir.file("maps.txt") + " skipped\n");
-  EXPECT_NE(result.out.find(": 1 tile drawn, 0 missing, 0 unreadable; "),
-            std::string::npos)
-      << result.out;
+  expect_drawn(result, "1 tile drawn, 0 missing, 0 unreadable");
   // The one tile fills the picture.
   fixtures::RgbPicture picture = read_picture(dir.file("overview.png"));
   expect_colour_around(picture, {picture.width / 2, picture.height / 2},
@@ -287,19 +291,13 @@ TEST(Overview, ReadsNoTileOutsideTheMapsDirectory) {
                        index_line(tiles[0]) + index_line(tiles[1]));
 
   Result result = run_overview({"-w", "200", maps});
-  ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_NE(result.out.find(": 1 tile drawn, 0 missing, 1 unreadable; "),
-            std::string::npos)
-      << result.out;
+  expect_drawn(result, "1 tile drawn, 0 missing, 1 unreadable");
   EXPECT_EQ(result.err, "tilegrab-overview: " + maps +
                             "/maps.txt:2: tile name '../se.png' leaves the "
                             "maps directory; not read\n");
   fixtures::RgbPicture picture = read_picture(maps + "/overview.png");
   const Placement place({tiles[0], tiles[1]}, 200);
-  auto on_cross = place.in(tiles[1], 0.75, 0.75);
-  EXPECT_GE(fixtures::count_around(picture, on_cross.first, on_cross.second, 1,
-                                   kMissing),
-            1);
+  expect_marked(picture, place.in(tiles[1], 0.75, 0.75), "on cross");
   auto middle = place.in(tiles[1], 0.5, 0.5);
   EXPECT_EQ(fixtures::count_around(picture, middle.first, middle.second, 3,
                                    tiles[1].colour),
@@ -320,10 +318,7 @@ TEST(Overview, MarksAnUnreadablePngAndDrawsTransparencyAsGround) {
                            PngLayout::kPaletteInterlaced);
 
   Result result = run_overview({"-w", "300", dir.path()});
-  ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_NE(result.out.find(": 1 tile drawn, 0 missing, 1 unreadable; "),
-            std::string::npos)
-      << result.out;
+  expect_drawn(result, "1 tile drawn, 0 missing, 1 unreadable");
   EXPECT_EQ(result.err, "tilegrab-overview: " + dir.file("maps.txt") +
                             ":2: " + dir.file("se.png") +
                             ": cannot read the PNG: Not a PNG file\n");
@@ -333,10 +328,7 @@ TEST(Overview, MarksAnUnreadablePngAndDrawsTransparencyAsGround) {
                        "transparent half");
   expect_colour_around(picture, place.in(tiles[0], 0.7, 0.3), tiles[0].colour,
                        "opaque half");
-  auto corner = place.in(tiles[1], 0.5, 0.5);
-  EXPECT_GE(
-      fixtures::count_around(picture, corner.first, corner.second, 1, kMissing),
-      1);
+  expect_marked(picture, place.in(tiles[1], 0.5, 0.5), "middle of the cross");
 }
 
 TEST(Overview, WritesThePictureWhereOTells) {

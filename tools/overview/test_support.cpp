@@ -1,5 +1,7 @@
 #include "tools/overview/test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <png.h>
 #include <stdlib.h>  // mkdtemp
 #include <zlib.h>
@@ -107,6 +109,13 @@ std::string handmade_png(uint32_t width, uint32_t height, int bit_depth,
 
 Picture solid(int width, int height, Rgba colour) {
   return {width, height, std::vector<Rgba>(size_t(width) * height, colour)};
+}
+
+Frame make_frame(const Box& extent, int size) {
+  Frame frame;
+  std::string reason;
+  EXPECT_TRUE(Frame::make(extent, size, &frame, &reason)) << reason;
+  return frame;
 }
 
 void write_png_file(const std::string& path, const Picture& picture,

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/overview/frame.h"
 #include "tools/overview/raster.h"
 
 namespace overview::fixtures {
@@ -29,6 +30,10 @@ struct Picture {
 };
 
 Picture solid(int width, int height, Rgba colour);
+
+// The frame for `extent` in a square of `size` pixels; a test failure
+// when there is none.
+Frame make_frame(const Box& extent, int size);
 
 // How a fixture PNG stores its pixels.
 enum class PngLayout {
