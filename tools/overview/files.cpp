@@ -74,6 +74,13 @@ Opened open_regular(const std::string& path, File* file, std::string* error) {
   return Opened::kOk;
 }
 
+bool is_open_file(const std::string& path, std::FILE* file) {
+  struct stat named, open;
+  return ::stat(path.c_str(), &named) == 0 &&
+         ::fstat(::fileno(file), &open) == 0 && named.st_dev == open.st_dev &&
+         named.st_ino == open.st_ino;
+}
+
 LineReader::LineReader(std::FILE* file, uint64_t limit)
     : file_(file), limit_(limit) {}
 

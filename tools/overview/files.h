@@ -33,6 +33,9 @@ enum class Opened { kOk, kMissing, kFailed };
 // kMissing when there is no such file.
 Opened open_regular(const std::string& path, File* file, std::string* error);
 
+// Whether `path` names the very file `file` has open.
+bool is_open_file(const std::string& path, std::FILE* file);
+
 // The lines of a text file, split at '\n', from where the file stands
 // and not beyond `limit` bytes.
 class LineReader {

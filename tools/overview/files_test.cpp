@@ -65,6 +65,21 @@ TEST(OpenRegular, OpensOnlyRegularFiles) {
   EXPECT_EQ(none.get(), nullptr);
 }
 
+TEST(IsOpenFile, KnowsTheFileByAnyName) {
+  ScratchDir dir;
+  fixtures::write_text(dir.file("maps.txt"), "x");
+  fixtures::write_text(dir.file("other.txt"), "x");
+  std::filesystem::create_hard_link(dir.file("maps.txt"), dir.file("link"));
+  File file;
+  std::string error;
+  ASSERT_EQ(open_regular(dir.file("maps.txt"), &file, &error), Opened::kOk);
+  EXPECT_TRUE(is_open_file(dir.file("maps.txt"), file.get()));
+  EXPECT_TRUE(is_open_file(dir.path() + "/./maps.txt", file.get()));
+  EXPECT_TRUE(is_open_file(dir.file("link"), file.get()));
+  EXPECT_FALSE(is_open_file(dir.file("other.txt"), file.get()));
+  EXPECT_FALSE(is_open_file(dir.file("none.png"), file.get()));
+}
+
 std::vector<std::string> lines_of(const std::string& text, uint64_t limit,
                                   std::vector<bool>* too_long = nullptr) {
   ScratchDir dir;

@@ -285,6 +285,9 @@ int make_overview(const Options& options, std::ostream& out,
   if (open_regular(index_path, &index, &error) != Opened::kOk)
     return fail(err, "cannot read the map index " + index_path + ": " + error +
                          "; name a maps directory that tilegrab wrote");
+  if (is_open_file(output, index.get()))
+    return fail(err, "will not write the picture over the map index " +
+                         index_path + "; name another file with -o");
 
   Reporter reporter(err, index_path);
   Survey found;

@@ -279,6 +279,29 @@ TEST(Overview, CountsAndNamesTheLinesItCannotReadAndDrawsTheRest) {
                        tiles[0].colour, "the tile");
 }
 
+// A maps.txt of nothing but garbage must not flood the terminal.
+TEST(Overview, NamesTheFirstFiftyProblemsAndCountsTheRest) {
+  ScratchDir dir;
+  const std::vector<Tile> tiles = two_by_two();
+  write_maps_dir(dir.path(), {tiles[0]});
+  std::string index;
+  for (int i = 0; i < 60; ++i) index += "garbage\r\n";
+  fixtures::write_text(dir.file("maps.txt"), index + index_line(tiles[0]));
+  Result result = run_overview({"-w", "100", dir.path()});
+  expect_drawn(result, "1 tile drawn, 0 missing, 0 unreadable");
+  const std::string named = "tilegrab-overview: " + dir.file("maps.txt") + ":";
+  EXPECT_TRUE(result.err.starts_with(
+      named + "1: does not start with FRITZ; line skipped\n"))
+      << result.err;
+  EXPECT_NE(result.err.find(named + "50: does not start"), std::string::npos);
+  EXPECT_EQ(result.err.find(named + "51:"), std::string::npos);
+  EXPECT_TRUE(
+      result.err.ends_with("\ntilegrab-overview: 10 more problems not named\n"
+                           "tilegrab-overview: 60 lines of " +
+                           dir.file("maps.txt") + " skipped\n"))
+      << result.err;
+}
+
 TEST(Overview, ReadsNoTileOutsideTheMapsDirectory) {
   ScratchDir root;
   const std::string maps = root.file("maps");
@@ -342,6 +365,15 @@ TEST(Overview, WritesThePictureWhereOTells) {
       << result.out;
   EXPECT_EQ(read_picture(dir.file("out/all.png")).width, 100);
   EXPECT_FALSE(std::filesystem::exists(dir.file("overview.png")));
+
+  // Never over the map index, by whatever name.
+  result = run_overview({"-o", dir.path() + "/./maps.txt", dir.path()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(
+      result.err,
+      "tilegrab-overview: will not write the picture over the map index " +
+          dir.file("maps.txt") + "; name another file with -o\n");
+  EXPECT_EQ(fixtures::read_text(dir.file("maps.txt")).substr(0, 6), "FRITZ ");
 
   result = run_overview({"-o", dir.file("none/all.png"), dir.path()});
   EXPECT_EQ(result.status, 1);
