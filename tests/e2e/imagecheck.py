@@ -2,7 +2,8 @@
 
 Plain textbook decoders, written apart from the map service's encoder so
 that they check it rather than mirror it.  They read what the service and
-gif2png write: a GIF's first image, and 8-bit-or-less palette PNGs.
+gif2png write: a GIF's first image, and 8-bit-or-less palette PNGs; and
+the 8-bit RGB PNGs tilegrab-overview writes.
 """
 
 import struct
@@ -139,31 +140,49 @@ def png_header(data):
     return width, height, depth, colour
 
 
-def read_png(data):
-    width, height, depth, colour = png_header(data)
-    if colour != 3 or depth not in (1, 2, 4, 8):
-        raise ValueError("not a palette PNG")
-    if data[28] != 0:
-        raise ValueError("interlaced PNGs are not read here")
+def _chunks(data):
+    """(kind, body) of each chunk up to IEND, CRCs checked."""
     pos = 8
-    palette = []
-    alpha = b""
-    idat = bytearray()
     while pos < len(data):
         length, kind = struct.unpack(">I4s", data[pos:pos + 8])
         body = data[pos + 8:pos + 8 + length]
         crc = struct.unpack(">I", data[pos + 8 + length:pos + 12 + length])[0]
         if zlib.crc32(kind + body) != crc:
             raise ValueError("bad CRC in chunk %r" % kind)
+        if kind == b"IEND":
+            return
+        yield kind, body
+        pos += 12 + length
+
+
+def read_rgb_png(data):
+    """(width, height, r g b bytes row by row) of an 8-bit RGB PNG."""
+    width, height, depth, colour = png_header(data)
+    if colour != 2 or depth != 8:
+        raise ValueError("not an 8-bit RGB PNG")
+    if data[28] != 0:
+        raise ValueError("interlaced PNGs are not read here")
+    idat = b"".join(body for kind, body in _chunks(data) if kind == b"IDAT")
+    rows = _unfilter(zlib.decompress(idat), 3 * width, height, bpp=3)
+    return width, height, b"".join(rows)
+
+
+def read_png(data):
+    width, height, depth, colour = png_header(data)
+    if colour != 3 or depth not in (1, 2, 4, 8):
+        raise ValueError("not a palette PNG")
+    if data[28] != 0:
+        raise ValueError("interlaced PNGs are not read here")
+    palette = []
+    alpha = b""
+    idat = bytearray()
+    for kind, body in _chunks(data):
         if kind == b"PLTE":
-            palette = [tuple(body[i:i + 3]) for i in range(0, length, 3)]
+            palette = [tuple(body[i:i + 3]) for i in range(0, len(body), 3)]
         elif kind == b"tRNS":
             alpha = body
         elif kind == b"IDAT":
             idat += body
-        elif kind == b"IEND":
-            break
-        pos += 12 + length
     raw = zlib.decompress(bytes(idat))
     stride = (width * depth + 7) // 8
     rows = _unfilter(raw, stride, height)
@@ -177,7 +196,9 @@ def read_png(data):
     return Picture(width, height, palette, bytes(pixels), transparent)
 
 
-def _unfilter(raw, stride, height):
+def _unfilter(raw, stride, height, bpp=1):
+    """The rows of a non-interlaced image; `bpp` bytes make a pixel (one
+    for bit depths up to 8)."""
     rows = []
     prior = bytes(stride)
     pos = 0
@@ -186,19 +207,19 @@ def _unfilter(raw, stride, height):
         line = bytearray(raw[pos + 1:pos + 1 + stride])
         pos += 1 + stride
         if kind == 1:
-            for i in range(1, stride):
-                line[i] = (line[i] + line[i - 1]) & 0xFF
+            for i in range(bpp, stride):
+                line[i] = (line[i] + line[i - bpp]) & 0xFF
         elif kind == 2:
             line = bytearray((a + b) & 0xFF for a, b in zip(line, prior))
         elif kind == 3:
             for i in range(stride):
-                left = line[i - 1] if i else 0
+                left = line[i - bpp] if i >= bpp else 0
                 line[i] = (line[i] + ((left + prior[i]) >> 1)) & 0xFF
         elif kind == 4:
             for i in range(stride):
-                a = line[i - 1] if i else 0
+                a = line[i - bpp] if i >= bpp else 0
                 b = prior[i]
-                c = prior[i - 1] if i else 0
+                c = prior[i - bpp] if i >= bpp else 0
                 p = a + b - c
                 pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
                 pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)

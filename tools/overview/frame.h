@@ -1,0 +1,52 @@
+// The picture's frame: plain latitude and longitude, the same number of
+// pixels for a degree of either, north up, scaled so that the covered
+// extent fills a square of the given size in its longer direction.
+
+#ifndef TILEGRAB_TOOLS_OVERVIEW_FRAME_H_
+#define TILEGRAB_TOOLS_OVERVIEW_FRAME_H_
+
+#include <string>
+
+#include "tools/overview/footprint.h"
+
+namespace overview {
+
+// Pixels [x0, x1) x [y0, y1).
+struct PixelRect {
+  int x0 = 0;
+  int y0 = 0;
+  int x1 = 0;
+  int y1 = 0;
+  int width() const { return x1 - x0; }
+  int height() const { return y1 - y0; }
+};
+
+class Frame {
+ public:
+  // A frame for `extent` at most `max_side` pixels wide and high.  On
+  // failure (an extent too wide to measure in doubles), returns false
+  // and sets `reason`.
+  static bool make(const Box& extent, int max_side, Frame* frame,
+                   std::string* reason);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  const Box& extent() const { return extent_; }
+
+  // Pixel positions, not rounded, of a longitude and a latitude.
+  double x_of(double lon) const { return (lon - extent_.west) * scale_; }
+  double y_of(double lat) const { return (extent_.north - lat) * scale_; }
+
+  // The pixels `box` covers, cut to the picture: at least one.
+  PixelRect rect_of(const Box& box) const;
+
+ private:
+  Box extent_;
+  double scale_ = 1;  // pixels per degree
+  int width_ = 1;
+  int height_ = 1;
+};
+
+}  // namespace overview
+
+#endif  // TILEGRAB_TOOLS_OVERVIEW_FRAME_H_

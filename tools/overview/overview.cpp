@@ -1,0 +1,380 @@
+#include "tools/overview/overview.h"
+
+#include <charconv>
+#include <cstdarg>
+#include <cstdio>
+#include <new>
+
+#include "tools/overview/files.h"
+#include "tools/overview/footprint.h"
+#include "tools/overview/frame.h"
+#include "tools/overview/graticule.h"
+#include "tools/overview/index_line.h"
+#include "tools/overview/png_writer.h"
+#include "tools/overview/raster.h"
+#include "tools/overview/reducer.h"
+
+namespace overview {
+namespace {
+
+const char kProgram[] = "tilegrab-overview";
+const char kUsage[] =
+    "usage: tilegrab-overview [-o FILE.png] [-w WIDTH] [--] MAPS_DIR\n";
+const char kIndexName[] = "maps.txt";
+const char kDefaultOutput[] = "overview.png";
+
+constexpr Rgb kBackground{224, 224, 224};
+constexpr Rgb kOutlineColour{48, 48, 48};
+constexpr Rgb kMissingColour{230, 0, 0};
+
+// Problems past this many are only counted.
+constexpr int kMostNamed = 50;
+
+std::string format(const char* pattern, ...)
+    __attribute__((format(printf, 1, 2)));
+std::string format(const char* pattern, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, pattern);
+  std::vsnprintf(text, sizeof text, pattern, args);
+  va_end(args);
+  return text;
+}
+
+// ---- The command line: one row per option.
+
+struct OptionRow {
+  char letter;
+  bool (*set)(const std::string& value, Options* options, std::string* error);
+};
+
+bool set_output(const std::string& value, Options* options,
+                std::string* error) {
+  if (value.empty()) {
+    *error = "-o takes the name of the picture to write";
+    return false;
+  }
+  options->output = value;
+  return true;
+}
+
+bool set_width(const std::string& value, Options* options, std::string* error) {
+  int width = 0;
+  const char* end = value.data() + value.size();
+  auto [stop, code] = std::from_chars(value.data(), end, width);
+  if (code != std::errc() || stop != end || width < kMinWidth ||
+      width > kMaxWidth) {
+    *error = format("-w takes a whole number of pixels from %d to %d, not '",
+                    kMinWidth, kMaxWidth) +
+             value + "'";
+    return false;
+  }
+  options->width = width;
+  return true;
+}
+
+constexpr OptionRow kOptions[] = {
+    {'o', set_output},
+    {'w', set_width},
+};
+
+const OptionRow* find_option(char letter) {
+  for (const OptionRow& row : kOptions) {
+    if (row.letter == letter) return &row;
+  }
+  return nullptr;
+}
+
+int usage_error(std::ostream& err, const std::string& message) {
+  err << kProgram << ": " << message << "\n" << kUsage;
+  return 2;
+}
+
+// ---- Problems with the maps directory's contents.
+
+class Reporter {
+ public:
+  Reporter(std::ostream& err, std::string index_path)
+      : err_(err), index_path_(std::move(index_path)) {}
+
+  // One problem with line `line` of the map index.
+  void at_line(int line, const std::string& what) {
+    if (named_ == kMostNamed) {
+      ++unnamed_;
+      return;
+    }
+    ++named_;
+    err_ << kProgram << ": " << index_path_ << ":" << line << ": " << what
+         << "\n";
+  }
+
+  void finish() {
+    if (unnamed_ > 0)
+      err_ << kProgram << ": " << unnamed_ << " more problems not named\n";
+  }
+
+ private:
+  std::ostream& err_;
+  std::string index_path_;
+  int named_ = 0;
+  int unnamed_ = 0;
+};
+
+// Reads the index from where it stands, not beyond `limit` bytes:
+// calls placed(number, entry, box) for each line that places a tile on
+// the ground and refused(number, reason) for each other line.  Returns
+// the bytes read.
+template <typename Placed, typename Refused>
+uint64_t read_index(std::FILE* index, uint64_t limit, Placed placed,
+                    Refused refused) {
+  LineReader lines(index, limit);
+  std::string line;
+  bool too_long = false;
+  for (int number = 1; lines.next(&line, &too_long); ++number) {
+    IndexEntry entry;
+    Box box;
+    std::string reason;
+    if (too_long) {
+      refused(number,
+              format("longer than %zu characters", LineReader::kMaxLine));
+    } else if (parse_index_line(line, &entry, &reason) &&
+               footprint(entry, &box, &reason)) {
+      placed(number, entry, box);
+    } else {
+      refused(number, reason);
+    }
+  }
+  return lines.consumed();
+}
+
+// ---- The first reading: what the index holds and how far it reaches.
+
+struct Survey {
+  uint64_t bytes = 0;  // the second reading stops here
+  int placed = 0;
+  int skipped = 0;
+  Box extent;
+};
+
+void survey(std::FILE* index, Reporter* reporter, Survey* result) {
+  auto placed = [result](int, const IndexEntry&, const Box& box) {
+    if (result->placed++ == 0)
+      result->extent = box;
+    else
+      include(&result->extent, box);
+  };
+  auto refused = [result, reporter](int number, const std::string& reason) {
+    ++result->skipped;
+    reporter->at_line(number, reason + "; line skipped");
+  };
+  result->bytes = read_index(index, UINT64_MAX, placed, refused);
+}
+
+// ---- The second reading: the tiles drawn one at a time.
+
+enum Mark : uint8_t { kNoMark, kOutline, kMissing };
+using Marks = Raster<uint8_t>;
+
+struct Counts {
+  int drawn = 0;
+  int missing = 0;
+  int unreadable = 0;
+};
+
+// Draws the tile of `entry` into `place`; false, with `reason` set and
+// `missing` telling whether the file is not there, when it cannot.
+bool draw_tile(const std::string& maps_dir, const IndexEntry& entry,
+               const PixelRect& place, Canvas* canvas, bool* missing,
+               std::string* reason) {
+  *missing = false;
+  if (!is_plain_name(entry.name)) {
+    *reason =
+        "tile name '" + entry.name + "' leaves the maps directory; not read";
+    return false;
+  }
+  std::string path = join_path(maps_dir, entry.name);
+  File file;
+  std::string error;
+  Opened opened = open_regular(path, &file, &error);
+  if (opened != Opened::kOk) {
+    *missing = opened == Opened::kMissing;
+    *reason = path + ": " + error;
+    return false;
+  }
+  TileReducer reducer(canvas, place);
+  if (!read_png(file.get(), &reducer, &error)) {
+    *reason = path + ": " + error;
+    return false;
+  }
+  return true;
+}
+
+void mark(Marks* marks, const PixelRect& place, bool missing) {
+  if (!missing) {
+    draw_outline(place, [marks](int x, int y) {
+      // A missing tile's mark stays on top of its neighbours' outlines.
+      if (marks->contains(x, y) && marks->at(x, y) == kNoMark)
+        marks->at(x, y) = kOutline;
+    });
+    return;
+  }
+  auto plot = [marks](int x, int y) { marks->set(x, y, kMissing); };
+  draw_outline(place, plot);
+  if (place.width() > 2 && place.height() > 2)
+    draw_outline({place.x0 + 1, place.y0 + 1, place.x1 - 1, place.y1 - 1},
+                 plot);
+  draw_cross(place, plot);
+}
+
+void draw_tiles(std::FILE* index, uint64_t bytes, const Options& options,
+                const Frame& frame, Canvas* canvas, Marks* marks,
+                Reporter* reporter, Counts* counts) {
+  auto placed = [&](int number, const IndexEntry& entry, const Box& box) {
+    PixelRect place = frame.rect_of(box);
+    bool missing = false;
+    std::string reason;
+    if (draw_tile(options.maps_dir, entry, place, canvas, &missing, &reason)) {
+      ++counts->drawn;
+      mark(marks, place, false);
+      return;
+    }
+    ++(missing ? counts->missing : counts->unreadable);
+    reporter->at_line(number, reason);
+    mark(marks, place, true);
+  };
+  // The first reading has named the lines that place no tile.
+  read_index(index, bytes, placed, [](int, const std::string&) {});
+}
+
+void apply_marks(const Marks& marks, Canvas* canvas) {
+  for (int y = 0; y < canvas->height(); ++y) {
+    for (int x = 0; x < canvas->width(); ++x) {
+      uint8_t m = marks.at(x, y);
+      if (m == kOutline) canvas->at(x, y) = kOutlineColour;
+      if (m == kMissing) canvas->at(x, y) = kMissingColour;
+    }
+  }
+}
+
+std::string count_of(int n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string summary(const std::string& output, const Counts& counts,
+                    const Box& extent) {
+  return output + ": " + count_of(counts.drawn, "tile", "tiles") + " drawn, " +
+         std::to_string(counts.missing) + " missing, " +
+         std::to_string(counts.unreadable) + " unreadable; " +
+         format("latitude %.4f to %.4f, longitude %.4f to %.4f", extent.south,
+                extent.north, extent.west, extent.east);
+}
+
+int fail(std::ostream& err, const std::string& message) {
+  err << kProgram << ": " << message << "\n";
+  return 1;
+}
+
+int make_overview(const Options& options, std::ostream& out,
+                  std::ostream& err) {
+  std::string index_path = join_path(options.maps_dir, kIndexName);
+  std::string output = options.output.empty()
+                           ? join_path(options.maps_dir, kDefaultOutput)
+                           : options.output;
+  File index;
+  std::string error;
+  if (open_regular(index_path, &index, &error) != Opened::kOk)
+    return fail(err, "cannot read the map index " + index_path + ": " + error +
+                         "; name a maps directory that tilegrab wrote");
+  if (is_open_file(output, index.get()))
+    return fail(err, "will not write the picture over the map index " +
+                         index_path + "; name another file with -o");
+
+  Reporter reporter(err, index_path);
+  Survey found;
+  survey(index.get(), &reporter, &found);
+  if (std::ferror(index.get()))
+    return fail(err, "cannot read the map index " + index_path);
+  if (found.bytes == 0)
+    return fail(err, "the map index " + index_path +
+                         " is empty; run tilegrab for the area first");
+  if (found.placed == 0) {
+    reporter.finish();
+    return fail(err,
+                "no line of " + index_path + " places a tile; nothing to draw");
+  }
+  Frame frame;
+  if (!Frame::make(found.extent, options.width, &frame, &error)) {
+    reporter.finish();
+    return fail(err, error + "; nothing drawn");
+  }
+
+  Canvas canvas(frame.width(), frame.height(), kBackground);
+  Marks marks(frame.width(), frame.height(), kNoMark);
+  Counts counts;
+  if (std::fseek(index.get(), 0, SEEK_SET) != 0)
+    return fail(err, "cannot read the map index " + index_path + " again");
+  draw_tiles(index.get(), found.bytes, options, frame, &canvas, &marks,
+             &reporter, &counts);
+  draw_grid_lines(&canvas, frame);
+  apply_marks(marks, &canvas);
+  draw_grid_labels(&canvas, frame);
+  reporter.finish();
+  if (found.skipped > 0)
+    err << kProgram << ": " << count_of(found.skipped, "line", "lines")
+        << " of " << index_path << " skipped\n";
+
+  auto write = [&canvas](std::FILE* file, std::string* reason) {
+    return write_png(canvas, file, reason);
+  };
+  if (!write_file(output, write, &error))
+    return fail(err, "cannot write " + output + ": " + error +
+                         "; check that its directory is writable");
+  out << summary(output, counts, found.extent) << "\n";
+  return 0;
+}
+
+}  // namespace
+
+int parse_command_line(const std::vector<std::string>& args, Options* options,
+                       std::ostream& err) {
+  size_t i = 0;
+  for (; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--") {
+      ++i;
+      break;
+    }
+    // A lone "-" is a name, as everywhere.
+    if (arg.size() < 2 || arg[0] != '-') break;
+    const OptionRow* row = find_option(arg[1]);
+    if (!row) return usage_error(err, "unknown option " + arg.substr(0, 2));
+    std::string value = arg.substr(2);
+    if (value.empty()) {
+      if (++i == args.size())
+        return usage_error(err, "option " + arg + " needs a value");
+      value = args[i];
+    }
+    std::string error;
+    if (!row->set(value, options, &error)) return usage_error(err, error);
+  }
+  if (i == args.size()) return usage_error(err, "no maps directory named");
+  if (args.size() - i > 1)
+    return usage_error(
+        err, "one maps directory only, not also '" + args[i + 1] + "'");
+  options->maps_dir = args[i];
+  return -1;
+}
+
+int run(const std::vector<std::string>& args, std::ostream& out,
+        std::ostream& err) {
+  Options options;
+  int status = parse_command_line(args, &options, err);
+  if (status >= 0) return status;
+  try {
+    return make_overview(options, out, err);
+  } catch (const std::bad_alloc&) {
+    return fail(err, "out of memory; try a smaller -w");
+  }
+}
+
+}  // namespace overview

@@ -1,0 +1,488 @@
+#include "tools/overview/overview.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+#include "tools/overview/test_support.h"
+
+namespace overview {
+namespace {
+
+using fixtures::PngLayout;
+using fixtures::Rgba;
+using fixtures::ScratchDir;
+
+constexpr double kPi = 3.141592653589793;
+const Rgb kBackground{224, 224, 224};
+const Rgb kOutline{48, 48, 48};
+const Rgb kMissing{230, 0, 0};
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+Result run_overview(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  Result result;
+  result.status = run(args, out, err);
+  result.out = out.str();
+  result.err = err.str();
+  return result;
+}
+
+// A tile of a test maps directory: the scrape edition's 900 x 900 pixels
+// at 1:300000 in the index line; the PNG itself is smaller, which the
+// overview takes in its stride.
+struct Tile {
+  double lat;
+  double lon;
+  Rgb colour;
+  std::string name;
+};
+
+std::string index_line(const Tile& tile) {
+  char line[200];
+  std::snprintf(line, sizeof line, "FRITZ %s 300000 900 900 %.6f %.6f\r\n",
+                tile.name.c_str(), tile.lat, tile.lon);
+  return line;
+}
+
+// The ground of such a tile, worked out afresh from the scrape
+// edition's grid: d = 300000 x 1e-6 x 1.5 = 0.45 degrees, d x 1000 / 780
+// high, d x 1.25 / cos(latitude) wide.
+Box ground(const Tile& tile) {
+  double half_height = 0.45 * 1000 / 780 / 2;
+  double half_width = 0.45 * 1.25 / std::cos(tile.lat * kPi / 180) / 2;
+  return {tile.lat - half_height, tile.lat + half_height, tile.lon - half_width,
+          tile.lon + half_width};
+}
+
+// A position as the index line gives it, to six decimals.
+double written(double degrees) { return std::round(degrees * 1e6) / 1e6; }
+
+// Four tiles as the scrape edition lays them from 47 N, 8 E: rows a
+// latitude step apart, tiles a longitude step of their row apart.
+std::vector<Tile> two_by_two() {
+  const double lat_step = 0.45 * 0.9 * 1000 / 780;
+  auto lon_step = [](double lat) {
+    return 0.45 * 0.9 * 1.25 / std::cos(lat * kPi / 180);
+  };
+  const double north = 47 + lat_step;
+  return {
+      {47, 8, {200, 30, 30}, "sw.png"},
+      {47, written(8 + lon_step(47)), {30, 160, 60}, "se.png"},
+      {written(north), 8, {40, 60, 200}, "nw.png"},
+      {written(north), written(8 + lon_step(north)), {220, 200, 40}, "ne.png"},
+  };
+}
+
+// Writes each tile's PNG, a solid 30 x 30, and the map index of them all
+// into `dir`.
+void write_maps_dir(const std::string& dir, const std::vector<Tile>& tiles,
+                    PngLayout layout = PngLayout::kPalette) {
+  std::string index;
+  for (const Tile& tile : tiles) {
+    index += index_line(tile);
+    Rgba colour{tile.colour.red, tile.colour.green, tile.colour.blue, 255};
+    fixtures::write_png_file(dir + "/" + tile.name,
+                             fixtures::solid(30, 30, colour), layout);
+  }
+  fixtures::write_text(dir + "/maps.txt", index);
+}
+
+// Where the picture puts positions: the tiles' common extent, scaled so
+// that its longer side fills `size` pixels.
+struct Placement {
+  Box extent;
+  double scale;
+
+  Placement(const std::vector<Tile>& tiles, int size) {
+    extent = ground(tiles[0]);
+    for (const Tile& tile : tiles) {
+      Box box = ground(tile);
+      extent.south = std::min(extent.south, box.south);
+      extent.north = std::max(extent.north, box.north);
+      extent.west = std::min(extent.west, box.west);
+      extent.east = std::max(extent.east, box.east);
+    }
+    scale =
+        size / std::max(extent.east - extent.west, extent.north - extent.south);
+  }
+  // Rounded as tile edges are.
+  int x(double lon) const {
+    return int(std::lround((lon - extent.west) * scale));
+  }
+  int y(double lat) const {
+    return int(std::lround((extent.north - lat) * scale));
+  }
+  // A point of a tile's ground, by fractions of its width and height
+  // from its north-west corner.
+  std::pair<int, int> in(const Tile& tile, double across, double down) const {
+    Box box = ground(tile);
+    return {x(box.west + across * (box.east - box.west)),
+            y(box.north - down * (box.north - box.south))};
+  }
+};
+
+fixtures::RgbPicture read_picture(const std::string& path) {
+  fixtures::RgbPicture picture;
+  std::string error;
+  EXPECT_TRUE(fixtures::read_rgb_file(path, &picture, &error)) << error;
+  return picture;
+}
+
+// Most of the 7 x 7 pixels around a point have the colour: a grid line
+// may cross it.
+void expect_colour_around(const fixtures::RgbPicture& picture,
+                          std::pair<int, int> at, Rgb colour,
+                          const std::string& what) {
+  EXPECT_GE(fixtures::count_around(picture, at.first, at.second, 3, colour), 34)
+      << what << " at " << at.first << "," << at.second;
+}
+
+// A missing tile's red mark within a pixel of a point.
+void expect_marked(const fixtures::RgbPicture& picture, std::pair<int, int> at,
+                   const std::string& what) {
+  EXPECT_GE(fixtures::count_around(picture, at.first, at.second, 1, kMissing),
+            1)
+      << what << " at " << at.first << "," << at.second;
+}
+
+// A run that wrote its picture, and the counts in its summary line.
+void expect_drawn(const Result& result, const std::string& counts) {
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find(": " + counts + "; "), std::string::npos)
+      << result.out;
+}
+
+TEST(Overview, DrawsATwoByTwoGridWhereTheGridPutsIt) {
+  ScratchDir dir;
+  const std::vector<Tile> tiles = two_by_two();
+  write_maps_dir(dir.path(), tiles);
+  Result result = run_overview({"-w", "400", dir.path()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+
+  const Placement place(tiles, 400);
+  char summary[300];
+  std::snprintf(summary, sizeof summary,
+                "%s/overview.png: 4 tiles drawn, 0 missing, 0 unreadable; "
+                "latitude %.4f to %.4f, longitude %.4f to %.4f\n",
+                dir.path().c_str(), place.extent.south, place.extent.north,
+                place.extent.west, place.extent.east);
+  EXPECT_EQ(result.out, summary);
+
+  fixtures::RgbPicture picture = read_picture(dir.file("overview.png"));
+  EXPECT_EQ(picture.width, 400);  // wider than high at 47 N
+  EXPECT_EQ(
+      picture.height,
+      std::lround((place.extent.north - place.extent.south) * place.scale));
+  for (const Tile& tile : tiles) {
+    // Its middle, and the corner away from the other three.
+    expect_colour_around(picture, place.in(tile, 0.5, 0.5), tile.colour,
+                         tile.name + " middle");
+    double across = tile.name[1] == 'w' ? 0.1 : 0.9;
+    double down = tile.name[0] == 'n' ? 0.1 : 0.9;
+    expect_colour_around(picture, place.in(tile, across, down), tile.colour,
+                         tile.name + " outer corner");
+  }
+  // Where two tiles overlap, the later line's tile lies on top: the
+  // eastern tile over the western one, the northern row over the
+  // southern.
+  const Tile& sw = tiles[0];
+  const Tile& se = tiles[1];
+  const Tile& nw = tiles[2];
+  Box sw_ground = ground(sw), se_ground = ground(se), nw_ground = ground(nw);
+  int middle_y = place.y(sw.lat);
+  int overlap_x = place.x((sw_ground.east + se_ground.west) / 2);
+  EXPECT_GE(
+      fixtures::count_around(picture, overlap_x, middle_y + 8, 2, se.colour),
+      20);
+  int overlap_y = place.y((sw_ground.north + nw_ground.south) / 2);
+  EXPECT_EQ(picture.at(place.x(sw.lon) + 20, overlap_y), nw.colour);
+  // Each tile's outline shows, its own edges included where a later
+  // tile covers them.
+  EXPECT_EQ(picture.at(place.x(sw_ground.west), middle_y + 5), kOutline);
+  EXPECT_EQ(picture.at(place.x(se_ground.west), middle_y + 5), kOutline);
+  EXPECT_EQ(picture.at(place.x(sw_ground.east) - 1, middle_y + 5), kOutline);
+  EXPECT_EQ(picture.at(place.x(sw.lon) + 20, place.y(sw_ground.south) - 1),
+            kOutline);
+  EXPECT_EQ(picture.at(place.x(sw.lon) + 20, place.y(sw_ground.north)),
+            kOutline);
+}
+
+TEST(Overview, MarksATileWhosePngIsMissing) {
+  ScratchDir dir;
+  const std::vector<Tile> tiles = two_by_two();
+  write_maps_dir(dir.path(), tiles);
+  std::filesystem::remove(dir.file("nw.png"));
+  Result result = run_overview({"-w", "400", dir.path()});
+  expect_drawn(result, "3 tiles drawn, 1 missing, 0 unreadable");
+  EXPECT_EQ(result.err, "tilegrab-overview: " + dir.file("maps.txt") +
+                            ":3: " + dir.file("nw.png") +
+                            ": No such file or directory\n");
+
+  fixtures::RgbPicture picture = read_picture(dir.file("overview.png"));
+  const Placement place(tiles, 400);
+  const Tile& nw = tiles[2];
+  // A red frame with a cross, on the empty ground.
+  expect_marked(picture, place.in(nw, 0.25, 0.25), "on cross");
+  expect_marked(picture, place.in(nw, 0.75, 0.25), "on cross");
+  EXPECT_EQ(picture.at(0, place.y(nw.lat) + 10), kMissing);
+  EXPECT_EQ(picture.at(place.x(nw.lon) - 10, 0), kMissing);
+  auto empty = place.in(nw, 0.3, 0.6);
+  EXPECT_GE(fixtures::count_around(picture, empty.first, empty.second, 2,
+                                   kBackground),
+            20);
+  // The others are drawn as before.
+  for (const Tile& tile : {tiles[0], tiles[1], tiles[3]})
+    expect_colour_around(picture, place.in(tile, 0.5, 0.5), tile.colour,
+                         tile.name);
+}
+
+TEST(Overview, CountsAndNamesTheLinesItCannotReadAndDrawsTheRest) {
+  ScratchDir dir;
+  const std::vector<Tile> tiles = two_by_two();
+  write_maps_dir(dir.path(), {tiles[0]});
+  fixtures::write_text(dir.file("maps.txt"),
+                       "garbage\r\n" + index_line(tiles[0]) +
+                           "FRITZ x.png 300000 640 480 47.000000 8.000000\r\n"
+                           "FRITZ x.png 300000 900 900 nan 8.000000\r\n"
+                           "\r\n"
+                           "FRITZ x.png 300000 900 900 47.000000\r\n" +
+                           std::string(5000, 'F') + "\n");
+  Result result = run_overview({"-w", "200", dir.path()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::string index = "tilegrab-overview: " + dir.file("maps.txt");
+  EXPECT_EQ(
+      result.err,
+      index + ":1: does not start with FRITZ; line skipped\n" + index +
+          ":3: image size 640x480 is none that tilegrab writes (900, 1332 or "
+          "1998 square); line skipped\n" +
+          index + ":4: latitude is not a finite number; line skipped\n" +
+          index + ":5: empty line; line skipped\n" + index +
+          ":6: fewer than six fields after FRITZ; line skipped\n" + index +
+          ":7: longer than 4096 characters; line skipped\n"
+          "tilegrab-overview: 6 lines of " +
+          dir.file("maps.txt") + " skipped\n");
+  expect_drawn(result, "1 tile drawn, 0 missing, 0 unreadable");
+  // The one tile fills the picture.
+  fixtures::RgbPicture picture = read_picture(dir.file("overview.png"));
+  expect_colour_around(picture, {picture.width / 2, picture.height / 2},
+                       tiles[0].colour, "the tile");
+}
+
+// A maps.txt of nothing but garbage must not flood the terminal.
+TEST(Overview, NamesTheFirstFiftyProblemsAndCountsTheRest) {
+  ScratchDir dir;
+  const std::vector<Tile> tiles = two_by_two();
+  write_maps_dir(dir.path(), {tiles[0]});
+  std::string index;
+  for (int i = 0; i < 60; ++i) index += "garbage\r\n";
+  fixtures::write_text(dir.file("maps.txt"), index + index_line(tiles[0]));
+  Result result = run_overview({"-w", "100", dir.path()});
+  expect_drawn(result, "1 tile drawn, 0 missing, 0 unreadable");
+  const std::string named = "tilegrab-overview: " + dir.file("maps.txt") + ":";
+  EXPECT_TRUE(result.err.starts_with(
+      named + "1: does not start with FRITZ; line skipped\n"))
+      << result.err;
+  EXPECT_NE(result.err.find(named + "50: does not start"), std::string::npos);
+  EXPECT_EQ(result.err.find(named + "51:"), std::string::npos);
+  EXPECT_TRUE(
+      result.err.ends_with("\ntilegrab-overview: 10 more problems not named\n"
+                           "tilegrab-overview: 60 lines of " +
+                           dir.file("maps.txt") + " skipped\n"))
+      << result.err;
+}
+
+TEST(Overview, ReadsNoTileOutsideTheMapsDirectory) {
+  ScratchDir root;
+  const std::string maps = root.file("maps");
+  std::filesystem::create_directory(maps);
+  std::vector<Tile> tiles = two_by_two();
+  write_maps_dir(root.path(), {tiles[1]});  // there, but out of bounds
+  write_maps_dir(maps, {tiles[0]});
+  tiles[1].name = "../se.png";
+  fixtures::write_text(maps + "/maps.txt",
+                       index_line(tiles[0]) + index_line(tiles[1]));
+
+  Result result = run_overview({"-w", "200", maps});
+  expect_drawn(result, "1 tile drawn, 0 missing, 1 unreadable");
+  EXPECT_EQ(result.err, "tilegrab-overview: " + maps +
+                            "/maps.txt:2: tile name '../se.png' leaves the "
+                            "maps directory; not read\n");
+  fixtures::RgbPicture picture = read_picture(maps + "/overview.png");
+  const Placement place({tiles[0], tiles[1]}, 200);
+  expect_marked(picture, place.in(tiles[1], 0.75, 0.75), "on cross");
+  auto middle = place.in(tiles[1], 0.5, 0.5);
+  EXPECT_EQ(fixtures::count_around(picture, middle.first, middle.second, 3,
+                                   tiles[1].colour),
+            0);
+}
+
+TEST(Overview, MarksAnUnreadablePngAndDrawsTransparencyAsGround) {
+  ScratchDir dir;
+  std::vector<Tile> tiles = two_by_two();
+  write_maps_dir(dir.path(), {tiles[0], tiles[1]},
+                 PngLayout::kPaletteInterlaced);
+  fixtures::write_text(dir.file("se.png"), "GIF89a, not a PNG");
+  // The western tile's left half is transparent.
+  fixtures::Picture half = fixtures::solid(30, 30, {200, 30, 30, 255});
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 15; ++x) half.pixels[y * 30 + x] = {0, 0, 0, 0};
+  fixtures::write_png_file(dir.file("sw.png"), half,
+                           PngLayout::kPaletteInterlaced);
+
+  Result result = run_overview({"-w", "300", dir.path()});
+  expect_drawn(result, "1 tile drawn, 0 missing, 1 unreadable");
+  EXPECT_EQ(result.err, "tilegrab-overview: " + dir.file("maps.txt") +
+                            ":2: " + dir.file("se.png") +
+                            ": cannot read the PNG: Not a PNG file\n");
+  fixtures::RgbPicture picture = read_picture(dir.file("overview.png"));
+  const Placement place({tiles[0], tiles[1]}, 300);
+  expect_colour_around(picture, place.in(tiles[0], 0.25, 0.7), kBackground,
+                       "transparent half");
+  expect_colour_around(picture, place.in(tiles[0], 0.7, 0.3), tiles[0].colour,
+                       "opaque half");
+  expect_marked(picture, place.in(tiles[1], 0.5, 0.5), "middle of the cross");
+}
+
+TEST(Overview, WritesThePictureWhereOTells) {
+  ScratchDir dir;
+  write_maps_dir(dir.path(), two_by_two());
+  std::filesystem::create_directory(dir.file("out"));
+  Result result =
+      run_overview({"-o", dir.file("out/all.png"), "-w", "100", dir.path()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(result.out.starts_with(dir.file("out/all.png") + ": 4 tiles"))
+      << result.out;
+  EXPECT_EQ(read_picture(dir.file("out/all.png")).width, 100);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("overview.png")));
+
+  // Never over the map index, by whatever name.
+  result = run_overview({"-o", dir.path() + "/./maps.txt", dir.path()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(
+      result.err,
+      "tilegrab-overview: will not write the picture over the map index " +
+          dir.file("maps.txt") + "; name another file with -o\n");
+  EXPECT_EQ(fixtures::read_text(dir.file("maps.txt")).substr(0, 6), "FRITZ ");
+
+  result = run_overview({"-o", dir.file("none/all.png"), dir.path()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "tilegrab-overview: cannot write " +
+                            dir.file("none/all.png") +
+                            ": No such file or directory; check that its "
+                            "directory is writable\n");
+}
+
+TEST(Overview, EndsWithStatusOneWhenThereIsNothingToDraw) {
+  ScratchDir dir;
+  const std::string index = dir.file("maps.txt");
+  struct Case {
+    const char* contents;  // nullptr: no maps.txt at all
+    std::string err;
+  };
+  const Case cases[] = {
+      {nullptr, "tilegrab-overview: cannot read the map index " + index +
+                    ": No such file or directory; name a maps directory that "
+                    "tilegrab wrote\n"},
+      {"", "tilegrab-overview: the map index " + index +
+               " is empty; run tilegrab for the area first\n"},
+      {"FRITZ\r\n", "tilegrab-overview: " + index +
+                        ":1: fewer than six fields after FRITZ; line "
+                        "skipped\ntilegrab-overview: no line of " +
+                        index + " places a tile; nothing to draw\n"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(index);
+    if (c.contents) fixtures::write_text(index, c.contents);
+    Result result = run_overview({dir.path()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("overview.png")));
+  }
+  Result result = run_overview({dir.file("nowhere")});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(result.err.starts_with(
+      "tilegrab-overview: cannot read the map index " +
+      dir.file("nowhere/maps.txt") + ": No such file or directory"))
+      << result.err;
+}
+
+TEST(CommandLine, TakesTheOptionsBeforeTheMapsDirectory) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string maps_dir;
+    std::string output;
+    int width;
+  };
+  const Case cases[] = {
+      {{"maps"}, "maps", "", 1600},
+      {{"-w", "800", "-o", "o.png", "maps/"}, "maps/", "o.png", 800},
+      {{"-w16", "-oo.png", "maps"}, "maps", "o.png", 16},
+      {{"-w", "8192", "-w", "900", "maps"}, "maps", "", 900},
+      {{"-o", "-w", "--", "-maps"}, "-maps", "-w", 1600},
+      {{"-"}, "-", "", 1600},
+  };
+  for (const Case& c : cases) {
+    Options options;
+    std::ostringstream err;
+    EXPECT_EQ(parse_command_line(c.args, &options, err), -1) << err.str();
+    EXPECT_EQ(options.maps_dir, c.maps_dir);
+    EXPECT_EQ(options.output, c.output);
+    EXPECT_EQ(options.width, c.width);
+    EXPECT_EQ(err.str(), "");
+  }
+}
+
+TEST(CommandLine, RefusesAWrongCommandLineWithStatusTwo) {
+  const std::string usage =
+      "usage: tilegrab-overview [-o FILE.png] [-w WIDTH] [--] MAPS_DIR\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{}, "no maps directory named"},
+      {{"-w", "800"}, "no maps directory named"},
+      {{"--"}, "no maps directory named"},
+      {{"-x", "maps"}, "unknown option -x"},
+      {{"-help", "maps"}, "unknown option -h"},
+      {{"maps", "-w"}, "one maps directory only, not also '-w'"},
+      {{"a", "b"}, "one maps directory only, not also 'b'"},
+      {{"-w"}, "option -w needs a value"},
+      {{"maps", "-o"}, "one maps directory only, not also '-o'"},
+      {{"-o"}, "option -o needs a value"},
+      {{"-o", "", "maps"}, "-o takes the name of the picture to write"},
+      {{"-w", "wide", "maps"},
+       "-w takes a whole number of pixels from 16 to 8192, not 'wide'"},
+      {{"-w", "15", "maps"},
+       "-w takes a whole number of pixels from 16 to 8192, not '15'"},
+      {{"-w", "8193", "maps"},
+       "-w takes a whole number of pixels from 16 to 8192, not '8193'"},
+      {{"-w", "800px", "maps"},
+       "-w takes a whole number of pixels from 16 to 8192, not '800px'"},
+      {{"-w", "99999999999999", "maps"},
+       "-w takes a whole number of pixels from 16 to 8192, not "
+       "'99999999999999'"},
+  };
+  for (const Case& c : cases) {
+    Result result = run_overview(c.args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "tilegrab-overview: " + c.message + "\n" + usage);
+  }
+}
+
+}  // namespace
+}  // namespace overview
