@@ -20,9 +20,9 @@ std::vector<Span> spans(int source, int target) {
   std::vector<Span> result(static_cast<size_t>(target));
   uint64_t s = static_cast<uint64_t>(source);
   uint64_t t = static_cast<uint64_t>(target);
-  for (uint64_t k = 0; k < t; ++k) {
-    auto first = static_cast<uint32_t>(k * s / t);
-    auto end = static_cast<uint32_t>((k + 1) * s / t);
+  for (size_t k = 0; k < result.size(); ++k) {
+    auto first = static_cast<uint32_t>(uint64_t{k} * s / t);
+    auto end = static_cast<uint32_t>((uint64_t{k} + 1) * s / t);
     result[k] = {first, std::max(end, first + 1)};
   }
   return result;
