@@ -55,5 +55,7 @@ void terse_terminate() noexcept {
 
 // The handler every program starts with (see above).
 namespace __cxxabiv1 {
+// The name is the C++ runtime's own, so the naming checks do not apply.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,readability-identifier-naming)
 std::terminate_handler __terminate_handler = tilegrab::terse_terminate;
 }  // namespace __cxxabiv1

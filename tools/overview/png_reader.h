@@ -14,7 +14,7 @@ namespace overview {
 constexpr int kMaxPngSide = 16384;
 // An interlaced PNG is only whole after its last pass, so it is read
 // into memory at once; this many pixels at the most.
-constexpr int64_t kMaxInterlacedPixels = 4096 * 4096;
+constexpr int64_t kMaxInterlacedPixels = int64_t{4096} * 4096;
 
 // Takes the rows of one picture.
 class RowSink {
