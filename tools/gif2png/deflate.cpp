@@ -177,9 +177,9 @@ void canonical_codes(const uint8_t* lengths, int count, uint16_t* codes) {
       continue;
     }
     uint16_t c = next[len]++;
-    uint16_t reversed = 0;
-    for (int i = 0; i < len; ++i) reversed |= ((c >> i) & 1) << (len - 1 - i);
-    codes[s] = reversed;
+    unsigned reversed = 0;
+    for (int i = 0; i < len; ++i) reversed |= ((c >> i) & 1u) << (len - 1 - i);
+    codes[s] = static_cast<uint16_t>(reversed);
   }
 }
 

@@ -14,7 +14,7 @@ namespace gif2png {
 namespace {
 
 constexpr DeflateEffort kQuick{8, 0};
-constexpr DeflateEffort kThorough{4, 1};
+constexpr DeflateEffort kThorough{8, 1};
 // Below this many bytes of rows, Effort::kBest also makes the quick
 // stream and keeps the smaller, which costs next to nothing; above it the
 // thorough one wins by a wide margin.
