@@ -8,6 +8,8 @@
 #include <cstring>
 #include <queue>
 
+#include "tools/gif2png/parallel.h"
+
 namespace gif2png {
 namespace {
 
@@ -382,10 +384,14 @@ struct Match {
 // done.
 class MatchFinder {
  public:
-  MatchFinder(std::span<const uint8_t> data, size_t stride, int depth)
+  // The hash chains link places that begin with the same `hashed` (3 or
+  // 4) bytes.
+  MatchFinder(std::span<const uint8_t> data, size_t stride, int depth,
+              size_t hashed)
       : data_(data.data()),
         size_(data.size()),
         depth_(depth),
+        hashed_(hashed),
         head_(size_t{1} << kHashBits, -1),
         previous_(kWindow, -1),
         run_head_(size_t{1} << kHashBits, -1),
@@ -416,7 +422,8 @@ class MatchFinder {
           static_cast<uint16_t>(std::min<size_t>(run_before_, kMaxMatch));
     }
     if (pos > 0 && p[-1] == p[0] && p[1] == p[0] && p[2] == p[0]) return;
-    uint32_t h = hash(p);
+    if (pos + hashed_ > size_) return;
+    uint32_t h = chain_hash(p);
     previous_[pos & (kWindow - 1)] = head_[h];
     head_[h] = static_cast<int32_t>(pos);
   }
@@ -437,7 +444,7 @@ class MatchFinder {
       consider(pos, pos - d, limit, &best);
       if (best.length == limit) return best;
     }
-    int32_t candidate = head_[hash(p)];
+    int32_t candidate = pos + hashed_ <= size_ ? head_[chain_hash(p)] : -1;
     for (int steps = depth_; steps > 0 && candidate >= 0; --steps) {
       size_t c = static_cast<size_t>(candidate);
       if (c >= pos || pos - c > kWindow) break;
@@ -590,6 +597,10 @@ class MatchFinder {
     return (v * 2654435761u) >> (32 - kHashBits);
   }
 
+  uint32_t chain_hash(const uint8_t* p) const {
+    return hashed_ == 4 ? hash4(p) : hash(p);
+  }
+
   void consider(size_t pos, size_t from, size_t limit, Match* best) {
     const uint8_t* a = data_ + pos;
     const uint8_t* b = data_ + from;
@@ -618,6 +629,7 @@ class MatchFinder {
   const uint8_t* data_;
   size_t size_;
   int depth_;
+  size_t hashed_;
   std::vector<Match>* improvements_ = nullptr;
   std::array<size_t, 8> distances_ = {};
   int distance_count_ = 0;
@@ -641,6 +653,7 @@ class TokenStream {
   }
   void literal(uint8_t byte) { add(Token::literal(byte), 1); }
   void copy(Match m) { add(Token::copy(m.length, m.distance), m.length); }
+  void token(Token t) { add(t, t.distance() ? t.length() : 1); }
   void finish() {
     blocks_.write(tokens_, block_start_, position_, true);
     bits_.flush();
@@ -753,24 +766,18 @@ class OptimalParser {
   OptimalParser(std::span<const uint8_t> data, MatchFinder* finder, int passes)
       : data_(data), finder_(finder), passes_(passes) {}
 
-  bool run(TokenStream* out, size_t give_up_above) {
-    for (size_t start = 0; start < data_.size(); start += kStretch) {
-      size_t end = std::min(data_.size(), start + kStretch);
-      find_copies(start, end);
+  // The tokens of the bytes from `begin` to `end`.
+  void run(size_t begin, size_t end, std::vector<Token>* tokens) {
+    for (size_t start = begin; start < end; start += kStretch) {
+      size_t stop = std::min(end, start + kStretch);
+      find_copies(start, stop);
       for (int pass = 0; pass < passes_; ++pass) {
-        choose(start, end);
-        collect(start, end);
+        choose(start, stop);
+        collect(start, stop);
         model_.learn(chosen_);
       }
-      for (Token t : chosen_) {
-        if (t.distance() == 0)
-          out->literal(static_cast<uint8_t>(t.value));
-        else
-          out->copy(Match{t.length(), t.distance()});
-      }
-      if (give_up_above && out->bytes_written() > give_up_above) return false;
+      tokens->insert(tokens->end(), chosen_.begin(), chosen_.end());
     }
-    return true;
   }
 
  private:
@@ -948,6 +955,63 @@ class OptimalParser {
   std::vector<Token> chosen_;
 };
 
+// The cost-based parse takes most of -O's time, so the data is cut into
+// up to kSegments pieces of whole rows, parsed side by side.  Each piece
+// sees the window before it as the whole stream does, so only its first
+// stretch loses the costs learnt before it.  How the data is cut depends
+// on its size alone: the stream is the same on every machine.
+constexpr size_t kSegments = 8;
+constexpr size_t kMinSegment = size_t{1} << 17;
+
+struct Segment {
+  size_t begin;
+  size_t end;
+};
+
+std::vector<Segment> segments_of(size_t size, size_t stride) {
+  const size_t rows = (size + stride - 1) / stride;
+  const size_t count =
+      std::min({kSegments, std::max<size_t>(1, size / kMinSegment), rows});
+  std::vector<Segment> parts;
+  for (size_t k = 0; k < count; ++k) {
+    size_t begin = std::min(size, rows * k / count * stride);
+    size_t end = std::min(size, rows * (k + 1) / count * stride);
+    if (end > begin) parts.push_back(Segment{begin, end});
+  }
+  return parts;
+}
+
+// The tokens of `part`, from a finder of its own that starts out knowing
+// the window before it.
+std::vector<Token> parse_segment(std::span<const uint8_t> data, size_t stride,
+                                 DeflateEffort effort, Segment part) {
+  // Four-byte chains: the parse drops far three-byte copies anyway, and
+  // those come from the distances where images repeat.
+  MatchFinder finder(data, stride, effort.chain_depth, 4);
+  for (size_t pos = part.begin > kWindow ? part.begin - kWindow : 0;
+       pos < part.begin; ++pos)
+    finder.insert(pos);
+  std::vector<Token> tokens;
+  OptimalParser(data, &finder, effort.optimal_passes)
+      .run(part.begin, part.end, &tokens);
+  return tokens;
+}
+
+bool parse_optimal(std::span<const uint8_t> data, size_t stride,
+                   DeflateEffort effort, TokenStream* out,
+                   size_t give_up_above) {
+  const std::vector<Segment> parts = segments_of(data.size(), stride);
+  std::vector<std::vector<Token>> tokens(parts.size());
+  for_each_index(parts.size(), [&](size_t k) {
+    tokens[k] = parse_segment(data, stride, effort, parts[k]);
+  });
+  for (const std::vector<Token>& piece : tokens) {
+    for (Token t : piece) out->token(t);
+    if (give_up_above && out->bytes_written() > give_up_above) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::vector<uint8_t> zlib_compress(std::span<const uint8_t> data, size_t stride,
@@ -955,11 +1019,14 @@ std::vector<uint8_t> zlib_compress(std::span<const uint8_t> data, size_t stride,
   std::vector<uint8_t> out = {0x78, 0xda};
   {
     TokenStream stream(&out, data);
-    MatchFinder finder(data, std::max<size_t>(stride, 1), effort.chain_depth);
-    bool whole = effort.optimal_passes > 0
-                     ? OptimalParser(data, &finder, effort.optimal_passes)
-                           .run(&stream, give_up_above)
-                     : parse_lazy(data, &finder, &stream, give_up_above);
+    const size_t row = std::max<size_t>(stride, 1);
+    bool whole = false;
+    if (effort.optimal_passes > 0) {
+      whole = parse_optimal(data, row, effort, &stream, give_up_above);
+    } else {
+      MatchFinder finder(data, row, effort.chain_depth, 3);
+      whole = parse_lazy(data, &finder, &stream, give_up_above);
+    }
     if (!whole) return {};
     stream.finish();
   }

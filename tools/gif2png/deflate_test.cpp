@@ -46,6 +46,13 @@ std::vector<Input> inputs() {
                      : (i * 3 + y / 7) % 211 < 40 ? 2
                                                   : 9);
   cases.push_back({"map-like rows", rows, 401});
+  // Enough rows that -O parses them in several pieces side by side, each
+  // with copies reaching back into the piece before it.
+  std::vector<uint8_t> many;
+  while (many.size() < 700000)
+    many.insert(many.end(), rows.begin(), rows.end());
+  many.resize(700000 / 401 * 401);
+  cases.push_back({"map-like rows in pieces", many, 401});
   std::vector<uint8_t> runs;
   for (int n = 1; n < 600; ++n)
     runs.insert(runs.end(), static_cast<size_t>(n % 300),
