@@ -10,7 +10,8 @@ BUILD_PACKAGES = cmake ninja-build g++ clang make libgtest-dev googletest \
                  mandoc
 ENSURE = sh scripts/ensure-packages
 
-.PHONY: all deps build test test-native test-sanitize test-clang lint demo bench clean
+.PHONY: all deps build test test-native test-sanitize test-clang lint demo bench clean \
+        fuzz fuzz-build fuzz-smoke bench-converter
 
 all: build
 
@@ -22,8 +23,8 @@ build: deps
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Every test: the native build, the same under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and a clang build.
-test: test-native test-sanitize test-clang
+# UndefinedBehaviorSanitizer, a clang build, and each fuzz target briefly.
+test: test-native test-sanitize test-clang fuzz-smoke
 
 test-native: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -59,6 +60,40 @@ lint: deps
 demo: build
 	BUILD=$(BUILD) sh scripts/demo
 
+# libFuzzer targets (tilegrab_add_fuzzer in cmake/fuzzing.cmake), in a
+# clang tree of their own: `make fuzz` runs each for FUZZ_SECONDS;
+# `make fuzz-smoke`, part of `make test`, for a few seconds from its seeds.
+FUZZ_BUILD   ?= $(BUILD)-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_PACKAGES = libclang-rt-14-dev
+
+fuzz-build: deps
+	@$(ENSURE) $(FUZZ_PACKAGES)
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DTILEGRAB_WERROR=ON \
+	  -DCMAKE_CXX_COMPILER=clang++ -DTILEGRAB_FUZZ=ON -DTILEGRAB_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+fuzz: fuzz-build
+	sh scripts/run-fuzzers $(FUZZ_BUILD)/fuzzers $(FUZZ_SECONDS)
+
+fuzz-smoke: fuzz-build
+	sh scripts/run-fuzzers $(FUZZ_BUILD)/fuzzers 5
+
+# The converter against ImageMagick, optipng and netpbm on map-like tiles.
+# GIF2PNG and EMULATOR run another converter, e.g. a cross build:
+#   make bench-converter GIF2PNG=build-armhf/tools/gif2png EMULATOR=qemu-arm
+BENCH_PACKAGES = imagemagick optipng netpbm
+GIF2PNG   ?= $(BUILD)/tools/gif2png
+EMULATOR  ?=
+BENCH_RUNS ?= 5
+
+bench-converter: build
+	@$(ENSURE) $(BENCH_PACKAGES)
+	mkdir -p $(BUILD)/bench-tiles
+	$(BUILD)/bench/make_map_tiles $(BUILD)/bench-tiles >/dev/null
+	python3 bench/converter_bench.py --tiles $(BUILD)/bench-tiles \
+	  --gif2png $(GIF2PNG) --emulator "$(EMULATOR)" --runs $(BENCH_RUNS)
+
 # Benchmarks (Google Benchmark): how long the tile count takes at its worst.
 bench: deps
 	@$(ENSURE) libbenchmark-dev
@@ -67,7 +102,7 @@ bench: deps
 	$(BUILD)/bench/file_count_bench
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-clang $(BUILD)-lint
+	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-clang $(BUILD)-lint $(FUZZ_BUILD)
 
 # Installing on this machine, stripped: the edition EDITION (direct or
 # scrape) as PREFIX/bin/tilegrab, the companion programs beside it and the

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "build_settings.h"
 #include "tools/gif2png/files.h"
 #include "tools/gif2png/gif_reader.h"
 
@@ -14,6 +15,29 @@ namespace gif2png {
 namespace {
 
 const char kUsage[] = "usage: gif2png [-O] [-d] [--] FILE.gif...\n";
+
+// The one-letter options, which may be given together ("-Od").
+struct Flag {
+  char letter;
+  const char* help;
+  void (*set)(Options*);
+};
+const Flag kFlags[] = {
+    {'O', "make the PNG as small as it gets (slower)",
+     [](Options* o) { o->effort = Effort::kBest; }},
+    {'d', "delete each GIF once its PNG is written",
+     [](Options* o) { o->delete_gif = true; }},
+};
+
+void print_help(std::ostream& out) {
+  out << kUsage << "       gif2png --help | --version\n"
+      << "Writes FILE.png beside each FILE.gif: the GIF's first image as a "
+         "palette PNG.\n";
+  for (const Flag& f : kFlags)
+    out << "  -" << f.letter << "  " << f.help << "\n";
+  out << "  --help     print this text\n"
+      << "  --version  print the version\n";
+}
 
 bool ends_with_gif(const std::string& name) {
   if (name.size() < 4) return false;
@@ -24,8 +48,13 @@ bool ends_with_gif(const std::string& name) {
 bool convert(const std::string& gif_path, const Options& options,
              std::string* error) {
   std::string png_path = png_path_for(gif_path);
-  std::vector<uint8_t> gif;
   std::string reason;
+  if (!remove_stale_temporary(png_path, &reason)) {
+    *error = gif_path + ": cannot remove the stale " +
+             temporary_path_for(png_path) + ": " + reason;
+    return false;
+  }
+  std::vector<uint8_t> gif;
   if (!read_file(gif_path, &gif, &reason)) {
     *error = gif_path + ": cannot read it: " + reason;
     return false;
@@ -71,7 +100,8 @@ bool convert_file(const std::string& gif_path, const Options& options,
   }
 }
 
-int run(const std::vector<std::string>& args, std::ostream& err) {
+int run(const std::vector<std::string>& args, std::ostream& out,
+        std::ostream& err) {
   Options options;
   size_t i = 0;
   for (; i < args.size(); ++i) {
@@ -80,17 +110,29 @@ int run(const std::vector<std::string>& args, std::ostream& err) {
       ++i;
       break;
     }
+    if (arg == "--help") {
+      print_help(out);
+      return 0;
+    }
+    if (arg == "--version") {
+      out << "gif2png " << TILEGRAB_VERSION << "\n";
+      return 0;
+    }
     // A lone "-" is a file name, as everywhere.
     if (arg.size() < 2 || arg[0] != '-') break;
-    for (char flag : arg.substr(1)) {
-      if (flag == 'O') {
-        options.effort = Effort::kBest;
-      } else if (flag == 'd') {
-        options.delete_gif = true;
-      } else {
-        err << "gif2png: unknown option -" << flag << "\n" << kUsage;
+    if (arg[1] == '-') {
+      err << "gif2png: unknown option " << arg << "\n" << kUsage;
+      return 2;
+    }
+    for (char letter : arg.substr(1)) {
+      const Flag* flag = nullptr;
+      for (const Flag& f : kFlags)
+        if (f.letter == letter) flag = &f;
+      if (!flag) {
+        err << "gif2png: unknown option -" << letter << "\n" << kUsage;
         return 2;
       }
+      flag->set(&options);
     }
   }
   if (i == args.size()) {

@@ -12,6 +12,8 @@
 #include <functional>
 #include <sstream>
 
+#include "build_settings.h"
+#include "tools/gif2png/files.h"
 #include "tools/gif2png/gif_reader.h"
 #include "tools/gif2png/test_images.h"
 
@@ -36,6 +38,11 @@ IndexedImage png_picture(const std::string& path) {
   EXPECT_TRUE(read_png(read_bytes(path), &contents, &error))
       << path << ": " << error;
   return contents.image;
+}
+
+// What the picture looks like once -O has written it.
+IndexedImage png_picture_of(const IndexedImage& image) {
+  return with_used_colours(image);
 }
 
 IndexedImage small_picture() {
@@ -67,9 +74,9 @@ TEST(ConvertFile, WritesAPixelExactPngOfAFullSizeTile) {
   options.effort = Effort::kBest;
   std::string error;
   ASSERT_TRUE(convert_file(gif, options, &error)) << error;
-  EXPECT_EQ(
-      first_difference(png_picture(dir.file("m198-47.0000-1.0000.png")), tile),
-      "");
+  EXPECT_EQ(first_difference(png_picture(dir.file("m198-47.0000-1.0000.png")),
+                             png_picture_of(tile)),
+            "");
   EXPECT_TRUE(exists(gif)) << "the GIF goes only with -d";
 }
 
@@ -157,7 +164,8 @@ TEST_P(ConvertFailure, ReportsItAndKeepsTheGif) {
   }
 
   std::ostringstream err;
-  EXPECT_EQ(run({"-O", "-d", gif}, err), 1);
+  std::ostringstream out;
+  EXPECT_EQ(run({"-O", "-d", gif}, out, err), 1);
   const std::string expected_start = "gif2png: " + gif + ": ";
   const std::string message = err.str();
   EXPECT_EQ(message.substr(0, expected_start.size()), expected_start)
@@ -200,10 +208,10 @@ TEST(Run, ConvertsTheOthersWhenOneFails) {
   write_bytes(dir.file("a.gif"), encode_gif(image));
   write_bytes(dir.file("b.gif"), {'G', 'I', 'F', '8', '9', 'a', 1});
   write_bytes(dir.file("c.gif"), encode_gif(image, true));
-  std::ostringstream err;
-  EXPECT_EQ(
-      run({"-d", dir.file("a.gif"), dir.file("b.gif"), dir.file("c.gif")}, err),
-      1);
+  std::ostringstream out, err;
+  EXPECT_EQ(run({"-d", dir.file("a.gif"), dir.file("b.gif"), dir.file("c.gif")},
+                out, err),
+            1);
   EXPECT_EQ(err.str(), "gif2png: " + dir.file("b.gif") +
                            ": truncated GIF: the file ends early; download it "
                            "again\n");
@@ -218,12 +226,15 @@ struct CommandLine {
   const char* err;
   bool gif_deleted;
   Effort effort;
+  const char* out = "";  // the start of standard output
 };
 
 TEST(Run, ReadsTheCommandLine) {
   const std::string usage = "usage: gif2png [-O] [-d] [--] FILE.gif...\n";
   const std::string none = "gif2png: no GIF file named\n" + usage;
   const std::string unknown = "gif2png: unknown option -x\n" + usage;
+  const std::string unknown_long = "gif2png: unknown option --foo\n" + usage;
+  const std::string version = std::string("gif2png ") + TILEGRAB_VERSION + "\n";
   const CommandLine cases[] = {
       {{"@"}, 0, "", false, Effort::kNormal},
       {{"-O", "@"}, 0, "", false, Effort::kBest},
@@ -235,6 +246,16 @@ TEST(Run, ReadsTheCommandLine) {
       {{}, 2, none.c_str(), false, Effort::kNormal},
       {{"-O", "-d"}, 2, none.c_str(), false, Effort::kNormal},
       {{"-d", "--"}, 2, none.c_str(), false, Effort::kNormal},
+      {{"--foo", "@"}, 2, unknown_long.c_str(), false, Effort::kNormal},
+      {{"--help"}, 0, "", false, Effort::kNormal, usage.c_str()},
+      {{"--help", "@"}, 0, "", false, Effort::kNormal, usage.c_str()},
+      {{"--version"}, 0, "", false, Effort::kNormal, version.c_str()},
+      {{"-O", "--version", "@"},
+       0,
+       "",
+       false,
+       Effort::kNormal,
+       version.c_str()},
   };
   const IndexedImage image = small_picture();
   for (const CommandLine& c : cases) {
@@ -248,11 +269,12 @@ TEST(Run, ReadsTheCommandLine) {
     std::vector<std::string> args;
     for (const std::string& arg : c.args)
       args.push_back(arg == "@" ? gif : arg);
-    std::ostringstream err;
-    EXPECT_EQ(run(args, err), c.status);
+    std::ostringstream out, err;
+    EXPECT_EQ(run(args, out, err), c.status);
     EXPECT_EQ(err.str(), c.err);
+    EXPECT_EQ(out.str().substr(0, std::string(c.out).size()), c.out);
     EXPECT_EQ(exists(gif), !c.gif_deleted);
-    if (c.status != 0) {
+    if (c.status != 0 || !out.str().empty()) {
       EXPECT_FALSE(exists(dir.file("-d.png")));
       continue;
     }
@@ -265,9 +287,12 @@ TEST(Run, ReadsTheCommandLine) {
 
 // Runs `argv` with standard error into `err_path`; returns its exit
 // status, or -1.
-int spawn(const std::vector<std::string>& args, const std::string& err_path) {
+int spawn(const std::vector<std::string>& args, const std::string& err_path,
+          const std::string& out_path = "/dev/null") {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<char*> argv;
@@ -298,9 +323,9 @@ TEST(Program, ConvertsADownloadedTile) {
 
   EXPECT_EQ(spawn({GIF2PNG_PROGRAM, "-O", "-d", gif}, err), 0);
   EXPECT_EQ(read_bytes(err), std::vector<uint8_t>{});
-  EXPECT_EQ(
-      first_difference(png_picture(maps + "/m198-47.0000-1.0000.png"), image),
-      "");
+  EXPECT_EQ(first_difference(png_picture(maps + "/m198-47.0000-1.0000.png"),
+                             png_picture_of(image)),
+            "");
   EXPECT_FALSE(exists(gif));
 
   EXPECT_EQ(spawn({GIF2PNG_PROGRAM, "-O", "-d", maps + "/broken.gif"}, err), 1);
@@ -311,6 +336,41 @@ TEST(Program, ConvertsADownloadedTile) {
   EXPECT_TRUE(exists(maps + "/broken.gif"));
 
   EXPECT_EQ(spawn({GIF2PNG_PROGRAM, "-q"}, err), 2);
+  const std::string out = dir.file("stdout");
+  EXPECT_EQ(spawn({GIF2PNG_PROGRAM, "--help"}, err, out), 0);
+  const std::string usage = "usage: gif2png [-O] [-d] [--] FILE.gif...\n";
+  EXPECT_EQ(read_bytes(out).size() > usage.size(), true);
+  EXPECT_EQ(read_bytes(err), std::vector<uint8_t>{});
+}
+
+// A temporary file of the tile's PNG left by a run that was killed
+// outright goes before the conversion, even one that is a link, which is
+// not followed.
+TEST(ConvertFile, ClearsAStaleTemporaryFile) {
+  for (bool as_link : {false, true}) {
+    SCOPED_TRACE(as_link ? "a link" : "a file");
+    ScratchDir dir;
+    const IndexedImage image = small_picture();
+    const std::string gif = dir.file("tile.gif");
+    write_bytes(gif, encode_gif(image));
+    const std::string stale = temporary_path_for(dir.file("tile.png"));
+    const std::vector<uint8_t> elsewhere = {'k', 'e', 'e', 'p'};
+    write_bytes(dir.file("elsewhere"), elsewhere);
+    if (as_link)
+      ASSERT_EQ(::symlink(dir.file("elsewhere").c_str(), stale.c_str()), 0);
+    else
+      write_bytes(stale, {'h', 'a', 'l', 'f'});
+    Options options;
+    options.effort = Effort::kBest;
+    std::string error;
+    ASSERT_TRUE(convert_file(gif, options, &error)) << error;
+    EXPECT_EQ(dir.names(),
+              (std::vector<std::string>{"elsewhere", "tile.gif", "tile.png"}));
+    EXPECT_EQ(read_bytes(dir.file("elsewhere")), elsewhere);
+    EXPECT_EQ(first_difference(png_picture(dir.file("tile.png")),
+                               png_picture_of(image)),
+              "");
+  }
 }
 
 }  // namespace

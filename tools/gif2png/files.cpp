@@ -1,14 +1,47 @@
 #include "tools/gif2png/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
 namespace gif2png {
 namespace {
+
+// The temporary file being written, for the signal handler.
+std::atomic<const char*> g_temporary{nullptr};
+static_assert(std::atomic<const char*>::is_always_lock_free);
+
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void remove_temporary_and_die(int signal_number) {
+  if (const char* path = g_temporary.load()) ::unlink(path);
+  // SA_RESETHAND has put back the default action; the signal is blocked
+  // until the handler returns, and then ends the program.
+  ::raise(signal_number);
+}
+
+// Holds SIGINT, SIGTERM and SIGHUP back while the temporary file and its
+// registration for the handler change together.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : kCleanupSignals) sigaddset(&set, s);
+    sigprocmask(SIG_BLOCK, &set, &saved_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t saved_;
+};
 
 bool fail_errno(std::string* error) {
   *error = std::strerror(errno);
@@ -26,14 +59,20 @@ bool write_all(int fd, std::span<const uint8_t> data) {
   return true;
 }
 
-// Brings the new file from mkstemp's 0600 to what open() would have made.
-bool set_usual_mode(int fd) {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return ::fchmod(fd, 0666 & ~mask) == 0;
+bool unlink_if_there(const std::string& path) {
+  return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
 }  // namespace
+
+std::string temporary_path_for(const std::string& path) {
+  return path + ".gif2png-tmp";
+}
+
+bool remove_stale_temporary(const std::string& path, std::string* error) {
+  if (unlink_if_there(temporary_path_for(path))) return true;
+  return fail_errno(error);
+}
 
 bool read_file(const std::string& path, std::vector<uint8_t>* data,
                std::string* error) {
@@ -60,27 +99,73 @@ bool read_file(const std::string& path, std::vector<uint8_t>* data,
   return true;
 }
 
+PendingFile::~PendingFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!temp_.empty()) {
+    SignalsHeld held;
+    ::unlink(temp_.c_str());
+    g_temporary.store(nullptr);
+  }
+}
+
+bool PendingFile::open(const std::string& path, std::string* error) {
+  path_ = path;
+  SignalsHeld held;
+  const std::string temp = temporary_path_for(path);
+  // O_EXCL: a link planted under the temporary name is not followed.
+  if (unlink_if_there(temp))
+    fd_ = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd_ < 0) return fail_errno(error);
+  temp_ = temp;
+  g_temporary.store(temp_.c_str());
+  return true;
+}
+
+bool PendingFile::write(std::span<const uint8_t> data, std::string* error) {
+  return write_all(fd_, data) || fail_errno(error);
+}
+
+bool PendingFile::commit(std::string* error) {
+  bool ok = ::fsync(fd_) == 0;
+  int saved = errno;
+  if (::close(fd_) != 0 && ok) {
+    ok = false;
+    saved = errno;
+  }
+  fd_ = -1;
+  SignalsHeld held;
+  if (ok && ::rename(temp_.c_str(), path_.c_str()) != 0) {
+    ok = false;
+    saved = errno;
+  }
+  if (!ok) ::unlink(temp_.c_str());
+  g_temporary.store(nullptr);
+  temp_.clear();
+  errno = saved;
+  return ok || fail_errno(error);
+}
+
 bool replace_file(const std::string& path, std::span<const uint8_t> data,
                   std::string* error) {
-  std::string temp = path + ".XXXXXX";
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) return fail_errno(error);
-  bool ok = write_all(fd, data) && set_usual_mode(fd) && ::fsync(fd) == 0;
-  int saved = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    saved = errno;
+  PendingFile file;
+  return file.open(path, error) && file.write(data, error) &&
+         file.commit(error);
+}
+
+void remove_temporary_file_on_signals() {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = remove_temporary_and_die;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  for (int s : kCleanupSignals) sigaddset(&action.sa_mask, s);
+  for (int s : kCleanupSignals) {
+    // A signal the caller ignores stays ignored, as for any program.
+    struct sigaction old;
+    if (::sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
+      continue;
+    ::sigaction(s, &action, nullptr);
   }
-  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    saved = errno;
-  }
-  if (!ok) {
-    ::unlink(temp.c_str());
-    errno = saved;
-    return fail_errno(error);
-  }
-  return true;
 }
 
 }  // namespace gif2png

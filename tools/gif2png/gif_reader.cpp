@@ -83,30 +83,33 @@ struct Frame {
   int top = 0;
   int width = 0;
   int height = 0;
-  std::vector<uint8_t> pixels;
   std::vector<Rgb> local_palette;
   int transparent = -1;
 };
 
 // Interlaced images store their rows in four passes: every 8th row from
 // row 0, every 8th from row 4, every 4th from row 2, every 2nd from row 1.
-// giflib hands out the rows in file order, so they are put in place here.
-bool read_rows(GifFileType* gif, Frame* frame) {
-  const size_t width = static_cast<size_t>(frame->width);
+// giflib hands out the rows in file order; each goes straight to its
+// place on the screen.  giflib decodes no more than the rows asked for,
+// so excess data cannot make it expand further, and after the last row it
+// reads on to the image data's terminating block.
+bool read_rows(GifFileType* gif, const Frame& frame, IndexedImage* image) {
+  const size_t width = static_cast<size_t>(image->width);
   auto read_row = [&](int y) {
-    return DGifGetLine(gif,
-                       frame->pixels.data() + static_cast<size_t>(y) * width,
-                       frame->width) == GIF_OK;
+    uint8_t* row = image->pixels.data() +
+                   static_cast<size_t>(frame.top + y) * width +
+                   static_cast<size_t>(frame.left);
+    return DGifGetLine(gif, row, frame.width) == GIF_OK;
   };
   if (!gif->Image.Interlace) {
-    for (int y = 0; y < frame->height; ++y)
+    for (int y = 0; y < frame.height; ++y)
       if (!read_row(y)) return false;
     return true;
   }
   static constexpr int kStart[] = {0, 4, 2, 1};
   static constexpr int kStep[] = {8, 8, 4, 2};
   for (int pass = 0; pass < 4; ++pass)
-    for (int y = kStart[pass]; y < frame->height; y += kStep[pass])
+    for (int y = kStart[pass]; y < frame.height; y += kStep[pass])
       if (!read_row(y)) return false;
   return true;
 }
@@ -160,71 +163,78 @@ uint8_t fill_index(const GifFileType* gif, const Frame& frame,
   return static_cast<uint8_t>(palette->size() - 1);
 }
 
-bool compose(const GifFileType* gif, const Frame& frame, IndexedImage* image,
-             std::string* error) {
-  image->width = std::max(gif->SWidth, frame.left + frame.width);
-  image->height = std::max(gif->SHeight, frame.top + frame.height);
-  if (image->width <= 0 || image->height <= 0)
-    return fail(error, "the GIF's image has no pixels");
-  image->palette = frame.local_palette.empty() ? to_palette(gif->SColorMap)
-                                               : frame.local_palette;
-  if (image->palette.empty()) return fail(error, "the GIF has no colour table");
-  image->transparent = frame.transparent;
+std::string size_text(int64_t width, int64_t height) {
+  return std::to_string(width) + " x " + std::to_string(height);
+}
 
-  const size_t width = static_cast<size_t>(image->width);
-  uint8_t fill = 0;
-  bool covered = frame.left == 0 && frame.top == 0 &&
-                 frame.width == image->width && frame.height == image->height;
-  if (!covered) fill = fill_index(gif, frame, &image->palette);
-  image->pixels.assign(width * static_cast<size_t>(image->height), fill);
-  for (int y = 0; y < frame.height; ++y) {
-    auto row =
-        frame.pixels.begin() + static_cast<std::ptrdiff_t>(y) * frame.width;
-    std::copy(
-        row, row + frame.width,
-        image->pixels.begin() + static_cast<std::ptrdiff_t>(
-                                    static_cast<size_t>(frame.top + y) * width +
-                                    static_cast<size_t>(frame.left)));
-  }
-
-  // A GIF may use indices beyond its colour table; a PNG may not.
-  int highest = std::max(image->transparent, 0);
-  if (!image->pixels.empty())
-    highest = std::max<int>(
-        highest, *std::max_element(image->pixels.begin(), image->pixels.end()));
-  if (static_cast<size_t>(highest) >= image->palette.size())
-    image->palette.resize(static_cast<size_t>(highest) + 1);
+// Whether a picture is beyond the limits; if so, says so in `error`.
+bool too_large(int64_t width, int64_t height, std::string* error) {
+  if (width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels)
+    return false;
+  *error = "image too large (" + size_text(width, height) +
+           " pixels); at most " + std::to_string(kMaxSide) +
+           " pixels a side and " + std::to_string(kMaxPixels) +
+           " in all are converted";
   return true;
 }
 
-// Reads the image descriptor's image: decodes it when it is the first one,
-// passes over it otherwise.
-bool read_image(GifFileType* gif, int transparent, bool first, Frame* frame,
-                std::string* error) {
+// Lays out the screen for the first image: its size, palette and the
+// index of the pixels the image leaves bare.
+bool prepare_screen(const GifFileType* gif, Frame* frame, IndexedImage* image,
+                    std::string* error) {
+  image->width = gif->SWidth;
+  image->height = gif->SHeight;
+  image->palette = frame->local_palette.empty() ? to_palette(gif->SColorMap)
+                                                : frame->local_palette;
+  if (image->palette.empty()) return fail(error, "the GIF has no colour table");
+  image->transparent = frame->transparent;
+  bool covered = frame->left == 0 && frame->top == 0 &&
+                 frame->width == image->width && frame->height == image->height;
+  uint8_t fill = covered ? 0 : fill_index(gif, *frame, &image->palette);
+  image->pixels.assign(
+      static_cast<size_t>(image->width) * static_cast<size_t>(image->height),
+      fill);
+  return true;
+}
+
+// A GIF may use indices beyond its colour table; a PNG may not.
+void cover_every_index(IndexedImage* image) {
+  int highest = std::max(image->transparent, 0);
+  highest = std::max<int>(
+      highest, *std::max_element(image->pixels.begin(), image->pixels.end()));
+  if (static_cast<size_t>(highest) >= image->palette.size())
+    image->palette.resize(static_cast<size_t>(highest) + 1);
+}
+
+// Reads the image descriptor's image: decodes it onto the screen when it
+// is the first one, passes over it otherwise.
+bool read_image(GifFileType* gif, int transparent, bool first,
+                IndexedImage* image, std::string* error) {
   if (DGifGetImageDesc(gif) == GIF_ERROR) return fail_gif(error, gif);
   const GifImageDesc& desc = gif->Image;
   if (!first || desc.Width <= 0 || desc.Height <= 0) {
     if (!skip_image_data(gif)) return fail_gif(error, gif);
     return true;
   }
-  size_t screen_width =
-      static_cast<size_t>(std::max(gif->SWidth, desc.Left + desc.Width));
-  size_t screen_height =
-      static_cast<size_t>(std::max(gif->SHeight, desc.Top + desc.Height));
-  if (screen_width * screen_height > kMaxPixels)
-    return fail(error, "image too large (" + std::to_string(screen_width) +
-                           " x " + std::to_string(screen_height) +
-                           " pixels); at most " + std::to_string(kMaxPixels) +
-                           " pixels are converted");
-  frame->left = desc.Left;
-  frame->top = desc.Top;
-  frame->width = desc.Width;
-  frame->height = desc.Height;
-  frame->transparent = transparent;
-  frame->local_palette = to_palette(desc.ColorMap);
-  frame->pixels.assign(
-      static_cast<size_t>(desc.Width) * static_cast<size_t>(desc.Height), 0);
-  if (!read_rows(gif, frame)) return fail_gif(error, gif);
+  if (too_large(desc.Width, desc.Height, error)) return false;
+  if (int64_t{desc.Left} + desc.Width > gif->SWidth ||
+      int64_t{desc.Top} + desc.Height > gif->SHeight)
+    return fail(error, "damaged GIF: its image (" +
+                           size_text(desc.Width, desc.Height) + " at " +
+                           std::to_string(desc.Left) + ", " +
+                           std::to_string(desc.Top) + ") lies outside its " +
+                           size_text(gif->SWidth, gif->SHeight) +
+                           " screen; download it again");
+  Frame frame;
+  frame.left = desc.Left;
+  frame.top = desc.Top;
+  frame.width = desc.Width;
+  frame.height = desc.Height;
+  frame.transparent = transparent;
+  frame.local_palette = to_palette(desc.ColorMap);
+  if (!prepare_screen(gif, &frame, image, error)) return false;
+  if (!read_rows(gif, frame, image)) return fail_gif(error, gif);
+  cover_every_index(image);
   return true;
 }
 
@@ -240,30 +250,40 @@ bool decode_gif(std::span<const uint8_t> data, IndexedImage* image,
   int code = 0;
   GifHandle gif(DGifOpen(&input, read_memory, &code));
   if (!gif) return fail(error, describe_gif_error(code, input.ran_out));
+  if (too_large(gif->SWidth, gif->SHeight, error)) return false;
 
-  Frame frame;
+  *image = IndexedImage{};
   bool have_image = false;
   int transparent = NO_TRANSPARENT_COLOR;
   for (;;) {
     GifRecordType type = UNDEFINED_RECORD_TYPE;
-    if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR)
+    if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) {
+      // Once the first image is whole, a file that ends before its
+      // trailer has lost nothing that is shown.
+      if (have_image && input.ran_out) break;
       return fail_gif(error, gif.get());
+    }
     if (type == TERMINATE_RECORD_TYPE) break;
+    bool read = true;
     if (type == EXTENSION_RECORD_TYPE) {
-      if (!read_extension(gif.get(), &transparent))
-        return fail_gif(error, gif.get());
+      read = read_extension(gif.get(), &transparent);
     } else if (type == IMAGE_DESC_RECORD_TYPE) {
-      bool first = !have_image;
-      if (!read_image(gif.get(), transparent, first, &frame, error))
+      if (!read_image(gif.get(), transparent, !have_image, image, error)) {
+        if (have_image && input.ran_out) break;
         return false;
-      have_image = have_image || frame.width > 0;
+      }
+      have_image = have_image || !image->pixels.empty();
       transparent = NO_TRANSPARENT_COLOR;
     } else {
       return fail(error, describe_gif_error(D_GIF_ERR_WRONG_RECORD, false));
     }
+    if (!read) {
+      if (have_image && input.ran_out) break;
+      return fail_gif(error, gif.get());
+    }
   }
   if (!have_image) return fail(error, "the GIF holds no image");
-  return compose(gif.get(), frame, image, error);
+  return true;
 }
 
 }  // namespace gif2png

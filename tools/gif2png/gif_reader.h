@@ -12,18 +12,22 @@
 
 namespace gif2png {
 
-// The largest picture accepted, in pixels (16384 x 16384), so that a
-// damaged size field cannot make us allocate gigabytes.
-inline constexpr size_t kMaxPixels = size_t{1} << 28;
+// The largest screen and image accepted: well above any tile (at most
+// 1998 x 1998), and small enough that no input makes us allocate more
+// than a few times kMaxPixels bytes.
+inline constexpr int64_t kMaxSide = 8192;
+inline constexpr int64_t kMaxPixels = int64_t{1} << 24;
 
 // Decodes the first image of the GIF file held in `data` as it appears on
-// the GIF's logical screen.  The screen grows to hold the whole image when
-// it is smaller.  Pixels the image leaves uncovered take the transparent
-// index when the image has one, else the screen's background colour.  The
-// palette is the image's own colour table, else the global one; it is
-// extended with black entries so that it covers every index in use.  The
-// whole file is read up to its trailer, so a file cut short anywhere is
-// refused.  On failure, returns false and sets `error` to one line.
+// the GIF's logical screen.  Pixels the image leaves uncovered take the
+// transparent index when the image has one, else the screen's background
+// colour.  The palette is the image's own colour table, else the global
+// one; it is extended with black entries so that it covers every index in
+// use.  A screen or image larger than the limits above, and an image that
+// reaches outside its screen, are refused.  The file is read up to its
+// trailer; once the first image is whole (its data read up to the
+// terminating block), a file that ends early still gives that image.  On
+// failure, returns false and sets `error` to one line.
 bool decode_gif(std::span<const uint8_t> data, IndexedImage* image,
                 std::string* error);
 

@@ -24,6 +24,11 @@ std::vector<Rgb> grey_palette(int entries) {
   return palette;
 }
 
+std::vector<uint8_t> cut(std::vector<uint8_t> data, size_t size) {
+  data.resize(size);
+  return data;
+}
+
 struct RoundTrip {
   int width;
   int height;
@@ -196,21 +201,99 @@ TEST(GifReader, ComposesTheImageOnItsScreen) {
   }
 }
 
-TEST(GifReader, GrowsAScreenTooSmallForTheImage) {
-  IndexedImage image = pattern(4, 3, 1);
+struct Outside {
+  const char* name;
+  int left, top, width, height;
+};
+
+// An image that reaches outside its screen would grow the picture beyond
+// what the file declares.
+TEST(GifReader, RefusesAnImageOutsideItsScreen) {
+  const Outside cases[] = {
+      {"wider", 0, 0, 5, 3},
+      {"taller", 0, 0, 4, 4},
+      {"placed beyond the right edge", 3, 0, 2, 2},
+      {"placed far below", 0, 60000, 2, 2},
+  };
+  for (const Outside& c : cases) {
+    SCOPED_TRACE(c.name);
+    GifLayout layout;
+    layout.width = 4;
+    layout.height = 3;
+    layout.global_palette = grey_palette(2);
+    GifFrame frame;
+    frame.left = c.left;
+    frame.top = c.top;
+    frame.width = c.width;
+    frame.height = c.height;
+    frame.pixels.assign(static_cast<size_t>(c.width * c.height), 1);
+    layout.frames.push_back(frame);
+    IndexedImage decoded;
+    std::string error;
+    EXPECT_FALSE(decode_gif(encode_gif(layout), &decoded, &error));
+    const std::string expected =
+        "damaged GIF: its image (" + std::to_string(c.width) + " x " +
+        std::to_string(c.height) + " at " + std::to_string(c.left) + ", " +
+        std::to_string(c.top) +
+        ") lies outside its 4 x 3 screen; download "
+        "it again";
+    EXPECT_EQ(error, expected);
+  }
+}
+
+// Once the first image's data is read to its terminating block, the file
+// may end anywhere: the picture is whole.
+TEST(GifReader, TakesAWholeFirstImageWhenTheFileEndsEarly) {
+  const IndexedImage image = pattern(40, 30, 4);
+  const std::vector<uint8_t> one = encode_gif(image);
   GifLayout layout;
-  layout.width = 2;
-  layout.height = 2;
+  layout.width = 40;
+  layout.height = 30;
   layout.global_palette = image.palette;
   GifFrame frame;
-  frame.width = 4;
-  frame.height = 3;
+  frame.width = 40;
+  frame.height = 30;
   frame.pixels = image.pixels;
-  layout.frames.push_back(frame);
+  layout.frames = {frame, frame};
+  const std::vector<uint8_t> two = encode_gif(layout);
+  const std::pair<const char*, std::vector<uint8_t>> cases[] = {
+      {"without its trailer", cut(one, one.size() - 1)},
+      {"second image cut short", cut(two, one.size() + 30)},
+      {"second image's descriptor cut", cut(two, one.size() + 3)},
+  };
+  for (const auto& [name, data] : cases) {
+    SCOPED_TRACE(name);
+    IndexedImage decoded;
+    std::string error;
+    ASSERT_TRUE(decode_gif(data, &decoded, &error)) << error;
+    EXPECT_EQ(first_difference(decoded, image), "");
+  }
+}
+
+// An image that declares few pixels but carries data for many: decoding
+// stops once its pixels are filled.
+TEST(GifReader, StopsDecodingAtTheImagesLastPixel) {
+  IndexedImage big = pattern(600, 600, 2);
+  std::vector<uint8_t> data = encode_gif(big);
+  // The screen and the image descriptor (after the 4-entry colour table)
+  // say 5 x 4.
+  const size_t descriptor = 13 + 3 * 4;
+  ASSERT_EQ(data[descriptor], 0x2c);
+  for (size_t at : {size_t{6}, descriptor + 5}) {
+    data[at] = 5;
+    data[at + 1] = 0;
+    data[at + 2] = 4;
+    data[at + 3] = 0;
+  }
   IndexedImage decoded;
   std::string error;
-  ASSERT_TRUE(decode_gif(encode_gif(layout), &decoded, &error)) << error;
-  EXPECT_EQ(first_difference(decoded, image), "");
+  ASSERT_TRUE(decode_gif(data, &decoded, &error)) << error;
+  ASSERT_EQ(decoded.width, 5);
+  ASSERT_EQ(decoded.height, 4);
+  // The first 20 pixels of the stream, five to a row.
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 5; ++x)
+      EXPECT_EQ(decoded.at(x, y), big.at((y * 5 + x) % 600, (y * 5 + x) / 600));
 }
 
 // A PNG may not use an index beyond its palette, nor mark one transparent.
@@ -237,11 +320,6 @@ struct Refusal {
   const char* error;
 };
 
-std::vector<uint8_t> cut(std::vector<uint8_t> data, size_t size) {
-  data.resize(size);
-  return data;
-}
-
 TEST(GifReader, RefusesWhatIsNotAWholeGif) {
   const std::vector<uint8_t> gif = encode_gif(pattern(40, 30, 4));
   const std::string html = "<html><body>Not found</body></html>";
@@ -252,6 +330,16 @@ TEST(GifReader, RefusesWhatIsNotAWholeGif) {
   huge.width = 65535;
   huge.height = 65535;
   huge.palette = grey_palette(4);
+  PackedGif wide_screen;  // a few bytes that ask for 16384 x 16384 pixels
+  wide_screen.width = 16384;
+  wide_screen.height = 16384;
+  wide_screen.palette = grey_palette(2);
+  wide_screen.bits = 2;
+  wide_screen.rows_in_file_order = {{0}};
+  PackedGif too_many;  // each side allowed, not both
+  too_many.width = 8192;
+  too_many.height = 4097;
+  too_many.palette = grey_palette(2);
   PackedGif bare;
   bare.width = 2;
   bare.height = 1;
@@ -268,11 +356,17 @@ TEST(GifReader, RefusesWhatIsNotAWholeGif) {
       {"inside the screen descriptor", cut(gif, 10), kTruncated},
       {"inside the colour table", cut(gif, 20), kTruncated},
       {"inside the image data", cut(gif, gif.size() / 2), kTruncated},
-      {"without its trailer", cut(gif, gif.size() - 1), kTruncated},
+      {"without the image data's terminator", cut(gif, gif.size() - 2),
+       kTruncated},
       {"a foreign record", bad_record, "damaged GIF ("},
       {"no colour table", pack_gif(bare), "the GIF has no colour table"},
       {"65535 x 65535 pixels", pack_gif(huge),
-       "image too large (65535 x 65535"},
+       "image too large (65535 x 65535 pixels); at most 8192 pixels a side "
+       "and 16777216 in all are converted"},
+      {"a 16384 x 16384 screen", pack_gif(wide_screen),
+       "image too large (16384 x 16384"},
+      {"8192 x 4097 pixels", pack_gif(too_many),
+       "image too large (8192 x 4097"},
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,14 +1,21 @@
 // gif2png: writes FILE.png beside each FILE.gif named on the command line.
 
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "tools/gif2png/convert.h"
+#include "tools/gif2png/files.h"
 
 int main(int argc, char** argv) {
+  gif2png::remove_temporary_file_on_signals();
+  // Past a file size limit a write fails (and is reported) rather than
+  // killing the program with its temporary file in place.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string> args(argv + 1, argv + argc);
-  int status = gif2png::run(args, std::cerr);
+  int status = gif2png::run(args, std::cout, std::cerr);
+  std::cout.flush();
   std::cerr.flush();
-  return status;
+  return std::cout ? status : 1;
 }

@@ -1,111 +1,171 @@
 #include "tools/gif2png/png_writer.h"
 
-#include <png.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <new>
+#include <array>
+#include <cstdlib>
+#include <span>
+#include <unordered_map>
+
+#include "tools/gif2png/deflate.h"
 
 namespace gif2png {
 namespace {
 
-// Where libpng's output and its last error message go.
-struct Sink {
-  std::vector<uint8_t>* out = nullptr;
-  bool out_of_memory = false;
-  char message[200] = {};
-};
+constexpr DeflateEffort kQuick{8, 0};
+constexpr DeflateEffort kThorough{8, 1};
+// Below this many bytes of rows, Effort::kBest also makes the quick
+// stream and keeps the smaller, which costs next to nothing; above it the
+// thorough one wins by a wide margin.
+constexpr size_t kSmallRows = 1 << 18;
 
-void on_write(png_structp png, png_bytep data, size_t length) {
-  auto* sink = static_cast<Sink*>(png_get_io_ptr(png));
-  try {
-    sink->out->insert(sink->out->end(), data, data + length);
-  } catch (const std::bad_alloc&) {
-    sink->out_of_memory = true;
-  }
-  // libpng leaves through longjmp, which must not cross the handler.
-  if (sink->out_of_memory) png_error(png, "out of memory");
+void put32(std::vector<uint8_t>* out, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out->push_back(static_cast<uint8_t>(value >> shift));
 }
 
-void on_flush(png_structp) {}
-
-[[noreturn]] void on_error(png_structp png, png_const_charp message) {
-  auto* sink = static_cast<Sink*>(png_get_error_ptr(png));
-  std::snprintf(sink->message, sizeof sink->message, "%s", message);
-  png_longjmp(png, 1);
+void put_chunk(std::vector<uint8_t>* out, const char* type,
+               std::span<const uint8_t> data) {
+  put32(out, static_cast<uint32_t>(data.size()));
+  const size_t start = out->size();
+  out->insert(out->end(), type, type + 4);
+  out->insert(out->end(), data.begin(), data.end());
+  uLong crc =
+      crc32_z(crc32(0, nullptr, 0), out->data() + start, out->size() - start);
+  put32(out, static_cast<uint32_t>(crc));
 }
 
-void on_warning(png_structp, png_const_charp) {}
-
-struct Settings {
-  int bit_depth = 8;
-  int level = Z_DEFAULT_COMPRESSION;
-  int filters = PNG_FILTER_NONE;
-};
-
-// Runs libpng over the picture.  An error returns here through longjmp,
-// so nothing in this function may need a destructor.
-bool run_libpng(png_structp png, png_infop info, const IndexedImage& image,
-                const png_color* palette, const png_byte* alpha,
-                png_bytepp rows, Settings settings) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-               static_cast<png_uint_32>(image.height), settings.bit_depth,
-               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_PLTE(png, info, palette, static_cast<int>(image.palette.size()));
-  if (image.transparent >= 0)
-    png_set_tRNS(png, info, alpha, image.transparent + 1, nullptr);
-  png_set_compression_level(png, settings.level);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, settings.filters);
-  png_write_info(png, info);
-  // The rows hold one index per byte; libpng packs them to the depth.
-  png_set_packing(png);
-  png_write_image(png, rows);
-  png_write_end(png, nullptr);
-  return true;
+// The rows as a PNG holds them before filtering: each a filter type byte
+// (0, none) and the pixels packed to `depth` bits, leftmost highest.
+std::vector<uint8_t> packed_rows(const IndexedImage& image, int depth,
+                                 size_t* stride) {
+  const size_t width = static_cast<size_t>(image.width);
+  const size_t row_bytes = (width * static_cast<size_t>(depth) + 7) / 8;
+  *stride = row_bytes + 1;
+  std::vector<uint8_t> rows(*stride * static_cast<size_t>(image.height), 0);
+  const int per_byte = 8 / depth;
+  for (size_t y = 0; y < static_cast<size_t>(image.height); ++y) {
+    const uint8_t* in = image.pixels.data() + y * width;
+    uint8_t* out = rows.data() + y * *stride + 1;
+    if (depth == 8) {
+      std::copy(in, in + width, out);
+      continue;
+    }
+    for (size_t x = 0; x < width; ++x) {
+      const int shift = 8 - depth * (static_cast<int>(x % per_byte) + 1);
+      out[x / per_byte] |= static_cast<uint8_t>(in[x] << shift);
+    }
+  }
+  return rows;
 }
 
-bool encode_once(const IndexedImage& image, Settings settings,
-                 std::vector<uint8_t>* out, std::string* error) {
-  std::vector<png_color> palette;
-  for (const Rgb& c : image.palette)
-    palette.push_back(png_color{c.red, c.green, c.blue});
-  // Every index is opaque except the transparent one.
-  std::vector<png_byte> alpha(
-      image.transparent >= 0 ? static_cast<size_t>(image.transparent) + 1 : 0,
-      255);
-  if (!alpha.empty()) alpha.back() = 0;
-  std::vector<png_bytep> rows;
-  rows.reserve(static_cast<size_t>(image.height));
-  // libpng takes non-const rows but only reads them.
-  auto* pixels = const_cast<uint8_t*>(image.pixels.data());
-  for (int y = 0; y < image.height; ++y)
-    rows.push_back(pixels +
-                   static_cast<size_t>(y) * static_cast<size_t>(image.width));
+uint8_t paeth(int a, int b, int c) {
+  const int p = a + b - c;
+  const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  if (pa <= pb && pa <= pc) return static_cast<uint8_t>(a);
+  return static_cast<uint8_t>(pb <= pc ? b : c);
+}
 
-  Sink sink;
-  sink.out = out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink,
-                                            on_error, on_warning);
-  if (!png) {
-    *error = "cannot start libpng";
-    return false;
+// Each row with the filter whose output bytes, read as signed, sum to
+// the least: the usual guess at what deflates best.
+std::vector<uint8_t> filtered_rows(std::span<const uint8_t> rows,
+                                   size_t stride) {
+  const size_t row_bytes = stride - 1;
+  const size_t height = rows.size() / stride;
+  std::vector<uint8_t> out(rows.size());
+  std::vector<uint8_t> zero(row_bytes, 0);
+  std::array<std::vector<uint8_t>, 5> trial;
+  for (auto& t : trial) t.resize(row_bytes);
+  for (size_t y = 0; y < height; ++y) {
+    const uint8_t* cur = rows.data() + y * stride + 1;
+    const uint8_t* up = y ? rows.data() + (y - 1) * stride + 1 : zero.data();
+    for (size_t i = 0; i < row_bytes; ++i) {
+      const int a = i ? cur[i - 1] : 0, b = up[i], c = i ? up[i - 1] : 0;
+      trial[0][i] = cur[i];
+      trial[1][i] = static_cast<uint8_t>(cur[i] - a);
+      trial[2][i] = static_cast<uint8_t>(cur[i] - b);
+      trial[3][i] = static_cast<uint8_t>(cur[i] - ((a + b) >> 1));
+      trial[4][i] = static_cast<uint8_t>(cur[i] - paeth(a, b, c));
+    }
+    size_t best = 0;
+    uint64_t best_sum = UINT64_MAX;
+    for (size_t f = 0; f < trial.size(); ++f) {
+      uint64_t sum = 0;
+      for (uint8_t v : trial[f]) sum += v < 128 ? v : 256 - v;
+      if (sum < best_sum) {
+        best_sum = sum;
+        best = f;
+      }
+    }
+    out[y * stride] = static_cast<uint8_t>(best);
+    std::copy(trial[best].begin(), trial[best].end(),
+              out.begin() + static_cast<std::ptrdiff_t>(y * stride + 1));
   }
-  png_infop info = png_create_info_struct(png);
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    *error = "cannot start libpng";
-    return false;
+  return out;
+}
+
+// Whether row filters make the image smaller, judged by deflating a
+// sample of it, some stripes of rows spread over the image, both ways.
+bool filters_pay(std::span<const uint8_t> rows, size_t stride) {
+  const size_t height = rows.size() / stride;
+  constexpr size_t kStripes = 16;
+  constexpr size_t kStripeRows = 4;
+  std::vector<uint8_t> plain, filtered;
+  for (size_t s = 0; s < kStripes; ++s) {
+    size_t first = height * s / kStripes;
+    size_t count = std::min(kStripeRows, height - first);
+    if (s > 0 && first < height * (s - 1) / kStripes + kStripeRows) continue;
+    auto stripe = rows.subspan(first * stride, count * stride);
+    plain.insert(plain.end(), stripe.begin(), stripe.end());
+    std::vector<uint8_t> f = filtered_rows(stripe, stride);
+    filtered.insert(filtered.end(), f.begin(), f.end());
   }
-  png_set_write_fn(png, &sink, on_write, on_flush);
-  out->clear();
-  bool ok = run_libpng(png, info, image, palette.data(), alpha.data(),
-                       rows.data(), settings);
-  png_destroy_write_struct(&png, &info);
-  if (!ok) *error = std::string("cannot encode the PNG: ") + sink.message;
-  return ok;
+  const size_t plain_size = zlib_compress(plain, stride, kQuick).size();
+  // The filtered trial stops as soon as it cannot win.
+  return !zlib_compress(filtered, stride, kQuick, plain_size).empty();
+}
+
+bool consistent(const IndexedImage& image) {
+  return image.width > 0 && image.height > 0 &&
+         image.pixels.size() == static_cast<size_t>(image.width) *
+                                    static_cast<size_t>(image.height) &&
+         !image.palette.empty() && image.palette.size() <= 256 &&
+         image.transparent < static_cast<int>(image.palette.size()) &&
+         *std::max_element(image.pixels.begin(), image.pixels.end()) <
+             image.palette.size();
+}
+
+std::vector<uint8_t> assemble(const IndexedImage& image, int depth,
+                              std::span<const uint8_t> idat) {
+  static constexpr uint8_t kSignature[] = {0x89, 'P',  'N',  'G',
+                                           '\r', '\n', 0x1a, '\n'};
+  std::vector<uint8_t> png(std::begin(kSignature), std::end(kSignature));
+  png.reserve(idat.size() + 1024);
+  std::vector<uint8_t> header;
+  put32(&header, static_cast<uint32_t>(image.width));
+  put32(&header, static_cast<uint32_t>(image.height));
+  // Bit depth, colour type 3 (palette), deflate, adaptive filters, not
+  // interlaced.
+  const uint8_t rest[] = {static_cast<uint8_t>(depth), 3, 0, 0, 0};
+  header.insert(header.end(), std::begin(rest), std::end(rest));
+  put_chunk(&png, "IHDR", header);
+  std::vector<uint8_t> palette;
+  for (const Rgb& c : image.palette) {
+    palette.push_back(c.red);
+    palette.push_back(c.green);
+    palette.push_back(c.blue);
+  }
+  put_chunk(&png, "PLTE", palette);
+  if (image.transparent >= 0) {
+    // Every index is opaque except the transparent one.
+    std::vector<uint8_t> alpha(static_cast<size_t>(image.transparent) + 1, 255);
+    alpha.back() = 0;
+    put_chunk(&png, "tRNS", alpha);
+  }
+  put_chunk(&png, "IDAT", idat);
+  put_chunk(&png, "IEND", {});
+  return png;
 }
 
 }  // namespace
@@ -117,31 +177,60 @@ int png_bit_depth(size_t colours) {
   return 8;
 }
 
+IndexedImage with_used_colours(const IndexedImage& image) {
+  std::array<bool, 256> used = {};
+  for (uint8_t p : image.pixels) used[p] = true;
+  IndexedImage result;
+  result.width = image.width;
+  result.height = image.height;
+  std::array<uint8_t, 256> index = {};
+  const int t = image.transparent;
+  if (t >= 0 && used[static_cast<size_t>(t)]) {
+    result.palette.push_back(image.palette[static_cast<size_t>(t)]);
+    result.transparent = 0;
+  }
+  // Opaque entries of one colour become one.
+  std::unordered_map<uint32_t, uint8_t> opaque;
+  for (size_t i = 0; i < image.palette.size(); ++i) {
+    if (!used[i] || static_cast<int>(i) == t) continue;
+    const Rgb& c = image.palette[i];
+    uint32_t key = uint32_t{c.red} << 16 | uint32_t{c.green} << 8 | c.blue;
+    auto [at, added] =
+        opaque.try_emplace(key, static_cast<uint8_t>(result.palette.size()));
+    if (added) result.palette.push_back(c);
+    index[i] = at->second;
+  }
+  result.pixels.resize(image.pixels.size());
+  std::transform(image.pixels.begin(), image.pixels.end(),
+                 result.pixels.begin(), [&](uint8_t p) { return index[p]; });
+  return result;
+}
+
 bool encode_png(const IndexedImage& image, Effort effort,
                 std::vector<uint8_t>* png, std::string* error) {
-  if (image.width <= 0 || image.height <= 0 ||
-      image.pixels.size() != static_cast<size_t>(image.width) *
-                                 static_cast<size_t>(image.height) ||
-      image.palette.empty() || image.palette.size() > 256 ||
-      image.transparent >= static_cast<int>(image.palette.size()) ||
-      *std::max_element(image.pixels.begin(), image.pixels.end()) >=
-          image.palette.size()) {
+  if (!consistent(image)) {
     *error = "cannot encode the PNG: inconsistent image";
     return false;
   }
-  Settings settings;
-  settings.bit_depth = png_bit_depth(image.palette.size());
-  if (effort == Effort::kNormal)
-    return encode_once(image, settings, png, error);
-
-  // Row filters seldom pay on palette images but sometimes do; try both
-  // and keep the smaller file.
-  settings.level = Z_BEST_COMPRESSION;
-  if (!encode_once(image, settings, png, error)) return false;
-  std::vector<uint8_t> filtered;
-  settings.filters = PNG_ALL_FILTERS;
-  if (!encode_once(image, settings, &filtered, error)) return false;
-  if (filtered.size() < png->size()) png->swap(filtered);
+  if (effort == Effort::kNormal) {
+    const int depth = png_bit_depth(image.palette.size());
+    size_t stride = 0;
+    std::vector<uint8_t> rows = packed_rows(image, depth, &stride);
+    *png = assemble(image, depth, zlib_compress(rows, stride, kQuick));
+    return true;
+  }
+  const IndexedImage reduced = with_used_colours(image);
+  const int depth = png_bit_depth(reduced.palette.size());
+  size_t stride = 0;
+  std::vector<uint8_t> rows = packed_rows(reduced, depth, &stride);
+  if (filters_pay(rows, stride)) rows = filtered_rows(rows, stride);
+  std::vector<uint8_t> idat = zlib_compress(rows, stride, kThorough);
+  *png = assemble(reduced, depth, idat);
+  if (rows.size() <= kSmallRows) {
+    std::vector<uint8_t> quick;
+    if (!encode_png(image, Effort::kNormal, &quick, error)) return false;
+    if (quick.size() < png->size()) png->swap(quick);
+  }
   return true;
 }
 

@@ -12,18 +12,28 @@
 namespace gif2png {
 
 enum class Effort {
-  kNormal,  // zlib's default level, no row filters: quick
-  kBest,    // best zlib level, with and without row filters: smallest
+  // The image's own palette and indices, the fewest bits per pixel that
+  // hold its palette, no row filters, quick matching: fast.
+  kNormal,
+  // Only the colours in use, the transparent one first; the fewest bits
+  // per pixel for those; row filters when a sample shows that they pay;
+  // matching chosen by cost: small.  Every pixel keeps its colour and
+  // transparency.
+  kBest,
 };
 
-// Encodes `image` as a non-interlaced palette PNG with the fewest bits per
-// pixel that hold its palette, its palette as PLTE and its transparent
-// index, if any, as tRNS.  On failure, returns false and sets `error`.
+// Encodes `image` as a non-interlaced palette PNG with its palette as
+// PLTE and its transparent index, if any, as tRNS.  On failure, returns
+// false and sets `error`.
 bool encode_png(const IndexedImage& image, Effort effort,
                 std::vector<uint8_t>* png, std::string* error);
 
-// The bit depth encode_png uses for a palette of `colours` entries.
+// The bit depth of a palette PNG of `colours` entries.
 int png_bit_depth(size_t colours);
+
+// The image with only the colours its pixels use, each once, the
+// transparent one first: what Effort::kBest encodes.
+IndexedImage with_used_colours(const IndexedImage& image);
 
 }  // namespace gif2png
 

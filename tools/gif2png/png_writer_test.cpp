@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include "bench/map_tiles.h"
 #include "tools/gif2png/test_images.h"
 
 namespace gif2png {
@@ -40,21 +41,25 @@ TEST(PngWriter, WritesAPalettePngThatReadsBackTheSame) {
                      (effort == Effort::kBest ? "best" : "normal") +
                      ", transparent " + std::to_string(transparent));
         IndexedImage image = image_of(c.colours, transparent);
+        // -O keeps each pixel's colour but not its index.
+        const IndexedImage expected =
+            effort == Effort::kBest ? with_used_colours(image) : image;
         std::vector<uint8_t> png;
         std::string error;
         ASSERT_TRUE(encode_png(image, effort, &png, &error)) << error;
         PngContents contents;
         ASSERT_TRUE(read_png(png, &contents, &error)) << error;
-        EXPECT_EQ(first_difference(contents.image, image), "");
+        EXPECT_EQ(first_difference(contents.image, expected), "");
+        EXPECT_EQ(fixtures::first_colour_difference(contents.image, image), "");
         EXPECT_EQ(contents.color_type, PNG_COLOR_TYPE_PALETTE);
         EXPECT_EQ(contents.interlace, PNG_INTERLACE_NONE);
-        EXPECT_EQ(contents.bit_depth, c.bit_depth);
+        EXPECT_EQ(contents.bit_depth, png_bit_depth(expected.palette.size()));
         EXPECT_EQ(png_bit_depth(static_cast<size_t>(c.colours)), c.bit_depth);
         // One tRNS entry per index up to the transparent one, which alone
         // is not opaque.
         std::vector<uint8_t> alpha;
-        if (transparent >= 0) {
-          alpha.assign(static_cast<size_t>(transparent) + 1, 255);
+        if (expected.transparent >= 0) {
+          alpha.assign(static_cast<size_t>(expected.transparent) + 1, 255);
           alpha.back() = 0;
         }
         EXPECT_EQ(contents.alpha, alpha);
@@ -63,18 +68,101 @@ TEST(PngWriter, WritesAPalettePngThatReadsBackTheSame) {
   }
 }
 
+struct Reduction {
+  const char* name;
+  std::vector<Rgb> palette;
+  std::vector<uint8_t> pixels;
+  int transparent;
+  std::vector<Rgb> expected_palette;
+  std::vector<uint8_t> expected_pixels;
+  int expected_transparent;
+};
+
+// -O keeps the colours in use, each once, the transparent one first so
+// that tRNS has a single entry.
+TEST(PngWriter, BestEffortKeepsOnlyTheColoursInUse) {
+  const Rgb a{1, 2, 3}, b{4, 5, 6}, c{7, 8, 9};
+  const Reduction cases[] = {
+      {"unused entries go",
+       {a, b, c, a},
+       {2, 0, 2, 0},
+       -1,
+       {a, c},
+       {1, 0, 1, 0},
+       -1},
+      {"equal opaque entries merge",
+       {a, b, a, c},
+       {0, 2, 3, 2},
+       -1,
+       {a, c},
+       {0, 0, 1, 0},
+       -1},
+      {"transparent first",
+       {a, b, c, a},
+       {0, 1, 2, 3},
+       2,
+       {c, a, b},
+       {1, 2, 0, 1},
+       0},
+      {"transparent not merged with its colour",
+       {a, a},
+       {0, 1, 1},
+       1,
+       {a, a},
+       {1, 0, 0},
+       0},
+      {"transparent unused", {a, b, c}, {0, 1, 0}, 2, {a, b}, {0, 1, 0}, -1},
+  };
+  for (const Reduction& r : cases) {
+    SCOPED_TRACE(r.name);
+    IndexedImage image;
+    image.width = static_cast<int>(r.pixels.size());
+    image.height = 1;
+    image.palette = r.palette;
+    image.pixels = r.pixels;
+    image.transparent = r.transparent;
+    const IndexedImage reduced = with_used_colours(image);
+    EXPECT_EQ(reduced.palette, r.expected_palette);
+    EXPECT_EQ(reduced.pixels, r.expected_pixels);
+    EXPECT_EQ(reduced.transparent, r.expected_transparent);
+    EXPECT_EQ(fixtures::first_colour_difference(reduced, image), "");
+  }
+}
+
+// A smooth gradient over a palette in order: row filters pay there.
+IndexedImage gradient() {
+  IndexedImage image;
+  image.width = 300;
+  image.height = 200;
+  for (int i = 0; i < 256; ++i) {
+    auto v = static_cast<uint8_t>(i);
+    image.palette.push_back(Rgb{v, v, v});
+  }
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      image.pixels.push_back(static_cast<uint8_t>((x + 2 * y) / 3));
+  return image;
+}
+
 TEST(PngWriter, BestEffortIsNeverLarger) {
-  const IndexedImage images[] = {fixtures::pattern(200, 150, 8),
-                                 fixtures::pattern(333, 77, 1),
-                                 image_of(17, -1)};
+  std::vector<IndexedImage> images = {fixtures::pattern(200, 150, 8),
+                                      fixtures::pattern(333, 77, 1),
+                                      image_of(17, -1), gradient()};
+  for (int colours : {9, 32, 256})
+    images.push_back(bench::map_tile(colours, 700));
   for (const IndexedImage& image : images) {
+    SCOPED_TRACE(std::to_string(image.width) + " x " +
+                 std::to_string(image.height) + ", " +
+                 std::to_string(image.palette.size()) + " colours");
     std::vector<uint8_t> normal;
     std::vector<uint8_t> best;
     std::string error;
     ASSERT_TRUE(encode_png(image, Effort::kNormal, &normal, &error)) << error;
     ASSERT_TRUE(encode_png(image, Effort::kBest, &best, &error)) << error;
-    EXPECT_LE(best.size(), normal.size())
-        << image.width << " x " << image.height;
+    EXPECT_LE(best.size(), normal.size());
+    PngContents contents;
+    ASSERT_TRUE(read_png(best, &contents, &error)) << error;
+    EXPECT_EQ(fixtures::first_colour_difference(contents.image, image), "");
   }
 }
 

@@ -1,6 +1,5 @@
 #include "tools/gif2png/test_images.h"
 
-#include <gif_lib.h>
 #include <png.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -10,7 +9,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace gif2png::fixtures {
@@ -18,102 +16,6 @@ namespace {
 
 [[noreturn]] void broken_fixture(const std::string& what) {
   throw std::runtime_error("test fixture: " + what);
-}
-
-int write_memory(GifFileType* gif, const GifByteType* data, int length) {
-  auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
-  out->insert(out->end(), data, data + length);
-  return length;
-}
-
-int bits_for(size_t colours) {
-  int bits = 1;
-  while ((size_t{1} << bits) < colours) ++bits;
-  return bits;
-}
-
-// giflib's colour map for `palette`, or none; the caller frees it.
-ColorMapObject* make_map(const std::vector<Rgb>& palette) {
-  if (palette.empty()) return nullptr;
-  std::vector<GifColorType> colours;
-  colours.reserve(palette.size());
-  for (const Rgb& c : palette)
-    colours.push_back(GifColorType{c.red, c.green, c.blue});
-  ColorMapObject* map =
-      GifMakeMapObject(static_cast<int>(colours.size()), colours.data());
-  if (!map) broken_fixture("palette size must be a power of two");
-  return map;
-}
-
-// The rows of an interlaced image in the order the file stores them.
-std::vector<int> interlaced_order(int height) {
-  std::vector<int> order;
-  for (int y = 0; y < height; y += 8) order.push_back(y);
-  for (int y = 4; y < height; y += 8) order.push_back(y);
-  for (int y = 2; y < height; y += 4) order.push_back(y);
-  for (int y = 1; y < height; y += 2) order.push_back(y);
-  return order;
-}
-
-void put_frame(GifFileType* gif, const GifFrame& frame) {
-  if (frame.transparent >= 0) {
-    GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0,
-                                 frame.transparent};
-    GifByteType block[4];
-    size_t length = EGifGCBToExtension(&control, block);
-    if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length),
-                         block) == GIF_ERROR)
-      broken_fixture("cannot write the graphic control block");
-  }
-  ColorMapObject* local = make_map(frame.local_palette);
-  int status = EGifPutImageDesc(gif, frame.left, frame.top, frame.width,
-                                frame.height, frame.interlaced, local);
-  GifFreeMapObject(local);
-  if (status == GIF_ERROR) broken_fixture("cannot write the image descriptor");
-  std::vector<int> order;
-  if (frame.interlaced) {
-    order = interlaced_order(frame.height);
-  } else {
-    for (int y = 0; y < frame.height; ++y) order.push_back(y);
-  }
-  const size_t width = static_cast<size_t>(frame.width);
-  for (int y : order) {
-    auto start = frame.pixels.begin() +
-                 static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * width);
-    // giflib masks the line in place, so it gets a copy.
-    std::vector<GifPixelType> line(start, start + frame.width);
-    if (EGifPutLine(gif, line.data(), frame.width) == GIF_ERROR)
-      broken_fixture("cannot write an image line");
-  }
-}
-
-// Collects bits from the least significant end, as GIF's LZW stream does.
-class BitPacker {
- public:
-  void put(unsigned code, int width) {
-    accumulator_ |= code << filled_;
-    filled_ += width;
-    while (filled_ >= 8) {
-      bytes_.push_back(static_cast<uint8_t>(accumulator_ & 0xff));
-      accumulator_ >>= 8;
-      filled_ -= 8;
-    }
-  }
-  std::vector<uint8_t> finish() {
-    if (filled_ > 0)
-      bytes_.push_back(static_cast<uint8_t>(accumulator_ & 0xff));
-    return bytes_;
-  }
-
- private:
-  std::vector<uint8_t> bytes_;
-  unsigned accumulator_ = 0;
-  int filled_ = 0;
-};
-
-void put16(std::vector<uint8_t>* out, int value) {
-  out->push_back(static_cast<uint8_t>(value & 0xff));
-  out->push_back(static_cast<uint8_t>((value >> 8) & 0xff));
 }
 
 struct PngSink {
@@ -175,98 +77,6 @@ IndexedImage pattern(int width, int height, int bits) {
       image.pixels.push_back(
           static_cast<uint8_t>((x * 7 + y * 13 + (x / 3) * (y / 5)) % colours));
   return image;
-}
-
-std::vector<uint8_t> encode_gif(const GifLayout& layout) {
-  std::vector<uint8_t> out;
-  int error = 0;
-  GifFileType* gif = EGifOpen(&out, write_memory, &error);
-  if (!gif) broken_fixture("cannot start giflib's encoder");
-  EGifSetGifVersion(gif, true);
-  ColorMapObject* global = make_map(layout.global_palette);
-  int bits = global ? bits_for(layout.global_palette.size()) : 8;
-  int status = EGifPutScreenDesc(gif, layout.width, layout.height, bits,
-                                 layout.background, global);
-  GifFreeMapObject(global);
-  if (status == GIF_ERROR) broken_fixture("cannot write the screen descriptor");
-  for (const GifFrame& frame : layout.frames) put_frame(gif, frame);
-  if (EGifCloseFile(gif, &error) == GIF_ERROR)
-    broken_fixture("cannot finish the GIF");
-  return out;
-}
-
-std::vector<uint8_t> encode_gif(const IndexedImage& image, bool interlaced) {
-  GifLayout layout;
-  layout.width = image.width;
-  layout.height = image.height;
-  layout.global_palette = image.palette;
-  GifFrame frame;
-  frame.width = image.width;
-  frame.height = image.height;
-  frame.pixels = image.pixels;
-  frame.interlaced = interlaced;
-  frame.transparent = image.transparent;
-  layout.frames.push_back(frame);
-  return encode_gif(layout);
-}
-
-std::vector<uint8_t> pack_gif(const PackedGif& gif) {
-  std::vector<uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
-  put16(&out, gif.width);
-  put16(&out, gif.height);
-  const bool table = !gif.palette.empty();
-  const int size_field = bits_for(gif.palette.size()) - 1;
-  out.push_back(
-      static_cast<uint8_t>(table ? 0x80 | (size_field << 4) | size_field : 0));
-  out.push_back(0);  // background
-  out.push_back(0);  // aspect ratio
-  for (const Rgb& c : gif.palette) {
-    out.push_back(c.red);
-    out.push_back(c.green);
-    out.push_back(c.blue);
-  }
-  if (gif.transparent >= 0) {
-    const uint8_t control[] = {
-        0x21, 0xf9, 4, 1, 0, 0, static_cast<uint8_t>(gif.transparent), 0};
-    out.insert(out.end(), std::begin(control), std::end(control));
-  }
-  out.push_back(0x2c);
-  put16(&out, 0);
-  put16(&out, 0);
-  put16(&out, gif.width);
-  put16(&out, gif.height);
-  out.push_back(gif.interlaced ? 0x40 : 0);
-
-  // Literal codes only: a clear code before the string table would make
-  // the codes one bit wider.
-  const int code_size = std::max(gif.bits, 2);
-  const unsigned clear = 1u << code_size;
-  const int width = code_size + 1;
-  const int literals_per_clear = (1 << code_size) - 2;
-  BitPacker packer;
-  int since_clear = literals_per_clear;
-  for (const auto& row : gif.rows_in_file_order) {
-    for (uint8_t pixel : row) {
-      if (since_clear == literals_per_clear) {
-        packer.put(clear, width);
-        since_clear = 0;
-      }
-      packer.put(pixel, width);
-      ++since_clear;
-    }
-  }
-  packer.put(clear + 1, width);  // end of information
-  std::vector<uint8_t> data = packer.finish();
-  out.push_back(static_cast<uint8_t>(code_size));
-  for (size_t at = 0; at < data.size(); at += 255) {
-    size_t length = std::min<size_t>(255, data.size() - at);
-    out.push_back(static_cast<uint8_t>(length));
-    out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
-               data.begin() + static_cast<std::ptrdiff_t>(at + length));
-  }
-  out.push_back(0);
-  out.push_back(0x3b);
-  return out;
 }
 
 bool read_png(const std::vector<uint8_t>& png_data, PngContents* contents,
@@ -349,6 +159,26 @@ std::string first_difference(const IndexedImage& actual,
   if (actual.transparent != expected.transparent)
     return "transparent index " + std::to_string(actual.transparent) +
            " instead of " + std::to_string(expected.transparent);
+  return "";
+}
+
+std::string first_colour_difference(const IndexedImage& actual,
+                                    const IndexedImage& expected) {
+  if (actual.width != expected.width || actual.height != expected.height ||
+      actual.pixels.size() != expected.pixels.size())
+    return "another size";
+  // A transparent pixel is told by its transparency, then its colour.
+  auto shown = [](const IndexedImage& image, size_t i) {
+    uint8_t index = image.pixels[i];
+    const Rgb& c = image.palette[index];
+    return uint32_t{index == image.transparent} << 24 | uint32_t{c.red} << 16 |
+           uint32_t{c.green} << 8 | c.blue;
+  };
+  for (size_t i = 0; i < actual.pixels.size(); ++i)
+    if (shown(actual, i) != shown(expected, i))
+      return "pixel " + std::to_string(i % static_cast<size_t>(actual.width)) +
+             ", " + std::to_string(i / static_cast<size_t>(actual.width)) +
+             " looks different";
   return "";
 }
 

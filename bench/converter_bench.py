@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+"""Times the converter against what a user would use instead, per tile.
+
+converter_bench.py --tiles DIR --gif2png PATH [--emulator CMD] [--runs N]
+
+For every DIR/*.gif (see make_map_tiles) it runs, side by side in one run,
+gif2png, gif2png -O, and where installed ImageMagick's convert, optipng -o2
+on gif2png's plain PNG, and netpbm's giftopnm | pnmtopng, each --runs times,
+and prints the median wall time and the size of each output, with -O's
+speed as a multiple of convert's and its size against optipng's.  With
+--emulator (for example qemu-arm) the converter runs under it; the other
+programs run natively.
+"""
+
+import argparse
+import os
+import shlex
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def timed(argv, runs, cwd):
+    times = []
+    for _ in range(runs):
+        start = time.perf_counter()
+        subprocess.run(argv, cwd=cwd, check=True, stdout=subprocess.DEVNULL)
+        times.append(time.perf_counter() - start)
+    return statistics.median(times) * 1000
+
+
+def measure(gif, args, work):
+    emulator = shlex.split(args.emulator) if args.emulator else []
+    shutil.copy(gif, os.path.join(work, "t.gif"))
+    rows = {}
+
+    def run(name, argv, output):
+        ms = timed(argv, args.runs, work)
+        rows[name] = (ms, os.path.getsize(os.path.join(work, output)))
+
+    run("gif2png", emulator + [args.gif2png, "t.gif"], "t.png")
+    shutil.copy(os.path.join(work, "t.png"), os.path.join(work, "plain.png"))
+    run("gif2png -O", emulator + [args.gif2png, "-O", "t.gif"], "t.png")
+    if shutil.which("convert"):
+        run("convert", ["convert", "t.gif", "c.png"], "c.png")
+    if shutil.which("optipng"):
+        run("optipng -o2", ["optipng", "-o2", "-quiet", "-clobber", "-out",
+                            "o.png", "plain.png"], "o.png")
+    if shutil.which("giftopnm") and shutil.which("pnmtopng"):
+        run("netpbm", ["sh", "-c", "giftopnm t.gif | pnmtopng > n.png"],
+            "n.png")
+    return rows
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--tiles", required=True)
+    parser.add_argument("--gif2png", required=True)
+    parser.add_argument("--emulator", default="")
+    parser.add_argument("--runs", type=int, default=5)
+    args = parser.parse_args()
+    args.gif2png = os.path.abspath(args.gif2png)
+    gifs = sorted((g for g in os.listdir(args.tiles) if g.endswith(".gif")),
+                  key=lambda g: (int(g.split("c-")[0]), g))
+    if not gifs:
+        sys.exit("converter_bench: no GIFs in " + args.tiles)
+    tools = ["gif2png", "gif2png -O", "convert", "optipng -o2", "netpbm"]
+    print("| tile | " + " | ".join(f"`{t}`" for t in tools) +
+          " | -O speed vs convert | -O size vs optipng |")
+    print("|---" * (len(tools) + 3) + "|")
+    worst_speed, worst_size = None, None
+    with tempfile.TemporaryDirectory() as work:
+        for gif in gifs:
+            rows = measure(os.path.join(args.tiles, gif), args, work)
+            cells = []
+            for t in tools:
+                cells.append("%.0f ms, %d B" % rows[t] if t in rows else "-")
+            speed = size = "-"
+            best_ms, best_size = rows["gif2png -O"]
+            if "convert" in rows:
+                ratio = rows["convert"][0] / best_ms
+                speed = "%.1fx" % ratio
+                worst_speed = min(ratio, worst_speed or ratio)
+            if "optipng -o2" in rows:
+                ratio = best_size / rows["optipng -o2"][1]
+                size = "%.3f" % ratio
+                worst_size = max(ratio, worst_size or ratio)
+            name = gif[:-4].replace("c-", " colours, ") + " px"
+            print(f"| {name} | " + " | ".join(cells) + f" | {speed} | {size} |")
+    if worst_speed is not None:
+        print(f"\nslowest -O: {worst_speed:.1f}x as fast as convert")
+    if worst_size is not None:
+        print(f"largest -O: {worst_size:.3f} of optipng -o2's size")
+
+
+if __name__ == "__main__":
+    main()

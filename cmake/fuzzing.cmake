@@ -1,0 +1,40 @@
+# libFuzzer targets, built in a tree of their own (TILEGRAB_FUZZ=ON, with
+# clang): everything there is compiled with AddressSanitizer and
+# UndefinedBehaviorSanitizer and ready for libFuzzer's instrumentation.
+#
+#   tilegrab_add_fuzzer(NAME SOURCES... SEEDS DIR [LIBS LIBRARIES...])
+#
+# adds one target beside the code it tests, with the directory of its
+# seed corpus in the tree.  Each is listed in ${CMAKE_BINARY_DIR}/fuzzers,
+# one "NAME PROGRAM SEEDS" line a target, which scripts/run-fuzzers reads:
+# `make fuzz` and `make fuzz-smoke` run every target listed there.
+# Outside a fuzzing tree the function does nothing.
+option(TILEGRAB_FUZZ "Build the libFuzzer targets (clang only)" OFF)
+
+set(TILEGRAB_FUZZ_LIST ${CMAKE_BINARY_DIR}/fuzzers)
+if(TILEGRAB_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "TILEGRAB_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined
+                      -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+  file(WRITE ${TILEGRAB_FUZZ_LIST} "")
+endif()
+
+function(tilegrab_add_fuzzer name)
+  if(NOT TILEGRAB_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(PARSE_ARGV 1 FUZZ "" "SEEDS" "LIBS")
+  if(NOT FUZZ_SEEDS)
+    message(FATAL_ERROR "tilegrab_add_fuzzer(${name}): SEEDS is missing")
+  endif()
+  add_executable(${name} ${FUZZ_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE ${FUZZ_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${name} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  file(APPEND ${TILEGRAB_FUZZ_LIST}
+       "${name} ${CMAKE_BINARY_DIR}/fuzz/${name} ${FUZZ_SEEDS}\n")
+endfunction()

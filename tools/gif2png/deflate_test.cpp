@@ -1,0 +1,112 @@
+#include "tools/gif2png/deflate.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <string>
+
+#include "bench/map_tiles.h"
+
+namespace gif2png {
+namespace {
+
+std::vector<uint8_t> inflated(const std::vector<uint8_t>& z, size_t size) {
+  std::vector<uint8_t> out(size + 1);
+  uLongf length = out.size();
+  EXPECT_EQ(uncompress(out.data(), &length, z.data(), z.size()), Z_OK);
+  out.resize(length);
+  return out;
+}
+
+struct Input {
+  const char* name;
+  std::vector<uint8_t> data;
+  size_t stride;
+};
+
+std::vector<Input> inputs() {
+  std::vector<Input> cases;
+  cases.push_back({"empty", {}, 1});
+  cases.push_back({"one byte", {42}, 1});
+  cases.push_back({"a long run", std::vector<uint8_t>(100000, 7), 1001});
+  std::vector<uint8_t> noise(150000);
+  uint32_t x = 12345;
+  for (uint8_t& b : noise) {
+    x = x * 1103515245u + 12345u;
+    b = static_cast<uint8_t>(x >> 23);
+  }
+  // Past 65535 bytes that do not compress: stored blocks.
+  cases.push_back({"noise", noise, 300});
+  // Rows that repeat the row above shifted, runs broken by short marks.
+  std::vector<uint8_t> rows;
+  for (int y = 0; y < 300; ++y)
+    for (int i = 0; i < 401; ++i)
+      rows.push_back(i == 0                       ? 0
+                     : (i + y) % 97 < 3           ? 5
+                     : (i * 3 + y / 7) % 211 < 40 ? 2
+                                                  : 9);
+  cases.push_back({"map-like rows", rows, 401});
+  // Enough rows that -O parses them in several pieces side by side, each
+  // with copies reaching back into the piece before it.
+  std::vector<uint8_t> many;
+  while (many.size() < 700000)
+    many.insert(many.end(), rows.begin(), rows.end());
+  many.resize(700000 / 401 * 401);
+  cases.push_back({"map-like rows in pieces", many, 401});
+  std::vector<uint8_t> runs;
+  for (int n = 1; n < 600; ++n)
+    runs.insert(runs.end(), static_cast<size_t>(n % 300),
+                static_cast<uint8_t>(n % 5));
+  cases.push_back({"runs of every length", runs, 77});
+  return cases;
+}
+
+TEST(Deflate, InflatesBackToTheInput) {
+  for (const Input& c : inputs()) {
+    for (DeflateEffort effort : {DeflateEffort{0, 0}, DeflateEffort{8, 0},
+                                 DeflateEffort{8, 1}, DeflateEffort{2, 2}}) {
+      SCOPED_TRACE(std::string(c.name) + ", depth " +
+                   std::to_string(effort.chain_depth) + ", passes " +
+                   std::to_string(effort.optimal_passes));
+      std::vector<uint8_t> z = zlib_compress(c.data, c.stride, effort);
+      EXPECT_EQ(inflated(z, c.data.size()), c.data);
+    }
+  }
+}
+
+// On map-like rows, what the converter's -O is for, choosing by cost
+// beats zlib's best level.
+TEST(Deflate, CostBasedChoiceBeatsZlibsBestOnMapRows) {
+  for (int colours : {9, 32, 256}) {
+    SCOPED_TRACE(std::to_string(colours) + " colours");
+    const IndexedImage tile = bench::map_tile(colours, 500);
+    const size_t stride = static_cast<size_t>(tile.width) + 1;
+    std::vector<uint8_t> rows;
+    for (int y = 0; y < tile.height; ++y) {
+      rows.push_back(0);
+      auto row =
+          tile.pixels.begin() + static_cast<std::ptrdiff_t>(y) * tile.width;
+      rows.insert(rows.end(), row, row + tile.width);
+    }
+    std::vector<uint8_t> z = zlib_compress(rows, stride, {4, 1});
+    EXPECT_EQ(inflated(z, rows.size()), rows);
+    uLongf best = compressBound(rows.size());
+    std::vector<uint8_t> zlib(best);
+    ASSERT_EQ(compress2(zlib.data(), &best, rows.data(), rows.size(),
+                        Z_BEST_COMPRESSION),
+              Z_OK);
+    EXPECT_LE(z.size(), best);
+  }
+}
+
+TEST(Deflate, GivesUpWhenItCannotStayUnderTheLimit) {
+  const Input noise = inputs()[3];
+  const size_t whole = zlib_compress(noise.data, noise.stride, {8, 0}).size();
+  EXPECT_TRUE(
+      zlib_compress(noise.data, noise.stride, {8, 0}, whole / 2).empty());
+  EXPECT_EQ(zlib_compress(noise.data, noise.stride, {8, 0}, whole).size(),
+            whole);
+}
+
+}  // namespace
+}  // namespace gif2png
