@@ -284,10 +284,12 @@ IndexedImage quantize(const Canvas& canvas, int colours) {
     ++counts[values.back()];
   }
   std::vector<std::pair<size_t, uint32_t>> by_count;
+  by_count.reserve(counts.size());
   for (const auto& [value, count] : counts) by_count.push_back({count, value});
   std::sort(by_count.rbegin(), by_count.rend());
   by_count.resize(std::min(by_count.size(), static_cast<size_t>(colours)));
   std::vector<uint32_t> palette;
+  palette.reserve(by_count.size());
   for (const auto& entry : by_count) palette.push_back(entry.second);
   std::sort(palette.begin(), palette.end());
 

@@ -51,7 +51,7 @@ std::vector<Input> inputs() {
   std::vector<uint8_t> many;
   while (many.size() < 700000)
     many.insert(many.end(), rows.begin(), rows.end());
-  many.resize(700000 / 401 * 401);
+  many.resize(size_t{700000 / 401} * 401);
   cases.push_back({"map-like rows in pieces", many, 401});
   std::vector<uint8_t> runs;
   for (int n = 1; n < 600; ++n)

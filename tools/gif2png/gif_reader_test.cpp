@@ -226,7 +226,8 @@ TEST(GifReader, RefusesAnImageOutsideItsScreen) {
     frame.top = c.top;
     frame.width = c.width;
     frame.height = c.height;
-    frame.pixels.assign(static_cast<size_t>(c.width * c.height), 1);
+    frame.pixels.assign(
+        static_cast<size_t>(c.width) * static_cast<size_t>(c.height), 1);
     layout.frames.push_back(frame);
     IndexedImage decoded;
     std::string error;

@@ -30,6 +30,7 @@ int bits_for(size_t colours) {
 ColorMapObject* make_map(const std::vector<Rgb>& palette) {
   if (palette.empty()) return nullptr;
   std::vector<GifColorType> colours;
+  colours.reserve(palette.size());
   for (const Rgb& c : palette)
     colours.push_back(GifColorType{c.red, c.green, c.blue});
   ColorMapObject* map =
