@@ -77,7 +77,9 @@ TEST(ReplaceFile, KeepsTheOldFileWhenAWriteFails) {
 // Ended by a signal while it writes, the program takes its temporary
 // file away, and still dies of that signal.
 TEST(PendingFile, IsRemovedWhenASignalEndsTheProgram) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // Forked, not started again: under qemu-user a test program cannot
+  // start itself.
+  GTEST_FLAG_SET(death_test_style, "fast");
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal_number);
     ScratchDir dir;
