@@ -10,6 +10,7 @@
 #include "fetch/map_index.h"
 #include "geo/scale.h"
 #include "geo/tile_grid.h"
+#include "geo/tile_plan.h"
 
 namespace tilegrab {
 
@@ -42,6 +43,19 @@ void settle_scales(RunPlan& plan, const RunRequest& request,
                  plan.lat_overlap_divider, plan.lon_overlap_divider);
 }
 
+void settle_tiles(RunPlan& plan, World& world) {
+  std::optional<std::vector<TileCentre>> tiles = plan_tiles(
+      plan.borders, plan.walk_steps, plan.snapped_scale, kMaxPlannedTiles);
+  if (!tiles) {
+    world.print_error(text_format(
+        "tilegrab: more than %zu tiles cover this area at scale %i; choose "
+        "a larger scale or a smaller area.\n",
+        kMaxPlannedTiles, plan.actual_scale));
+    end_run(14);
+  }
+  plan.tiles = std::move(*tiles);
+}
+
 namespace {
 
 // "You are violating the map servers copyright!": the announcement's
@@ -61,6 +75,7 @@ int run(int argc, const char* const* argv, const Edition& edition,
   RunPlan plan = start_plan(request, edition);
   plan.borders = report_coverage_area(request, world);
   settle_scales(plan, request, edition);
+  settle_tiles(plan, world);
 
   // The announced count is made with the requested scale; everything
   // after it works with the snapped one.

@@ -162,6 +162,25 @@ TEST(Driver, PlanningUpToTheAnnouncement) {
   }
 }
 
+// The walk is written down before the first download; one that would hand
+// on more tiles than any run could fetch is refused, as an area too large.
+TEST(Driver, MoreTilesThanARunCouldFetch) {
+  for (const Edition* e : {&direct_edition(), &scrape_edition()}) {
+    Outcome r;
+    run(r, *e,
+        {"-f", "Dd", "-sla", "-80", "-ela", "80", "-slo", "-180", "-elo", "180",
+         "-sc", "1500", "-p"});
+    EXPECT_EQ(r.status, 14) << e->name;
+    EXPECT_TRUE(r.out.ends_with("End Longitude=180.000    ")) << r.out;
+    EXPECT_EQ(r.world.err,
+              "tilegrab: more than 1000000 tiles cover this area at scale " +
+                  std::string(e == &direct_edition() ? "3950" : "1500") +
+                  "; choose a larger scale or a smaller area.\n");
+    EXPECT_TRUE(r.world.runs.empty());
+    EXPECT_TRUE(r.world.files.empty());
+  }
+}
+
 TEST(Driver, NothingFetchedEndsWithZero) {
   Outcome r;
   run(r, scrape_edition(),

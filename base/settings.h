@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tilegrab {
 
@@ -48,6 +49,12 @@ struct Borders {
   double end_lon = 0.0;
 };
 
+// The centre of one tile, in decimal degrees.
+struct TileCentre {
+  double lat = 0.0;
+  double lon = 0.0;
+};
+
 // The steps of a tile grid at one scale: the step base (degrees), the
 // latitude step worked out from it by the edition's rule, and the divider
 // that sets the longitude overlap.
@@ -68,6 +75,10 @@ struct RunPlan {
   double lat_overlap_divider = 0.0;
   double lon_overlap_divider = 0.0;
   GridSteps walk_steps;  // the grid the fetch loop walks (actual scale)
+  // The tiles the walk hands on, in order, worked out before the first
+  // download: what the fetch loop fetches, the progress counts and --list
+  // prints.
+  std::vector<TileCentre> tiles;
 };
 
 }  // namespace tilegrab

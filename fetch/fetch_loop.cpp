@@ -6,7 +6,6 @@
 #include "base/run_end.h"
 #include "base/text_format.h"
 #include "fetch/commands.h"
-#include "geo/tile_grid.h"
 
 namespace tilegrab {
 
@@ -38,10 +37,10 @@ class TileSteps {
         index_(index),
         world_(world) {}
 
-  void run(double lat, double lon) {
-    Tile tile{
-        lat, lon,
-        tile_name(job_.request.tile_prefix, job_.plan.actual_scale, lat, lon)};
+  void run(const TileCentre& centre) {
+    Tile tile{centre.lat, centre.lon,
+              tile_name(job_.request.tile_prefix, job_.plan.actual_scale,
+                        centre.lat, centre.lon)};
     if (!obtain_image(tile) || !convert(tile) || !add_index_line(tile))
       ++failures_;
     pause();
@@ -119,9 +118,7 @@ int fetch_tiles(const FetchJob& job, ImageSource& source, MapIndex& index,
                 World& world) {
   source.source_open();
   TileSteps steps(job, source, index, world);
-  const RunPlan& plan = job.plan;
-  walk_grid(plan.borders, plan.walk_steps, plan.snapped_scale,
-            [&steps](double lat, double lon) { steps.run(lat, lon); });
+  for (const TileCentre& centre : job.plan.tiles) steps.run(centre);
   source.source_close();
   return steps.failures();
 }

@@ -5,6 +5,7 @@
 #include "build_settings.h"
 #include "fetch/fetch_loop.h"
 #include "fetch/fetch_test_support.h"
+#include "geo/tile_plan.h"
 #include "tests/ended_with.h"
 
 namespace tilegrab {
@@ -71,6 +72,8 @@ RunPlan scrape_plan(const Borders& borders) {
   plan.image_width = plan.image_height = 900.0;
   plan.lat_overlap_divider = plan.lon_overlap_divider = 10.0;
   plan.walk_steps = {0.44999999999999996, 0.5192307692307692, 10.0};
+  plan.tiles = *plan_tiles(borders, plan.walk_steps, plan.snapped_scale,
+                           kMaxPlannedTiles);
   return plan;
 }
 
