@@ -6,6 +6,7 @@
 #include "base/run_end.h"
 #include "base/text_format.h"
 #include "fetch/commands.h"
+#include "fetch/failure_reason.h"
 
 namespace tilegrab {
 
@@ -25,8 +26,35 @@ std::string download_problem() {
          proxy_setup_lines();
 }
 
-// The per-tile steps.  A tile that fails in any step counts once; the two
-// fatal exits close the map index and end the run.
+// gif2png ends with 1 or 2 after printing why on standard error.
+bool converter_said_why(const CommandStatus& status) {
+  return status.outcome == CommandStatus::kFinished && status.status > 0 &&
+         status.status < 128;
+}
+
+// Removes a tile's GIF unless kept: a download that failed, or was cut
+// short by a signal, leaves no empty or partial image behind.
+class GifGuard {
+ public:
+  GifGuard(World& world, std::string path)
+      : world_(world), path_(std::move(path)) {}
+  ~GifGuard() {
+    if (!kept_) world_.remove_file(path_);
+  }
+  GifGuard(const GifGuard&) = delete;
+  GifGuard& operator=(const GifGuard&) = delete;
+
+  void keep() { kept_ = true; }
+
+ private:
+  World& world_;
+  std::string path_;
+  bool kept_ = false;
+};
+
+// The per-tile steps.  A tile that fails in any step counts once and gets
+// one line on standard error that says why; the two fatal exits close the
+// map index and end the run.
 class TileSteps {
  public:
   TileSteps(const FetchJob& job, ImageSource& source, MapIndex& index,
@@ -41,49 +69,74 @@ class TileSteps {
     Tile tile{centre.lat, centre.lon,
               tile_name(job_.request.tile_prefix, job_.plan.actual_scale,
                         centre.lat, centre.lon)};
-    if (!obtain_image(tile) || !convert(tile) || !add_index_line(tile))
+    std::string reason;
+    if (!obtain_image(tile, reason) || !convert(tile, reason) ||
+        !add_index_line(tile, reason)) {
       ++failures_;
+      world_.print_error(failed_tile_line(tile.name, reason));
+    }
     pause();
   }
 
   int failures() const { return failures_; }
+  // True once the run has ended through one of the two fatal exits.
+  bool ended_fatally() const { return ended_fatally_; }
 
  private:
   // The image source's command, then whatever the source still has to do.
-  bool obtain_image(const Tile& tile) {
+  bool obtain_image(const Tile& tile, std::string& reason) {
+    GifGuard gif(world_, gif_path(maps_dir_, tile.name));
     CommandStatus status = world_.run_program(source_.source_command(tile));
     if (status.outcome == CommandStatus::kCouldNotStart)
       fatal(job_.cant_execute_wget, 2);
     if (!status.succeeded()) {
       world_.print(download_problem());
+      reason = "fetching " + std::string(source_.command_fetches()) + ": " +
+               program_failure("wget", status);
       return false;
     }
-    return source_.source_complete(tile);
+    if (!source_.source_complete(tile, reason)) return false;
+    gif.keep();
+    return true;
   }
 
   // The converter's status tells little (a missing gif2png looks like any
-  // other failure), so the PNG itself decides.
-  bool convert(const Tile& tile) {
+  // other failure), so the PNG itself decides: it must be there and be
+  // another file than before, as gif2png writes a new one and renames it
+  // into place.  A PNG left from an earlier run stays, but gets no line.
+  bool convert(const Tile& tile, std::string& reason) {
+    std::string png = png_path(maps_dir_, tile.name);
+    std::optional<FileStamp> before = world_.file_stamp(png);
     CommandStatus status =
         world_.run_program(conversion_command(maps_dir_, tile.name));
     if (status.outcome == CommandStatus::kCouldNotStart)
       fatal(kCantExecuteGif2png, 3);
-    std::string png = png_path(maps_dir_, tile.name);
-    if (world_.is_file(png)) return true;
-    world_.print("*** No " + png +
-                 " after the conversion; check that gif2png is installed "
-                 "and can read and write the maps directory.\n");
+    std::optional<FileStamp> after = world_.file_stamp(png);
+    if (after && after != before) return true;
+    if (!after)
+      world_.print("*** No " + png +
+                   " after the conversion; check that gif2png is installed "
+                   "and can read and write the maps directory.\n");
+    if (!status.succeeded())
+      reason = "converting the GIF: " + program_failure("gif2png", status) +
+               (converter_said_why(status) ? "; its own message says why" : "");
+    else if (after)
+      reason = "converting the GIF: gif2png did not write " + png +
+               "; the one there is from before";
+    else
+      reason = "converting the GIF: gif2png wrote no " + png;
     return false;
   }
 
-  bool add_index_line(const Tile& tile) {
+  bool add_index_line(const Tile& tile, std::string& reason) {
     const RunPlan& plan = job_.plan;
     if (index_.append_line(tile.name, plan.actual_scale, plan.image_width,
                            plan.image_height, tile.lat, tile.lon))
       return true;
+    std::string index = maps_dir_ + kIndexFileName;
     world_.print("*** Can't write the line of " + tile.name + ".png to " +
-                 maps_dir_ + kIndexFileName +
-                 "; check the free space and permissions there.\n");
+                 index + "; check the free space and permissions there.\n");
+    reason = "its line could not be written to " + index;
     return false;
   }
 
@@ -92,6 +145,7 @@ class TileSteps {
   }
 
   [[noreturn]] void fatal(std::string_view message, int status) {
+    ended_fatally_ = true;
     index_.close();
     refuse(world_, message, status);
   }
@@ -102,6 +156,7 @@ class TileSteps {
   MapIndex& index_;
   World& world_;
   int failures_ = 0;
+  bool ended_fatally_ = false;
 };
 
 }  // namespace
@@ -118,7 +173,14 @@ int fetch_tiles(const FetchJob& job, ImageSource& source, MapIndex& index,
                 World& world) {
   source.source_open();
   TileSteps steps(job, source, index, world);
-  for (const TileCentre& centre : job.plan.tiles) steps.run(centre);
+  try {
+    for (const TileCentre& centre : job.plan.tiles) steps.run(centre);
+  } catch (const RunEnded&) {
+    // A run ended by a signal cleans up as a normal end does; after the
+    // two fatal exits the source is left as it is.
+    if (!steps.ended_fatally()) source.source_close();
+    throw;
+  }
   source.source_close();
   return steps.failures();
 }

@@ -48,7 +48,7 @@ class WgetSource : public ImageSource {
     argv.push_back("http://tiles.test/" + tile.name);
     return argv;
   }
-  bool source_complete(const Tile&) override { return true; }
+  bool source_complete(const Tile&, std::string&) override { return true; }
   void source_close() override { world_.events.push_back("source:close"); }
 
  private:
@@ -88,7 +88,7 @@ inline void install_tools(FakeWorld& world, const ToolPlan& plan) {
       std::string out = output_of(argv);
       if (status.succeeded()) {
         bool page = out.size() >= 7 && out.ends_with("tmp.htm");
-        world.files[out] = page ? plan.page : "GIF89a";
+        world.put(out, page ? plan.page : "GIF89a");
       }
       return status;
     }
@@ -99,7 +99,7 @@ inline void install_tools(FakeWorld& world, const ToolPlan& plan) {
                                                  : status.succeeded();
     const std::string& gif = argv.back();
     if (writes) {
-      world.files[gif.substr(0, gif.size() - 4) + ".png"] = "PNG";
+      world.put(gif.substr(0, gif.size() - 4) + ".png", "PNG");
       world.files.erase(gif);
     }
     return status;
