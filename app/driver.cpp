@@ -8,6 +8,7 @@
 #include "base/text_format.h"
 #include "fetch/fetch_loop.h"
 #include "fetch/map_index.h"
+#include "fetch/progress.h"
 #include "geo/scale.h"
 #include "geo/tile_grid.h"
 #include "geo/tile_plan.h"
@@ -89,10 +90,15 @@ int run(int argc, const char* const* argv, const Edition& edition,
   world.print(edition.scale_report(plan.snapped_scale, plan.actual_scale));
   world.print(announcement(count));
 
+  Progress progress(world,
+                    progress_style(request.progress, world.error_is_terminal()),
+                    plan.tiles.size());
   std::unique_ptr<ImageSource> source =
       edition.make_image_source({request, plan, world});
-  int failures = fetch_tiles({request, plan, edition.cant_execute_wget},
-                             *source, *index, world);
+  int failures =
+      fetch_tiles({request, plan, edition.cant_execute_wget, &progress},
+                  *source, *index, world);
+  progress.finish();
   world.print(text_format("\nFailcount: %i\n", failures));
   index->close();
   return failures == 0 ? 0 : 127;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/options.h"
+#include "fetch/fetch_test_support.h"
 #include "tests/fake_world.h"
 
 namespace tilegrab {
@@ -179,6 +180,51 @@ TEST(Driver, MoreTilesThanARunCouldFetch) {
     EXPECT_TRUE(r.world.runs.empty());
     EXPECT_TRUE(r.world.files.empty());
   }
+}
+
+// Progress goes to standard error only: standard output is the same with
+// and without it, on a terminal or not.
+TEST(Driver, ProgressByChoiceAndTerminal) {
+  const std::vector<std::string> area = {
+      "-f", "Dd",   "-sla", "47",  "-ela",   "47.5", "-slo",
+      "1",  "-elo", "1.5",  "-sc", "300000", "-p"};
+  const struct {
+    const char* option;
+    bool terminal;
+    const char* lines;  // on standard error
+    bool in_place;
+  } cases[] = {
+      {nullptr, false, "", false},
+      {nullptr, true, "", true},
+      {"--progress", false,
+       "tile 1/2 m198-47.0000-1.0000, 0 failed\n"
+       "tile 2/2 m198-47.0000-1.8615, 0 failed, about 0s left\n",
+       false},
+      {"--progress", true, "", true},
+      {"--no-progress", true, "", false},
+  };
+  std::string out;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.option ? c.option : "default") +
+                 (c.terminal ? " on a terminal" : ""));
+    Outcome r;
+    r.world.terminal = c.terminal;
+    r.world.directories.insert("maps");
+    testing::install_tools(r.world, {});
+    std::vector<std::string> args = area;
+    if (c.option) args.push_back(c.option);
+    run(r, direct_edition(), args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.world.err, c.lines);
+    bool drawn = false;
+    for (const std::string& event : r.world.events)
+      drawn = drawn || event.starts_with("status:tile 2/2 ");
+    EXPECT_EQ(drawn, c.in_place);
+    EXPECT_EQ(r.world.status, "");  // cleared at the end
+    if (out.empty()) out = r.out;
+    EXPECT_EQ(r.out, out);
+  }
+  EXPECT_TRUE(out.ends_with("Downloading files:\n\nFailcount: 0\n")) << out;
 }
 
 TEST(Driver, NothingFetchedEndsWithZero) {

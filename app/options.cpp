@@ -110,6 +110,11 @@ void use_road_map(OptionContext& context, const std::string&) {
   context.request.world_map = false;
 }
 
+template <ProgressChoice choice>
+void choose_progress(OptionContext& context, const std::string&) {
+  context.request.progress = choice;
+}
+
 // The rows both editions share; each edition adds its own (Edition::options).
 // The help texts name "-slat", "-elat", "-slon", "-elon", "--wld", "-nowld",
 // "--nowld" and "--help", so they are spellings here too.
@@ -136,6 +141,10 @@ constexpr OptionRow kSharedOptions[] = {
     {"-wld -WLD --wld", OptionRow::kNoValue, use_world_map},
     {"-nowld --nowld", OptionRow::kNoValue, use_road_map},
     {"--version", OptionRow::kNoValue, print_version},
+    {"--progress", OptionRow::kNoValue,
+     choose_progress<ProgressChoice::kAlways>},
+    {"--no-progress", OptionRow::kNoValue,
+     choose_progress<ProgressChoice::kNever>},
 };
 
 const OptionRow* find_in(std::span<const OptionRow> rows,

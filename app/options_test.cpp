@@ -282,6 +282,26 @@ TEST(ParseOptions, RoadMapUndoesTheWorldMapSilently) {
     }
 }
 
+TEST(ParseOptions, ProgressChoice) {
+  const struct {
+    std::vector<std::string> args;
+    ProgressChoice progress;
+  } cases[] = {
+      {{}, ProgressChoice::kWhereTerminal},
+      {{"--progress"}, ProgressChoice::kAlways},
+      {{"--no-progress"}, ProgressChoice::kNever},
+      {{"--progress", "--no-progress"}, ProgressChoice::kNever},
+      {{"--no-progress", "-la", "47", "--progress"}, ProgressChoice::kAlways},
+  };
+  for (const Edition* e : kEditions)
+    for (const auto& c : cases) {
+      Parsed p = parse(*e, c.args);
+      ASSERT_EQ(p.status, kReturned);
+      EXPECT_EQ(p.settings.progress, c.progress);
+      EXPECT_EQ(p.out, "");
+    }
+}
+
 TEST(ParseOptions, VersionEndsTheWalk) {
   for (const Edition* e : kEditions) {
     Parsed p = parse(*e, {"-p", "--version", "-x", "-h"});

@@ -11,6 +11,13 @@ namespace tilegrab {
 // A coordinate or area size that no option has set holds this value.
 constexpr double kUnset = 999999999.0;
 
+// Whether the run shows its progress on standard error.
+enum class ProgressChoice {
+  kWhereTerminal,  // only when standard error is a terminal
+  kAlways,         // "--progress"
+  kNever,          // "--no-progress"
+};
+
 // What the command line asked, as read: coordinates in the notation the
 // user chose, the scale before snapping.  The driver fills in the
 // edition's start values before the options are read.
@@ -39,6 +46,8 @@ struct RunRequest {
   bool world_map = false;       // the world map set for every tile
 
   std::string signature;  // scrape edition: marks the image address
+
+  ProgressChoice progress = ProgressChoice::kWhereTerminal;
 };
 
 // Four borders in decimal degrees.

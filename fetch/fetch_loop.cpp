@@ -63,19 +63,27 @@ class TileSteps {
         maps_dir_(job.request.maps_dir),
         source_(source),
         index_(index),
-        world_(world) {}
+        world_(world),
+        no_progress_(world, ProgressStyle::kNone, 0),
+        progress_(job.progress != nullptr ? *job.progress : no_progress_),
+        quiet_downloads_(job.request.wget_verbosity == "-q" &&
+                         job.request.extra_wget_args.empty()) {}
 
   void run(const TileCentre& centre) {
     Tile tile{centre.lat, centre.lon,
               tile_name(job_.request.tile_prefix, job_.plan.actual_scale,
                         centre.lat, centre.lon)};
+    progress_.start_tile(tile.name);
     std::string reason;
     if (!obtain_image(tile, reason) || !convert(tile, reason) ||
         !add_index_line(tile, reason)) {
       ++failures_;
+      progress_.tile_failed();
       world_.print_error(failed_tile_line(tile.name, reason));
     }
+    progress_.show();
     pause();
+    progress_.tile_done();
   }
 
   int failures() const { return failures_; }
@@ -86,6 +94,9 @@ class TileSteps {
   // The image source's command, then whatever the source still has to do.
   bool obtain_image(const Tile& tile, std::string& reason) {
     GifGuard gif(world_, gif_path(maps_dir_, tile.name));
+    // wget with -q prints nothing; one told otherwise would print over
+    // the progress line.
+    if (!quiet_downloads_) progress_.hide();
     CommandStatus status = world_.run_program(source_.source_command(tile));
     if (status.outcome == CommandStatus::kCouldNotStart)
       fatal(job_.cant_execute_wget, 2);
@@ -107,6 +118,8 @@ class TileSteps {
   bool convert(const Tile& tile, std::string& reason) {
     std::string png = png_path(maps_dir_, tile.name);
     std::optional<FileStamp> before = world_.file_stamp(png);
+    // gif2png says on the terminal why it fails.
+    progress_.hide();
     CommandStatus status =
         world_.run_program(conversion_command(maps_dir_, tile.name));
     if (status.outcome == CommandStatus::kCouldNotStart)
@@ -155,6 +168,10 @@ class TileSteps {
   ImageSource& source_;
   MapIndex& index_;
   World& world_;
+  Progress no_progress_;
+  Progress& progress_;
+  // Downloads print nothing to the terminal.
+  bool quiet_downloads_;
   int failures_ = 0;
   bool ended_fatally_ = false;
 };

@@ -9,6 +9,7 @@
 #include "base/world.h"
 #include "fetch/image_source.h"
 #include "fetch/map_index.h"
+#include "fetch/progress.h"
 
 namespace tilegrab {
 
@@ -18,6 +19,9 @@ struct FetchJob {
   const RunPlan& plan;
   // Printed when no process could be started for a download command.
   std::string_view cant_execute_wget;
+  // The run's progress, across every fetch_tiles of the run; none when
+  // null.
+  Progress* progress = nullptr;
 };
 
 // Opens the source, fetches the tiles of plan.tiles in order, closes the

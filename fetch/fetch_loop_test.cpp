@@ -37,10 +37,10 @@ struct LoopRun {
   }
 
   // The failure count, or the status the run ended with.
-  int run() {
+  int run(Progress* progress = nullptr) {
     int status = testing::ended_with([&] {
-      failures =
-          fetch_tiles({request, plan, kCantExecuteWget}, source, *index, world);
+      failures = fetch_tiles({request, plan, kCantExecuteWget, progress},
+                             source, *index, world);
     });
     return status == testing::kReturned ? failures : status;
   }
@@ -287,6 +287,37 @@ TEST(FetchLoop, SignalDuringADownloadCleansUp) {
   EXPECT_EQ(r.world.files.count(gif), 0u);
   EXPECT_EQ(r.world.events.back(), "source:close");
   EXPECT_EQ(r.index_file(), direct_line(kFirst, "1.000000"));
+}
+
+// The progress line is up while a quiet download runs, and off the
+// terminal while a program runs that may print there.
+TEST(FetchLoop, ProgressLineAroundThePrograms) {
+  for (bool talking : {false, true}) {
+    SCOPED_TRACE(talking ? "wget talks" : "wget is quiet");
+    LoopRun r;
+    if (talking) r.request.wget_verbosity.clear();
+    testing::install_tools(r.world, {.gif2png = {exited(1)}});
+    Progress progress(r.world, ProgressStyle::kInPlace, 2);
+    EXPECT_EQ(r.run(&progress), 1);
+    std::string first = "status:tile 1/2 " + std::string(kFirst) + ", ";
+    std::string second = "status:tile 2/2 " + std::string(kSecond) + ", ";
+    std::vector<std::string> expected = {"source:open", first + "0 failed"};
+    if (talking) expected.push_back("status:");
+    expected.insert(expected.end(), {"run:wget", "status:", "run:gif2png"});
+    // The first tile's failure: its line, then the line with the count.
+    expected.insert(expected.end(),
+                    {"print:*** No maps/" + std::string(kFirst) +
+                         ".png after the conversion; check that gif2png is "
+                         "installed and can read and write the maps "
+                         "directory.\n",
+                     "error:" + r.world.err, first + "1 failed", "sleep:1",
+                     second + "1 failed, about 0s left"});
+    if (talking) expected.push_back("status:");
+    expected.insert(expected.end(), {"run:wget", "status:", "run:gif2png",
+                                     second + "1 failed, about 0s left",
+                                     "sleep:1", "source:close"});
+    EXPECT_EQ(r.world.events, expected);
+  }
 }
 
 TEST(FetchLoop, IndexWriteFailureCountsTheTile) {
