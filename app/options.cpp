@@ -115,6 +115,14 @@ void choose_progress(OptionContext& context, const std::string&) {
   context.request.progress = choice;
 }
 
+void resume_run(OptionContext& context, const std::string&) {
+  context.request.resume = true;
+}
+
+void list_only(OptionContext& context, const std::string&) {
+  context.request.list_only = true;
+}
+
 // The rows both editions share; each edition adds its own (Edition::options).
 // The help texts name "-slat", "-elat", "-slon", "-elon", "--wld", "-nowld",
 // "--nowld" and "--help", so they are spellings here too.
@@ -145,6 +153,8 @@ constexpr OptionRow kSharedOptions[] = {
      choose_progress<ProgressChoice::kAlways>},
     {"--no-progress", OptionRow::kNoValue,
      choose_progress<ProgressChoice::kNever>},
+    {"--resume", OptionRow::kNoValue, resume_run},
+    {"--list", OptionRow::kNoValue, list_only},
 };
 
 const OptionRow* find_in(std::span<const OptionRow> rows,

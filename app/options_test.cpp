@@ -302,6 +302,28 @@ TEST(ParseOptions, ProgressChoice) {
     }
 }
 
+TEST(ParseOptions, Resume) {
+  for (const Edition* e : kEditions) {
+    EXPECT_FALSE(parse(*e, {"-p"}).settings.resume);
+    Parsed p = parse(*e, {"--resume", "-la", "47"});
+    ASSERT_EQ(p.status, kReturned);
+    EXPECT_TRUE(p.settings.resume);
+    EXPECT_EQ(p.settings.centre_lat, 47.0);
+    EXPECT_EQ(p.out, "");
+  }
+}
+
+TEST(ParseOptions, ListOnly) {
+  for (const Edition* e : kEditions) {
+    EXPECT_FALSE(parse(*e, {"-p"}).settings.list_only);
+    Parsed p = parse(*e, {"--list", "-p"});
+    ASSERT_EQ(p.status, kReturned);
+    EXPECT_TRUE(p.settings.list_only);
+    EXPECT_TRUE(p.settings.no_pause);
+    EXPECT_EQ(p.out, "");
+  }
+}
+
 TEST(ParseOptions, VersionEndsTheWalk) {
   for (const Edition* e : kEditions) {
     Parsed p = parse(*e, {"-p", "--version", "-x", "-h"});

@@ -48,6 +48,10 @@ struct RunRequest {
   std::string signature;  // scrape edition: marks the image address
 
   ProgressChoice progress = ProgressChoice::kWhereTerminal;
+  // Leave alone the tiles already indexed with their PNG in place.
+  bool resume = false;
+  // Print the tiles instead of fetching them.
+  bool list_only = false;
 };
 
 // Four borders in decimal degrees.

@@ -73,6 +73,13 @@ class TileSteps {
     Tile tile{centre.lat, centre.lon,
               tile_name(job_.request.tile_prefix, job_.plan.actual_scale,
                         centre.lat, centre.lon)};
+    // Indexed with its PNG in place: no download, no pause, no new line.
+    if (job_.resume != nullptr &&
+        job_.resume->skips(without_line_end(line_of(tile)),
+                           world_.is_file(png_path(maps_dir_, tile.name)))) {
+      progress_.skip_tile();
+      return;
+    }
     progress_.start_tile(tile.name);
     std::string reason;
     if (!obtain_image(tile, reason) || !convert(tile, reason) ||
@@ -141,7 +148,17 @@ class TileSteps {
     return false;
   }
 
+  std::string line_of(const Tile& tile) const {
+    const RunPlan& plan = job_.plan;
+    return index_line(tile.name, plan.actual_scale, plan.image_width,
+                      plan.image_height, tile.lat, tile.lon);
+  }
+
   bool add_index_line(const Tile& tile, std::string& reason) {
+    // A resumed run fetched the PNG again; its line is there already.
+    if (job_.resume != nullptr &&
+        job_.resume->indexed(without_line_end(line_of(tile))))
+      return true;
     const RunPlan& plan = job_.plan;
     if (index_.append_line(tile.name, plan.actual_scale, plan.image_width,
                            plan.image_height, tile.lat, tile.lon))

@@ -10,6 +10,7 @@
 #include "fetch/image_source.h"
 #include "fetch/map_index.h"
 #include "fetch/progress.h"
+#include "fetch/resume.h"
 
 namespace tilegrab {
 
@@ -22,6 +23,9 @@ struct FetchJob {
   // The run's progress, across every fetch_tiles of the run; none when
   // null.
   Progress* progress = nullptr;
+  // A resumed run's map index; every tile is fetched and indexed when
+  // null.
+  Resume* resume = nullptr;
 };
 
 // Opens the source, fetches the tiles of plan.tiles in order, closes the

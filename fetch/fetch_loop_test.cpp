@@ -37,10 +37,11 @@ struct LoopRun {
   }
 
   // The failure count, or the status the run ended with.
-  int run(Progress* progress = nullptr) {
+  int run(Progress* progress = nullptr, Resume* resume = nullptr) {
     int status = testing::ended_with([&] {
-      failures = fetch_tiles({request, plan, kCantExecuteWget, progress},
-                             source, *index, world);
+      failures =
+          fetch_tiles({request, plan, kCantExecuteWget, progress, resume},
+                      source, *index, world);
     });
     return status == testing::kReturned ? failures : status;
   }
@@ -317,6 +318,71 @@ TEST(FetchLoop, ProgressLineAroundThePrograms) {
                                      second + "1 failed, about 0s left",
                                      "sleep:1", "source:close"});
     EXPECT_EQ(r.world.events, expected);
+  }
+}
+
+// A resumed run leaves alone the tile indexed with its PNG in place,
+// fetches the one whose PNG is gone without indexing it twice, and the one
+// not indexed as usual.
+TEST(FetchLoop, ResumedRun) {
+  const std::string first = direct_line(kFirst, "1.000000");
+  const std::string second = direct_line(kSecond, "1.861531");
+  const struct {
+    const char* what;
+    std::string index;
+    bool first_png;
+    std::vector<std::string> events;  // after the source's opening
+    std::string index_after;
+    int skipped;
+  } cases[] = {
+      {"first indexed with its PNG",
+       first,
+       true,
+       {"run:wget", "run:gif2png", "sleep:1"},
+       first + second,
+       1},
+      {"first indexed, its PNG gone",
+       first,
+       false,
+       {"run:wget", "run:gif2png", "sleep:1", "run:wget", "run:gif2png",
+        "sleep:1"},
+       first + second,
+       0},
+      {"both indexed with their PNGs",
+       "x\r\n" + second + first,
+       true,
+       {},
+       "x\r\n" + second + first,
+       2},
+      {"nothing indexed",
+       "",
+       true,
+       {"run:wget", "run:gif2png", "sleep:1", "run:wget", "run:gif2png",
+        "sleep:1"},
+       first + second,
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoopRun r;
+    r.world.files["maps/maps.txt"] = c.index;
+    if (c.first_png) r.world.files[std::string("maps/") + kFirst + ".png"];
+    if (c.skipped == 2) r.world.files[std::string("maps/") + kSecond + ".png"];
+    testing::install_tools(r.world, {});
+    Resume resume(c.index);
+    Progress progress(r.world, ProgressStyle::kLines, 2);
+    EXPECT_EQ(r.run(&progress, &resume), 0);
+    std::vector<std::string> events;
+    for (const std::string& event : r.world.events)
+      if (event.starts_with("run:") || event.starts_with("sleep:"))
+        events.push_back(event);
+    EXPECT_EQ(events, c.events);
+    EXPECT_EQ(r.index_file(), c.index_after);
+    EXPECT_EQ(resume.skipped(), c.skipped);
+    // Skipped tiles count in the progress, but show no line.
+    std::size_t lines =
+        std::count(r.world.err.begin(), r.world.err.end(), '\n');
+    EXPECT_EQ(lines, 2u - static_cast<std::size_t>(c.skipped));
   }
 }
 
