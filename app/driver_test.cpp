@@ -27,6 +27,11 @@ void run(Outcome& r, const Edition& edition,
   r.out = r.world.out;
 }
 
+// One row of two tiles at 47 N in the direct edition, without pauses.
+const std::vector<std::string> kOneRow = {
+    "-f", "Dd",   "-sla", "47",  "-ela",   "47.5", "-slo",
+    "1",  "-elo", "1.5",  "-sc", "300000", "-p"};
+
 TEST(Driver, NoArgumentsAsksForTheStartLatitude) {
   for (const Edition* e : {&direct_edition(), &scrape_edition()}) {
     Outcome r;
@@ -185,9 +190,6 @@ TEST(Driver, MoreTilesThanARunCouldFetch) {
 // Progress goes to standard error only: standard output is the same with
 // and without it, on a terminal or not.
 TEST(Driver, ProgressByChoiceAndTerminal) {
-  const std::vector<std::string> area = {
-      "-f", "Dd",   "-sla", "47",  "-ela",   "47.5", "-slo",
-      "1",  "-elo", "1.5",  "-sc", "300000", "-p"};
   const struct {
     const char* option;
     bool terminal;
@@ -211,7 +213,7 @@ TEST(Driver, ProgressByChoiceAndTerminal) {
     r.world.terminal = c.terminal;
     r.world.directories.insert("maps");
     testing::install_tools(r.world, {});
-    std::vector<std::string> args = area;
+    std::vector<std::string> args = kOneRow;
     if (c.option) args.push_back(c.option);
     run(r, direct_edition(), args);
     EXPECT_EQ(r.status, 0);
@@ -228,9 +230,8 @@ TEST(Driver, ProgressByChoiceAndTerminal) {
 }
 
 TEST(Driver, ResumedRunSaysHowManyItSkipped) {
-  const std::vector<std::string> args = {
-      "-f", "Dd",   "-sla", "47",  "-ela",   "47.5", "-slo",
-      "1",  "-elo", "1.5",  "-sc", "300000", "-p",   "--resume"};
+  std::vector<std::string> args = kOneRow;
+  args.push_back("--resume");
   const std::string first =
       "FRITZ m198-47.0000-1.0000.png 197500 1332 1332 47.000000 1.000000\r\n";
   Outcome fresh;
