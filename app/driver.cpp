@@ -4,12 +4,16 @@
 
 #include "app/area_report.h"
 #include "app/options.h"
+#include "app/tile_list.h"
 #include "base/run_end.h"
 #include "base/text_format.h"
 #include "fetch/fetch_loop.h"
 #include "fetch/map_index.h"
+#include "fetch/progress.h"
+#include "fetch/resume.h"
 #include "geo/scale.h"
 #include "geo/tile_grid.h"
+#include "geo/tile_plan.h"
 
 namespace tilegrab {
 
@@ -42,6 +46,19 @@ void settle_scales(RunPlan& plan, const RunRequest& request,
                  plan.lat_overlap_divider, plan.lon_overlap_divider);
 }
 
+void settle_tiles(RunPlan& plan, World& world) {
+  std::optional<std::vector<TileCentre>> tiles = plan_tiles(
+      plan.borders, plan.walk_steps, plan.snapped_scale, kMaxPlannedTiles);
+  if (!tiles) {
+    world.print_error(text_format(
+        "tilegrab: more than %zu tiles cover this area at scale %i; choose "
+        "a larger scale or a smaller area.\n",
+        kMaxPlannedTiles, plan.actual_scale));
+    end_run(14);
+  }
+  plan.tiles = std::move(*tiles);
+}
+
 namespace {
 
 // "You are violating the map servers copyright!": the announcement's
@@ -50,6 +67,54 @@ std::string announcement(int count) {
   return "You are about to download about " + std::to_string(count) +
          " file(s).\nYou are violating the map servers copyright!\n"
          "Downloading files:\n";
+}
+
+// The announced count is made with the requested scale; everything after
+// it works with the snapped one.
+int announced_count(const RunPlan& plan, const RunRequest& request,
+                    const Edition& edition) {
+  return count_tiles(plan.borders, grid_steps(edition, request.requested_scale,
+                                              request.resolution_multiplier,
+                                              plan.lat_overlap_divider,
+                                              plan.lon_overlap_divider));
+}
+
+// --list: the scale report ends the coordinate line as usual, then the
+// tiles instead of the downloads.  No file, no directory, no program.
+int list_run(const RunRequest& request, const RunPlan& plan,
+             const Edition& edition, World& world) {
+  world.print(edition.scale_report(plan.snapped_scale, plan.actual_scale));
+  world.print(tile_list(request.tile_prefix, plan));
+  world.print(tile_count_line(plan.tiles.size()));
+  return 0;
+}
+
+int fetch_run(const RunRequest& request, const RunPlan& plan, int count,
+              const Edition& edition, World& world) {
+  std::unique_ptr<MapIndex> index = MapIndex::open(request.maps_dir, world);
+  std::optional<Resume> resume;
+  if (request.resume) resume = Resume::read(request.maps_dir, world);
+  world.print(edition.scale_report(plan.snapped_scale, plan.actual_scale));
+  world.print(announcement(count));
+
+  Progress progress(world,
+                    progress_style(request.progress, world.error_is_terminal()),
+                    plan.tiles.size());
+  std::unique_ptr<ImageSource> source =
+      edition.make_image_source({request, plan, world});
+  int failures = fetch_tiles({request, plan, edition.cant_execute_wget,
+                              &progress, resume ? &*resume : nullptr},
+                             *source, *index, world);
+  progress.finish();
+  if (resume)
+    world.print_error(text_format(
+        "tilegrab: %d of %zu tiles skipped: already in %s%s with their "
+        "PNG.\n",
+        resume->skipped(), plan.tiles.size(), request.maps_dir.c_str(),
+        kIndexFileName));
+  world.print(text_format("\nFailcount: %i\n", failures));
+  index->close();
+  return failures == 0 ? 0 : 127;
 }
 
 int run(int argc, const char* const* argv, const Edition& edition,
@@ -61,26 +126,10 @@ int run(int argc, const char* const* argv, const Edition& edition,
   RunPlan plan = start_plan(request, edition);
   plan.borders = report_coverage_area(request, world);
   settle_scales(plan, request, edition);
-
-  // The announced count is made with the requested scale; everything
-  // after it works with the snapped one.
-  int count =
-      count_tiles(plan.borders, grid_steps(edition, request.requested_scale,
-                                           request.resolution_multiplier,
-                                           plan.lat_overlap_divider,
-                                           plan.lon_overlap_divider));
-
-  std::unique_ptr<MapIndex> index = MapIndex::open(request.maps_dir, world);
-  world.print(edition.scale_report(plan.snapped_scale, plan.actual_scale));
-  world.print(announcement(count));
-
-  std::unique_ptr<ImageSource> source =
-      edition.make_image_source({request, plan, world});
-  int failures = fetch_tiles({request, plan, edition.cant_execute_wget},
-                             *source, *index, world);
-  world.print(text_format("\nFailcount: %i\n", failures));
-  index->close();
-  return failures == 0 ? 0 : 127;
+  settle_tiles(plan, world);
+  if (request.list_only) return list_run(request, plan, edition, world);
+  return fetch_run(request, plan, announced_count(plan, request, edition),
+                   edition, world);
 }
 
 }  // namespace

@@ -21,6 +21,10 @@ RunPlan start_plan(const RunRequest& request, const Edition& edition);
 void settle_scales(RunPlan& plan, const RunRequest& request,
                    const Edition& edition);
 
+// Writes down the tiles the walk of `plan` hands on.  More than a run
+// could ever fetch ends the run with 14, as an area too large does.
+void settle_tiles(RunPlan& plan, World& world);
+
 // Runs tilegrab with the command line and returns the exit status.
 int run_tilegrab(int argc, const char* const* argv, const Edition& edition,
                  World& world);

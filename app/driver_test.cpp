@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/options.h"
+#include "fetch/fetch_test_support.h"
 #include "tests/fake_world.h"
 
 namespace tilegrab {
@@ -25,6 +26,11 @@ void run(Outcome& r, const Edition& edition,
                           r.world);
   r.out = r.world.out;
 }
+
+// One row of two tiles at 47 N in the direct edition, without pauses.
+const std::vector<std::string> kOneRow = {
+    "-f", "Dd",   "-sla", "47",  "-ela",   "47.5", "-slo",
+    "1",  "-elo", "1.5",  "-sc", "300000", "-p"};
 
 TEST(Driver, NoArgumentsAsksForTheStartLatitude) {
   for (const Edition* e : {&direct_edition(), &scrape_edition()}) {
@@ -159,6 +165,142 @@ TEST(Driver, PlanningUpToTheAnnouncement) {
     run(r, *c.edition, c.args);
     EXPECT_EQ(r.out.substr(0, c.planning.size()), c.planning)
         << c.edition->name;
+  }
+}
+
+// The walk is written down before the first download; one that would hand
+// on more tiles than any run could fetch is refused, as an area too large.
+TEST(Driver, MoreTilesThanARunCouldFetch) {
+  for (const Edition* e : {&direct_edition(), &scrape_edition()}) {
+    Outcome r;
+    run(r, *e,
+        {"-f", "Dd", "-sla", "-80", "-ela", "80", "-slo", "-180", "-elo", "180",
+         "-sc", "1500", "-p"});
+    EXPECT_EQ(r.status, 14) << e->name;
+    EXPECT_TRUE(r.out.ends_with("End Longitude=180.000    ")) << r.out;
+    EXPECT_EQ(r.world.err,
+              "tilegrab: more than 1000000 tiles cover this area at scale " +
+                  std::string(e == &direct_edition() ? "3950" : "1500") +
+                  "; choose a larger scale or a smaller area.\n");
+    EXPECT_TRUE(r.world.runs.empty());
+    EXPECT_TRUE(r.world.files.empty());
+  }
+}
+
+// Progress goes to standard error only: standard output is the same with
+// and without it, on a terminal or not.
+TEST(Driver, ProgressByChoiceAndTerminal) {
+  const struct {
+    const char* option;
+    bool terminal;
+    const char* lines;  // on standard error
+    bool in_place;
+  } cases[] = {
+      {nullptr, false, "", false},
+      {nullptr, true, "", true},
+      {"--progress", false,
+       "tile 1/2 m198-47.0000-1.0000, 0 failed\n"
+       "tile 2/2 m198-47.0000-1.8615, 0 failed, about 0s left\n",
+       false},
+      {"--progress", true, "", true},
+      {"--no-progress", true, "", false},
+  };
+  std::string out;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.option ? c.option : "default") +
+                 (c.terminal ? " on a terminal" : ""));
+    Outcome r;
+    r.world.terminal = c.terminal;
+    r.world.directories.insert("maps");
+    testing::install_tools(r.world, {});
+    std::vector<std::string> args = kOneRow;
+    if (c.option) args.push_back(c.option);
+    run(r, direct_edition(), args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.world.err, c.lines);
+    bool drawn = false;
+    for (const std::string& event : r.world.events)
+      drawn = drawn || event.starts_with("status:tile 2/2 ");
+    EXPECT_EQ(drawn, c.in_place);
+    EXPECT_EQ(r.world.status, "");  // cleared at the end
+    if (out.empty()) out = r.out;
+    EXPECT_EQ(r.out, out);
+  }
+  EXPECT_TRUE(out.ends_with("Downloading files:\n\nFailcount: 0\n")) << out;
+}
+
+TEST(Driver, ResumedRunSaysHowManyItSkipped) {
+  std::vector<std::string> args = kOneRow;
+  args.push_back("--resume");
+  const std::string first =
+      "FRITZ m198-47.0000-1.0000.png 197500 1332 1332 47.000000 1.000000\r\n";
+  Outcome fresh;
+  testing::install_tools(fresh.world, {});
+  run(fresh, direct_edition(), args);
+  EXPECT_EQ(fresh.status, 0);
+  EXPECT_EQ(fresh.world.err,
+            "tilegrab: 0 of 2 tiles skipped: already in maps/maps.txt with "
+            "their PNG.\n");
+
+  Outcome resumed;
+  resumed.world.directories.insert("maps");
+  resumed.world.files["maps/maps.txt"] = first;
+  resumed.world.files["maps/m198-47.0000-1.0000.png"] = "PNG";
+  testing::install_tools(resumed.world, {});
+  run(resumed, direct_edition(), args);
+  EXPECT_EQ(resumed.status, 0);
+  EXPECT_EQ(resumed.out, fresh.out);
+  EXPECT_EQ(resumed.world.err,
+            "tilegrab: 1 of 2 tiles skipped: already in maps/maps.txt with "
+            "their PNG.\n");
+  EXPECT_EQ(resumed.world.files["maps/maps.txt"],
+            fresh.world.files["maps/maps.txt"]);
+  EXPECT_EQ(resumed.world.runs.size(), 2u);  // the second tile only
+}
+
+// --list plans as a run does and prints the tiles instead of fetching
+// them: the usual reports, one line per tile, their number.
+TEST(Driver, ListPrintsTheTilesInsteadOfFetching) {
+  const struct {
+    const Edition* edition;
+    std::vector<std::string> args;
+    std::string printed;
+  } cases[] = {
+      {&scrape_edition(),
+       {"-f", "Dd", "-sla", "47", "-ela", "48", "-slo", "8", "-elo", "9", "-sc",
+        "300000", "--list", "--resume", "-md", "none"},
+       "Coordinate format set to DD.dddd\n"
+       "Downloading in directory: none/  maps which cover area between "
+       "borders:\n"
+       "  Start Latitude=47.000,  Start Longitude=8.000 End Latitude=48.000 "
+       "End Longitude=9.000    with requested scale=300000 and actual "
+       "scale=300000\n"
+       "m300-47.0000-8.0000 47.000000 8.000000\n"
+       "m300-47.0000-8.7423 47.000000 8.742304\n"
+       "m300-47.0000-9.4846 47.000000 9.484608\n"
+       "m300-47.5192-8.0000 47.519231 8.000000\n"
+       "m300-47.5192-8.7496 47.519231 8.749619\n"
+       "m300-47.5192-9.4992 47.519231 9.499239\n"
+       "Tiles: 6\n"},
+      {&direct_edition(),
+       {"-wld", "-la", "47", "-lo", "1", "-a", "0", "--list"},
+       "\n Using World geografic map view.\n"
+       "Coordinate format set to DD.MMmm\n"
+       "Downloading in directory: maps/  maps which cover area: 0x0km. with "
+       "Centralpoint:\n"
+       "  Longitude=1.000, Latitude=47.000    with requested scale=3000000 "
+       "and actual scale=3160000 \n"
+       "Tiles: 0\n"},
+  };
+  for (const auto& c : cases) {
+    Outcome r;
+    run(r, *c.edition, c.args);
+    EXPECT_EQ(r.status, 0) << c.edition->name;
+    EXPECT_EQ(r.out, c.printed) << c.edition->name;
+    EXPECT_EQ(r.world.err, "");
+    EXPECT_TRUE(r.world.runs.empty());
+    EXPECT_TRUE(r.world.files.empty());
+    EXPECT_TRUE(r.world.directories.empty());
   }
 }
 

@@ -65,6 +65,11 @@ void print_help(OptionContext& context, const std::string&) {
   end_run(0);
 }
 
+void print_version(OptionContext& context, const std::string&) {
+  context.world.print(context.version);
+  end_run(0);
+}
+
 void let_wget_talk(OptionContext& context, const std::string&) {
   context.request.wget_verbosity.clear();
 }
@@ -99,26 +104,57 @@ void use_world_map(OptionContext& context, const std::string&) {
   context.world.print("\n Using World geografic map view.\n");
 }
 
+// The road map is the default; this undoes an earlier "-wld", silently as
+// the other flags are.
+void use_road_map(OptionContext& context, const std::string&) {
+  context.request.world_map = false;
+}
+
+template <ProgressChoice choice>
+void choose_progress(OptionContext& context, const std::string&) {
+  context.request.progress = choice;
+}
+
+void resume_run(OptionContext& context, const std::string&) {
+  context.request.resume = true;
+}
+
+void list_only(OptionContext& context, const std::string&) {
+  context.request.list_only = true;
+}
+
 // The rows both editions share; each edition adds its own (Edition::options).
+// The help texts name "-slat", "-elat", "-slon", "-elon", "--wld", "-nowld",
+// "--nowld" and "--help", so they are spellings here too.
 constexpr OptionRow kSharedOptions[] = {
     {"-la", OptionRow::kValue, read_number<&RunRequest::centre_lat>},
     {"-lo", OptionRow::kValue, read_number<&RunRequest::centre_lon>},
-    {"-sla --start-lat", OptionRow::kValue,
+    {"-sla -slat --start-lat", OptionRow::kValue,
      read_number<&RunRequest::start_lat>},
-    {"-ela --end-lat", OptionRow::kValue, read_number<&RunRequest::end_lat>},
-    {"-slo --start-lon", OptionRow::kValue,
+    {"-ela -elat --end-lat", OptionRow::kValue,
+     read_number<&RunRequest::end_lat>},
+    {"-slo -slon --start-lon", OptionRow::kValue,
      read_number<&RunRequest::start_lon>},
-    {"-elo --end-lon", OptionRow::kValue, read_number<&RunRequest::end_lon>},
+    {"-elo -elon --end-lon", OptionRow::kValue,
+     read_number<&RunRequest::end_lon>},
     {"-sc", OptionRow::kValue, read_scale},
     {"-a", OptionRow::kValue, read_area},
     {"-p", OptionRow::kNoValue, set_no_pause},
     {"-md", OptionRow::kValue, read_maps_dir},
     {"-P", OptionRow::kValue, read_prefix},
-    {"-h", OptionRow::kNoValue, print_help},
+    {"-h --help", OptionRow::kNoValue, print_help},
     {"-v", OptionRow::kNoValue, let_wget_talk},
     {"-f", OptionRow::kValue, read_format},
     {"-c -C", OptionRow::kValue, add_wget_arg},
-    {"-wld -WLD", OptionRow::kNoValue, use_world_map},
+    {"-wld -WLD --wld", OptionRow::kNoValue, use_world_map},
+    {"-nowld --nowld", OptionRow::kNoValue, use_road_map},
+    {"--version", OptionRow::kNoValue, print_version},
+    {"--progress", OptionRow::kNoValue,
+     choose_progress<ProgressChoice::kAlways>},
+    {"--no-progress", OptionRow::kNoValue,
+     choose_progress<ProgressChoice::kNever>},
+    {"--resume", OptionRow::kNoValue, resume_run},
+    {"--list", OptionRow::kNoValue, list_only},
 };
 
 const OptionRow* find_in(std::span<const OptionRow> rows,
@@ -139,7 +175,8 @@ const OptionRow* find_option(std::string_view arg, const Edition& edition) {
 
 void parse_options(int argc, const char* const* argv, const Edition& edition,
                    RunRequest& request, World& world) {
-  OptionContext context{request, world, edition.usage, edition.example};
+  OptionContext context{request, world, edition.usage, edition.example,
+                        edition.version};
   int i = 1;
   while (i < argc) {
     std::string_view arg = argv[i];

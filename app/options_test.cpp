@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/driver.h"
+#include "build_settings.h"
 #include "editions/edition.h"
 #include "tests/ended_with.h"
 #include "tests/fake_world.h"
@@ -89,9 +90,10 @@ TEST(ParseOptions, RefusalsInBothEditions) {
   const Refusal cases[] = {
       {{"-LA", "47"}, "\n*** Unknow parameter: -LA\n", 4},
       {{"-la=47"}, "\n*** Unknow parameter: -la=47\n", 4},
-      {{"-slat", "1"}, "\n*** Unknow parameter: -slat\n", 4},
-      {{"--wld"}, "\n*** Unknow parameter: --wld\n", 4},
-      {{"-nowld"}, "\n*** Unknow parameter: -nowld\n", 4},
+      {{"--slat", "1"}, "\n*** Unknow parameter: --slat\n", 4},
+      {{"-WLd"}, "\n*** Unknow parameter: -WLd\n", 4},
+      {{"--list=all"}, "\n*** Unknow parameter: --list=all\n", 4},
+      {{"-version"}, "\n*** Unknow parameter: -version\n", 4},
       {{"47"}, "\n*** Unknow parameter: 47\n", 4},
       {{""}, "\n*** Unknow parameter: \n", 4},
       {{"-x", "-h"}, "\n*** Unknow parameter: -x\n", 4},
@@ -240,6 +242,100 @@ TEST(ParseOptions, FlagsTakeNoValue) {
   }
 }
 
+// The spellings the help texts list are options like those they stand
+// beside.
+TEST(ParseOptions, SpellingsTheHelpLists) {
+  const struct {
+    const char* spelling;
+    const char* like;
+  } pairs[] = {{"-slat", "-sla"}, {"-elat", "-ela"},
+               {"-slon", "-slo"}, {"-elon", "-elo"},
+               {"--wld", "-wld"}, {"--nowld", "-nowld"},
+               {"--help", "-h"},  {"--start-lat", "-slat"}};
+  for (const Edition* e : kEditions)
+    for (const auto& p : pairs) {
+      const OptionRow* row = find_option(p.spelling, *e);
+      EXPECT_NE(row, nullptr) << p.spelling;
+      EXPECT_EQ(row, find_option(p.like, *e)) << p.spelling;
+    }
+}
+
+TEST(ParseOptions, RoadMapUndoesTheWorldMapSilently) {
+  const struct {
+    std::vector<std::string> args;
+    bool world_map;
+    std::string out;
+  } cases[] = {
+      {{"-nowld"}, false, ""},
+      {{"--wld", "--nowld"}, false, "\n Using World geografic map view.\n"},
+      {{"-nowld", "--wld"}, true, "\n Using World geografic map view.\n"},
+      {{"-wld", "-nowld", "-la", "47"},
+       false,
+       "\n Using World geografic map view.\n"},
+  };
+  for (const Edition* e : kEditions)
+    for (const auto& c : cases) {
+      Parsed p = parse(*e, c.args);
+      EXPECT_EQ(p.status, kReturned);
+      EXPECT_EQ(p.settings.world_map, c.world_map) << c.args.back();
+      EXPECT_EQ(p.out, c.out) << c.args.back();
+    }
+}
+
+TEST(ParseOptions, ProgressChoice) {
+  const struct {
+    std::vector<std::string> args;
+    ProgressChoice progress;
+  } cases[] = {
+      {{}, ProgressChoice::kWhereTerminal},
+      {{"--progress"}, ProgressChoice::kAlways},
+      {{"--no-progress"}, ProgressChoice::kNever},
+      {{"--progress", "--no-progress"}, ProgressChoice::kNever},
+      {{"--no-progress", "-la", "47", "--progress"}, ProgressChoice::kAlways},
+  };
+  for (const Edition* e : kEditions)
+    for (const auto& c : cases) {
+      Parsed p = parse(*e, c.args);
+      ASSERT_EQ(p.status, kReturned);
+      EXPECT_EQ(p.settings.progress, c.progress);
+      EXPECT_EQ(p.out, "");
+    }
+}
+
+TEST(ParseOptions, Resume) {
+  for (const Edition* e : kEditions) {
+    EXPECT_FALSE(parse(*e, {"-p"}).settings.resume);
+    Parsed p = parse(*e, {"--resume", "-la", "47"});
+    ASSERT_EQ(p.status, kReturned);
+    EXPECT_TRUE(p.settings.resume);
+    EXPECT_EQ(p.settings.centre_lat, 47.0);
+    EXPECT_EQ(p.out, "");
+  }
+}
+
+TEST(ParseOptions, ListOnly) {
+  for (const Edition* e : kEditions) {
+    EXPECT_FALSE(parse(*e, {"-p"}).settings.list_only);
+    Parsed p = parse(*e, {"--list", "-p"});
+    ASSERT_EQ(p.status, kReturned);
+    EXPECT_TRUE(p.settings.list_only);
+    EXPECT_TRUE(p.settings.no_pause);
+    EXPECT_EQ(p.out, "");
+  }
+}
+
+TEST(ParseOptions, VersionEndsTheWalk) {
+  for (const Edition* e : kEditions) {
+    Parsed p = parse(*e, {"-p", "--version", "-x", "-h"});
+    EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(p.out, e->version);
+    EXPECT_TRUE(p.out.starts_with("tilegrab " TILEGRAB_VERSION " (" +
+                                  std::string(e->name) + " edition)\n"))
+        << p.out;
+    EXPECT_EQ(parse(*e, {"-x", "--version"}).status, 4);
+  }
+}
+
 TEST(ParseOptions, WgetParametersAccumulate) {
   for (const Edition* e : kEditions) {
     Parsed p = parse(*e, {"-c", "-nv", "-C", "--proxy=off now", "-c", " "});
@@ -268,11 +364,13 @@ TEST(ParseOptions, NoFixedCapOnAccumulatedParameters) {
 TEST(ParseOptions, HelpEndsTheWalk) {
   for (const Edition* e : kEditions) {
     std::string help = std::string(e->usage) + std::string(e->example);
-    Parsed p = parse(*e, {"-h", "-x"});
-    EXPECT_EQ(p.status, 0);
-    EXPECT_EQ(p.out, help);
+    for (const char* spelling : {"-h", "--help"}) {
+      Parsed p = parse(*e, {spelling, "-x"});
+      EXPECT_EQ(p.status, 0);
+      EXPECT_EQ(p.out, help);
+    }
 
-    p = parse(*e, {"-c", "x", "-h", "-md", std::string(200, 'd')});
+    Parsed p = parse(*e, {"-c", "x", "-h", "-md", std::string(200, 'd')});
     EXPECT_EQ(p.status, 0);
     EXPECT_EQ(p.out, "\n Additional parameter to WGET: x \n" + help);
   }

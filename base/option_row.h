@@ -18,6 +18,8 @@ struct OptionContext {
   // The help texts, printed by "-h".
   std::string_view usage;
   std::string_view example;
+  // The version and build settings, printed by "--version".
+  std::string_view version;
 };
 
 struct OptionRow {

@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/run_end.h"
@@ -113,6 +114,18 @@ class PosixAppendFile : public AppendFile {
   int fd_;
 };
 
+// Standard error is unbuffered: each write reaches the terminal at once.
+void write_error(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+// Back to the start of the line, and clear it to its end.
+constexpr std::string_view kClearLine = "\r\033[K";
+
+long long nanoseconds(const struct timespec& t) {
+  return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
 }  // namespace
 
 PosixWorld::PosixWorld() {
@@ -126,16 +139,51 @@ PosixWorld::PosixWorld() {
 }
 
 PosixWorld::~PosixWorld() {
+  clear_status();
   flush();
   sigaction(SIGINT, &old_int_, nullptr);
   sigaction(SIGTERM, &old_term_, nullptr);
 }
 
 void PosixWorld::print(std::string_view text) {
+  clear_status();
   std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
 void PosixWorld::flush() { std::fflush(stdout); }
+
+void PosixWorld::print_error(std::string_view text) {
+  clear_status();
+  flush();
+  write_error(text);
+}
+
+bool PosixWorld::error_is_terminal() { return isatty(STDERR_FILENO) == 1; }
+
+void PosixWorld::show_status(std::string_view line) {
+  if (line.empty()) {
+    clear_status();
+    return;
+  }
+  // Whatever standard output still holds belongs before the line.
+  flush();
+  write_error(kClearLine);
+  write_error(line);
+  status_shown_ = true;
+}
+
+void PosixWorld::clear_status() {
+  if (!status_shown_) return;
+  write_error(kClearLine);
+  status_shown_ = false;
+}
+
+double PosixWorld::clock_seconds() {
+  struct timespec now {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) +
+         static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 void PosixWorld::end_if_interrupted() {
   int signal_number = g_signal;
@@ -205,10 +253,13 @@ std::optional<std::string> PosixWorld::read_prefix(const std::string& path,
                                                    std::size_t limit) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
-  std::string data(limit, '\0');
-  std::size_t got = 0;
-  while (got < limit) {
-    ssize_t n = ::read(fd, data.data() + got, limit - got);
+  // The text grows with what is read, so that a generous limit costs
+  // nothing for a small file.
+  std::string data;
+  char chunk[65536];
+  while (data.size() < limit) {
+    std::size_t want = std::min(sizeof chunk, limit - data.size());
+    ssize_t n = ::read(fd, chunk, want);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       // Unreadable (a directory, say) counts as not opened.
@@ -216,10 +267,9 @@ std::optional<std::string> PosixWorld::read_prefix(const std::string& path,
       return std::nullopt;
     }
     if (n == 0) break;
-    got += static_cast<std::size_t>(n);
+    data.append(chunk, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  data.resize(got);
   return data;
 }
 
@@ -230,6 +280,16 @@ void PosixWorld::remove_file(const std::string& path) {
 bool PosixWorld::is_file(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::optional<FileStamp> PosixWorld::file_stamp(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return std::nullopt;
+  return FileStamp{static_cast<unsigned long long>(st.st_dev),
+                   static_cast<unsigned long long>(st.st_ino),
+                   static_cast<long long>(st.st_size), nanoseconds(st.st_mtim),
+                   nanoseconds(st.st_ctim)};
 }
 
 }  // namespace tilegrab

@@ -20,6 +20,10 @@ class PosixWorld : public World {
 
   void print(std::string_view text) override;
   void flush() override;
+  void print_error(std::string_view text) override;
+  bool error_is_terminal() override;
+  void show_status(std::string_view line) override;
+  double clock_seconds() override;
   CommandStatus run_program(const std::vector<std::string>& argv) override;
   void sleep_seconds(unsigned seconds) override;
   std::unique_ptr<AppendFile> open_append(const std::string& path) override;
@@ -28,10 +32,15 @@ class PosixWorld : public World {
                                          std::size_t limit) override;
   void remove_file(const std::string& path) override;
   bool is_file(const std::string& path) override;
+  std::optional<FileStamp> file_stamp(const std::string& path) override;
 
  private:
   // Ends the run when SIGINT or SIGTERM has arrived.
   void end_if_interrupted();
+  // Takes the status line off the terminal, if it is on it.
+  void clear_status();
+
+  bool status_shown_ = false;
 
   struct sigaction old_int_;
   struct sigaction old_term_;

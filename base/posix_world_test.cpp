@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
+#include <iterator>
 
 #include "tests/ended_with.h"
 
@@ -38,6 +41,43 @@ class Scratch {
 
  private:
   std::string path_;
+};
+
+// Sends one of our descriptors into a file until destroyed.
+class Captured {
+ public:
+  Captured(int fd, const std::string& path) : fd_(fd), path_(path) {
+    std::fflush(nullptr);
+    saved_ = dup(fd);
+    int file =
+        open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, 0600);
+    EXPECT_GE(file, 0);
+    dup2(file, fd);
+    close(file);
+  }
+  ~Captured() { restore(); }
+  Captured(const Captured&) = delete;
+  Captured& operator=(const Captured&) = delete;
+
+  // What reached the file; the descriptor is ours again.
+  std::string text() {
+    restore();
+    std::ifstream in(path_, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+ private:
+  void restore() {
+    if (saved_ < 0) return;
+    std::fflush(nullptr);
+    dup2(saved_, fd_);
+    close(saved_);
+    saved_ = -1;
+  }
+
+  int fd_;
+  std::string path_;
+  int saved_ = -1;
 };
 
 struct OutcomeCase {
@@ -121,6 +161,104 @@ TEST(PosixWorld, ShortWriteLeavesNoPartOfALine) {
   // Once there is room again, the next line follows the last whole one.
   EXPECT_TRUE(file->append("three\r\n"));
   EXPECT_EQ(world.read_prefix(dir / "index", 100), "one\r\nthree\r\n");
+}
+
+TEST(PosixWorld, ReadsAWholeFileWithAGenerousLimit) {
+  Scratch dir;
+  std::string big(200000, 'x');
+  big += "end";
+  std::ofstream(dir / "big", std::ios::binary) << big;
+  PosixWorld world;
+  EXPECT_EQ(world.read_prefix(dir / "big", SIZE_MAX), big);
+  EXPECT_EQ(world.read_prefix(dir / "big", 70000), big.substr(0, 70000));
+}
+
+// The status line on standard error, and everything that clears it first.
+TEST(PosixWorld, StatusLineIsClearedBeforeAnythingElse) {
+  Scratch dir;
+  std::string err, out;
+  {
+    Captured captured_err(STDERR_FILENO, dir / "err");
+    Captured captured_out(STDOUT_FILENO, dir / "out");
+    PosixWorld world;
+    world.show_status("tile 1/3");
+    world.show_status("tile 2/3");
+    world.print("stdout\n");
+    world.print_error("one\n");
+    world.show_status("tile 3/3");
+    world.print_error("two\n");
+    world.show_status("");
+    world.show_status("last");
+    world.show_status("");
+    world.show_status("left over");
+    world.flush();
+    out = captured_out.text();
+    err = captured_err.text();
+  }
+  EXPECT_EQ(out, "stdout\n");
+  EXPECT_EQ(err,
+            "\r\033[Ktile 1/3"
+            "\r\033[Ktile 2/3"
+            "\r\033[K"  // before the print
+            "one\n"
+            "\r\033[Ktile 3/3"
+            "\r\033[Ktwo\n"
+            "\r\033[Klast\r\033[K"
+            "\r\033[Kleft over");
+}
+
+TEST(PosixWorld, StatusLineLeftShownIsClearedAtTheEnd) {
+  Scratch dir;
+  Captured captured(STDERR_FILENO, dir / "err");
+  {
+    PosixWorld world;
+    world.show_status("tile 1/1");
+  }
+  EXPECT_EQ(captured.text(), "\r\033[Ktile 1/1\r\033[K");
+}
+
+TEST(PosixWorld, StandardErrorIsATerminalOrNot) {
+  Scratch dir;
+  PosixWorld world;
+  {
+    Captured captured(STDERR_FILENO, dir / "err");
+    EXPECT_FALSE(world.error_is_terminal());
+  }
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const char* name = ptsname(master);
+  ASSERT_NE(name, nullptr);
+  {
+    Captured captured(STDERR_FILENO, name);
+    EXPECT_TRUE(world.error_is_terminal());
+  }
+  close(master);
+}
+
+TEST(PosixWorld, ClockNeverGoesBack) {
+  PosixWorld world;
+  double first = world.clock_seconds();
+  double second = world.clock_seconds();
+  EXPECT_LE(first, second);
+}
+
+TEST(PosixWorld, StampTellsARewrittenFileFromTheSame) {
+  Scratch dir;
+  PosixWorld world;
+  std::string path = dir / "tile.png";
+  EXPECT_EQ(world.file_stamp(path), std::nullopt);
+  std::ofstream(path) << "old";
+  std::optional<FileStamp> old = world.file_stamp(path);
+  ASSERT_TRUE(old);
+  EXPECT_EQ(world.file_stamp(path), old);
+  EXPECT_EQ(old->size, 3);
+  // Replaced by a file renamed into place, as the converter writes.
+  std::ofstream(dir / "tile.png.new") << "new";
+  ASSERT_EQ(rename((dir / "tile.png.new").c_str(), path.c_str()), 0);
+  EXPECT_NE(world.file_stamp(path), old);
+  EXPECT_EQ(world.file_stamp(dir / ""), std::nullopt);
 }
 
 TEST(PosixWorld, DirectoryModeFollowsTheUmask) {

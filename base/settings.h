@@ -4,11 +4,19 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tilegrab {
 
 // A coordinate or area size that no option has set holds this value.
 constexpr double kUnset = 999999999.0;
+
+// Whether the run shows its progress on standard error.
+enum class ProgressChoice {
+  kWhereTerminal,  // only when standard error is a terminal
+  kAlways,         // "--progress"
+  kNever,          // "--no-progress"
+};
 
 // What the command line asked, as read: coordinates in the notation the
 // user chose, the scale before snapping.  The driver fills in the
@@ -38,6 +46,12 @@ struct RunRequest {
   bool world_map = false;       // the world map set for every tile
 
   std::string signature;  // scrape edition: marks the image address
+
+  ProgressChoice progress = ProgressChoice::kWhereTerminal;
+  // Leave alone the tiles already indexed with their PNG in place.
+  bool resume = false;
+  // Print the tiles instead of fetching them.
+  bool list_only = false;
 };
 
 // Four borders in decimal degrees.
@@ -46,6 +60,12 @@ struct Borders {
   double start_lon = 0.0;
   double end_lat = 0.0;
   double end_lon = 0.0;
+};
+
+// The centre of one tile, in decimal degrees.
+struct TileCentre {
+  double lat = 0.0;
+  double lon = 0.0;
 };
 
 // The steps of a tile grid at one scale: the step base (degrees), the
@@ -68,6 +88,10 @@ struct RunPlan {
   double lat_overlap_divider = 0.0;
   double lon_overlap_divider = 0.0;
   GridSteps walk_steps;  // the grid the fetch loop walks (actual scale)
+  // The tiles the walk hands on, in order, worked out before the first
+  // download: what the fetch loop fetches, the progress counts and --list
+  // prints.
+  std::vector<TileCentre> tiles;
 };
 
 }  // namespace tilegrab

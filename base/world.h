@@ -1,6 +1,7 @@
-// The one seam between tilegrab and the world: standard output, starting
-// programs, the file system and sleeping.  The real implementation is
-// PosixWorld; tests substitute their own.
+// The one seam between tilegrab and the world: standard output and
+// standard error, starting programs, the file system, the clock and
+// sleeping.  The real implementation is PosixWorld; tests substitute their
+// own.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +26,18 @@ struct CommandStatus {
   bool succeeded() const { return outcome == kFinished && status == 0; }
 };
 
+// What tells one version of a file from the next: a file that is
+// rewritten or replaced by another gets a different stamp.
+struct FileStamp {
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  long long size = 0;
+  long long modified_ns = 0;  // last change of the contents
+  long long changed_ns = 0;   // last change of the contents or the inode
+
+  bool operator==(const FileStamp&) const = default;
+};
+
 // A file opened for appending.  Every append reaches the file in one write.
 class AppendFile {
  public:
@@ -40,6 +53,20 @@ class World {
   // Standard output.
   virtual void print(std::string_view text) = 0;
   virtual void flush() = 0;
+
+  // Standard error: what tilegrab says beyond what standard output has
+  // always said.  Standard output is flushed first, so that the two keep
+  // their order on a terminal.
+  virtual void print_error(std::string_view text) = 0;
+  virtual bool error_is_terminal() = 0;
+  // A status line on standard error, drawn over itself in place; an empty
+  // line clears it.  Whatever is printed next, on either stream, clears it
+  // first; a program started meanwhile would write over it, so clear it
+  // before starting one that may print.  Only for a terminal.
+  virtual void show_status(std::string_view line) = 0;
+
+  // Seconds on a clock that never goes back; only differences count.
+  virtual double clock_seconds() = 0;
 
   // Starts argv[0], found on PATH, with exactly these arguments and waits
   // for it.  Standard output is flushed first.
@@ -59,6 +86,8 @@ class World {
   virtual void remove_file(const std::string& path) = 0;
   // True when a regular file exists at `path`.
   virtual bool is_file(const std::string& path) = 0;
+  // The stamp of the regular file at `path`; nullopt when there is none.
+  virtual std::optional<FileStamp> file_stamp(const std::string& path) = 0;
 };
 
 }  // namespace tilegrab

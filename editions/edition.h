@@ -43,6 +43,8 @@ struct Edition {
   // Help texts, printed as stored.
   std::string_view usage;
   std::string_view example;
+  // What "--version" prints: the version, the edition and its hosts.
+  std::string_view version;
 
   // The image size for a resolution multiplier.
   ImageSize (*image_size)(double resolution_multiplier);

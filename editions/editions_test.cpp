@@ -170,5 +170,16 @@ TEST(ScrapeEdition, DefaultSignatureNamesTheImageHost) {
   EXPECT_EQ(direct_edition().default_signature, "");
 }
 
+TEST(Editions, VersionNamesTheEditionAndItsHosts) {
+  EXPECT_EQ(direct_edition().version,
+            std::string("tilegrab " TILEGRAB_VERSION " (direct edition)\n"
+                        "map agent: ") +
+                build::kAgentHost + ", agent ID " + build::kAgentId + "\n");
+  EXPECT_EQ(scrape_edition().version,
+            std::string("tilegrab " TILEGRAB_VERSION " (scrape edition)\n"
+                        "map pages: ") +
+                build::kPageHost + ", map images: " + build::kImageHost + "\n");
+}
+
 }  // namespace
 }  // namespace tilegrab

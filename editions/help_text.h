@@ -5,16 +5,17 @@
 //
 // The texts are the program's own and are kept word for word, though some
 // of it looks wrong: "Nodr-South", "degrese and aafter point minutes",
-// "degrease", "everywere", "parsms", the double blanks, the
-// default scale given as 300000 (it is 3000000), the spellings "-slat",
-// "-elat", "-slon", "-elon", "--wld", "-nowld" and "--nowld" that no option
-// table holds, and "If you need use proxy".
+// "degrease", "everywere", "parsms", the double blanks, and "If you need
+// use proxy".  Every spelling they list is an option ("-slat", "--wld",
+// "-nowld" and the others included), and the default scale they give is
+// the real one.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "base/proxy_hint.h"
+#include "build_settings.h"
 
 namespace tilegrab::help {
 
@@ -50,7 +51,7 @@ inline constexpr std::string_view kOptionLines =
     "specified by -f switch and uses that as the end longitude for the area to "
     "be covered. This, '-sla', '-ela' and '-slo' or '-la' and '-lo' is "
     "required.\n"
-    "  <-sc <SCALE>> - Scales of map(s) to download. Default: 300000.\n"
+    "  <-sc <SCALE>> - Scales of map(s) to download. Default: 3000000.\n"
     "  <-a <#>> - Area to cover. number of kilometers square around the "
     "centerpoint. You can use a single number for square area. Or you can use "
     "'#x#' to do a rectangle, where the first number is distance in km "
@@ -92,6 +93,14 @@ inline std::string example_text() {
              "/home/QtPalmtop/wayscope/maps/ -P m\n"
              "  If you need use proxy run Console (terminal) and enter:\n") +
          proxy_setup_lines();
+}
+
+// What "--version" prints: the version and the edition on the first line,
+// then the hosts the edition was built to fetch from.
+inline std::string version_text(std::string_view edition,
+                                std::string_view hosts) {
+  return "tilegrab " TILEGRAB_VERSION " (" + std::string(edition) +
+         " edition)\n" + std::string(hosts) + "\n";
 }
 
 }  // namespace tilegrab::help

@@ -6,7 +6,7 @@
 #include "base/run_end.h"
 #include "base/text_format.h"
 #include "fetch/commands.h"
-#include "geo/tile_grid.h"
+#include "fetch/failure_reason.h"
 
 namespace tilegrab {
 
@@ -26,8 +26,35 @@ std::string download_problem() {
          proxy_setup_lines();
 }
 
-// The per-tile steps.  A tile that fails in any step counts once; the two
-// fatal exits close the map index and end the run.
+// gif2png ends with 1 or 2 after printing why on standard error.
+bool converter_said_why(const CommandStatus& status) {
+  return status.outcome == CommandStatus::kFinished && status.status > 0 &&
+         status.status < 128;
+}
+
+// Removes a tile's GIF unless kept: a download that failed, or was cut
+// short by a signal, leaves no empty or partial image behind.
+class GifGuard {
+ public:
+  GifGuard(World& world, std::string path)
+      : world_(world), path_(std::move(path)) {}
+  ~GifGuard() {
+    if (!kept_) world_.remove_file(path_);
+  }
+  GifGuard(const GifGuard&) = delete;
+  GifGuard& operator=(const GifGuard&) = delete;
+
+  void keep() { kept_ = true; }
+
+ private:
+  World& world_;
+  std::string path_;
+  bool kept_ = false;
+};
+
+// The per-tile steps.  A tile that fails in any step counts once and gets
+// one line on standard error that says why; the two fatal exits close the
+// map index and end the run.
 class TileSteps {
  public:
   TileSteps(const FetchJob& job, ImageSource& source, MapIndex& index,
@@ -36,55 +63,110 @@ class TileSteps {
         maps_dir_(job.request.maps_dir),
         source_(source),
         index_(index),
-        world_(world) {}
+        world_(world),
+        no_progress_(world, ProgressStyle::kNone, 0),
+        progress_(job.progress != nullptr ? *job.progress : no_progress_),
+        quiet_downloads_(job.request.wget_verbosity == "-q" &&
+                         job.request.extra_wget_args.empty()) {}
 
-  void run(double lat, double lon) {
-    Tile tile{
-        lat, lon,
-        tile_name(job_.request.tile_prefix, job_.plan.actual_scale, lat, lon)};
-    if (!obtain_image(tile) || !convert(tile) || !add_index_line(tile))
+  void run(const TileCentre& centre) {
+    Tile tile{centre.lat, centre.lon,
+              tile_name(job_.request.tile_prefix, job_.plan.actual_scale,
+                        centre.lat, centre.lon)};
+    // Indexed with its PNG in place: no download, no pause, no new line.
+    if (job_.resume != nullptr &&
+        job_.resume->skips(without_line_end(line_of(tile)),
+                           world_.is_file(png_path(maps_dir_, tile.name)))) {
+      progress_.skip_tile();
+      return;
+    }
+    progress_.start_tile(tile.name);
+    std::string reason;
+    if (!obtain_image(tile, reason) || !convert(tile, reason) ||
+        !add_index_line(tile, reason)) {
       ++failures_;
+      progress_.tile_failed();
+      world_.print_error(failed_tile_line(tile.name, reason));
+    }
+    progress_.show();
     pause();
+    progress_.tile_done();
   }
 
   int failures() const { return failures_; }
+  // True once the run has ended through one of the two fatal exits.
+  bool ended_fatally() const { return ended_fatally_; }
 
  private:
   // The image source's command, then whatever the source still has to do.
-  bool obtain_image(const Tile& tile) {
+  bool obtain_image(const Tile& tile, std::string& reason) {
+    GifGuard gif(world_, gif_path(maps_dir_, tile.name));
+    // wget with -q prints nothing; one told otherwise would print over
+    // the progress line.
+    if (!quiet_downloads_) progress_.hide();
     CommandStatus status = world_.run_program(source_.source_command(tile));
     if (status.outcome == CommandStatus::kCouldNotStart)
       fatal(job_.cant_execute_wget, 2);
     if (!status.succeeded()) {
       world_.print(download_problem());
+      reason = "fetching " + std::string(source_.command_fetches()) + ": " +
+               program_failure("wget", status);
       return false;
     }
-    return source_.source_complete(tile);
+    if (!source_.source_complete(tile, reason)) return false;
+    gif.keep();
+    return true;
   }
 
   // The converter's status tells little (a missing gif2png looks like any
-  // other failure), so the PNG itself decides.
-  bool convert(const Tile& tile) {
+  // other failure), so the PNG itself decides: it must be there and be
+  // another file than before, as gif2png writes a new one and renames it
+  // into place.  A PNG left from an earlier run stays, but gets no line.
+  bool convert(const Tile& tile, std::string& reason) {
+    std::string png = png_path(maps_dir_, tile.name);
+    std::optional<FileStamp> before = world_.file_stamp(png);
+    // gif2png says on the terminal why it fails.
+    progress_.hide();
     CommandStatus status =
         world_.run_program(conversion_command(maps_dir_, tile.name));
     if (status.outcome == CommandStatus::kCouldNotStart)
       fatal(kCantExecuteGif2png, 3);
-    std::string png = png_path(maps_dir_, tile.name);
-    if (world_.is_file(png)) return true;
-    world_.print("*** No " + png +
-                 " after the conversion; check that gif2png is installed "
-                 "and can read and write the maps directory.\n");
+    std::optional<FileStamp> after = world_.file_stamp(png);
+    if (after && after != before) return true;
+    if (!after)
+      world_.print("*** No " + png +
+                   " after the conversion; check that gif2png is installed "
+                   "and can read and write the maps directory.\n");
+    if (!status.succeeded())
+      reason = "converting the GIF: " + program_failure("gif2png", status) +
+               (converter_said_why(status) ? "; its own message says why" : "");
+    else if (after)
+      reason = "converting the GIF: gif2png did not write " + png +
+               "; the one there is from before";
+    else
+      reason = "converting the GIF: gif2png wrote no " + png;
     return false;
   }
 
-  bool add_index_line(const Tile& tile) {
+  std::string line_of(const Tile& tile) const {
+    const RunPlan& plan = job_.plan;
+    return index_line(tile.name, plan.actual_scale, plan.image_width,
+                      plan.image_height, tile.lat, tile.lon);
+  }
+
+  bool add_index_line(const Tile& tile, std::string& reason) {
+    // A resumed run fetched the PNG again; its line is there already.
+    if (job_.resume != nullptr &&
+        job_.resume->indexed(without_line_end(line_of(tile))))
+      return true;
     const RunPlan& plan = job_.plan;
     if (index_.append_line(tile.name, plan.actual_scale, plan.image_width,
                            plan.image_height, tile.lat, tile.lon))
       return true;
+    std::string index = maps_dir_ + kIndexFileName;
     world_.print("*** Can't write the line of " + tile.name + ".png to " +
-                 maps_dir_ + kIndexFileName +
-                 "; check the free space and permissions there.\n");
+                 index + "; check the free space and permissions there.\n");
+    reason = "its line could not be written to " + index;
     return false;
   }
 
@@ -93,6 +175,7 @@ class TileSteps {
   }
 
   [[noreturn]] void fatal(std::string_view message, int status) {
+    ended_fatally_ = true;
     index_.close();
     refuse(world_, message, status);
   }
@@ -102,7 +185,12 @@ class TileSteps {
   ImageSource& source_;
   MapIndex& index_;
   World& world_;
+  Progress no_progress_;
+  Progress& progress_;
+  // Downloads print nothing to the terminal.
+  bool quiet_downloads_;
   int failures_ = 0;
+  bool ended_fatally_ = false;
 };
 
 }  // namespace
@@ -119,9 +207,14 @@ int fetch_tiles(const FetchJob& job, ImageSource& source, MapIndex& index,
                 World& world) {
   source.source_open();
   TileSteps steps(job, source, index, world);
-  const RunPlan& plan = job.plan;
-  walk_grid(plan.borders, plan.walk_steps, plan.snapped_scale,
-            [&steps](double lat, double lon) { steps.run(lat, lon); });
+  try {
+    for (const TileCentre& centre : job.plan.tiles) steps.run(centre);
+  } catch (const RunEnded&) {
+    // A run ended by a signal cleans up as a normal end does; after the
+    // two fatal exits the source is left as it is.
+    if (!steps.ended_fatally()) source.source_close();
+    throw;
+  }
   source.source_close();
   return steps.failures();
 }

@@ -9,6 +9,8 @@
 #include "base/world.h"
 #include "fetch/image_source.h"
 #include "fetch/map_index.h"
+#include "fetch/progress.h"
+#include "fetch/resume.h"
 
 namespace tilegrab {
 
@@ -18,10 +20,16 @@ struct FetchJob {
   const RunPlan& plan;
   // Printed when no process could be started for a download command.
   std::string_view cant_execute_wget;
+  // The run's progress, across every fetch_tiles of the run; none when
+  // null.
+  Progress* progress = nullptr;
+  // A resumed run's map index; every tile is fetched and indexed when
+  // null.
+  Resume* resume = nullptr;
 };
 
-// Opens the source, walks the grid of plan.walk_steps, closes the source
-// and returns how many tiles failed.  The two fatal exits close the map
+// Opens the source, fetches the tiles of plan.tiles in order, closes the
+// source and returns how many tiles failed.  The two fatal exits close the map
 // index and end the run: 2 when no download could be started, 3 when no
 // conversion could.
 int fetch_tiles(const FetchJob& job, ImageSource& source, MapIndex& index,

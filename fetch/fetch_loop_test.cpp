@@ -37,10 +37,11 @@ struct LoopRun {
   }
 
   // The failure count, or the status the run ended with.
-  int run() {
+  int run(Progress* progress = nullptr, Resume* resume = nullptr) {
     int status = testing::ended_with([&] {
       failures =
-          fetch_tiles({request, plan, kCantExecuteWget}, source, *index, world);
+          fetch_tiles({request, plan, kCantExecuteWget, progress, resume},
+                      source, *index, world);
     });
     return status == testing::kReturned ? failures : status;
   }
@@ -102,70 +103,137 @@ struct FailureCase {
   const char* what;
   ToolPlan plan;
   std::string printed;  // what the first tile prints
-  bool first_indexed;
-  std::vector<std::string> first_events;  // after the source's opening
+  std::string reason;   // why it failed, on standard error; "": it did not
+  // What the first tile does after the source's opening, its pause last.
+  std::vector<std::string> first_events;
 };
 
 TEST(FetchLoop, FailureTable) {
+  const std::string gif = std::string("maps/") + kFirst + ".gif";
   const std::string png = std::string("maps/") + kFirst + ".png";
   const std::string no_png =
       "*** No " + png +
       " after the conversion; check that gif2png is installed and can read "
       "and write the maps directory.\n";
+  // A failed download takes its GIF away before the tile's line.
+  const std::vector<std::string> download = {"run:wget", "remove:" + gif};
+  const std::vector<std::string> conversion = {"run:wget", "run:gif2png"};
   const std::vector<FailureCase> cases = {
       {"download fails",
        {.wget = {exited(1)}},
        download_problem(),
-       false,
-       {"run:wget", "sleep:1"}},
+       "fetching the image: wget ended with status 1: a generic error",
+       download},
       {"wget not found",
        {.wget = {not_found()}},
        download_problem(),
-       false,
-       {"run:wget", "sleep:1"}},
+       "fetching the image: wget was not found on PATH, or could not be run",
+       download},
       {"wget killed",
        {.wget = {exited(128 + 9)}},
        download_problem(),
-       false,
-       {"run:wget", "sleep:1"}},
+       "fetching the image: wget was killed by signal 9",
+       download},
       {"converter fails but writes",
        {.gif2png = {exited(1)}, .png_written = {true}},
        "",
-       true,
-       {"run:wget", "run:gif2png", "sleep:1"}},
+       "",
+       conversion},
       {"converter fails",
        {.gif2png = {exited(1)}},
        no_png,
-       false,
-       {"run:wget", "run:gif2png", "sleep:1"}},
+       "converting the GIF: gif2png ended with status 1; its own message says "
+       "why",
+       conversion},
       {"converter not found",
        {.gif2png = {not_found()}},
        no_png,
-       false,
-       {"run:wget", "run:gif2png", "sleep:1"}},
+       "converting the GIF: gif2png was not found on PATH, or could not be "
+       "run",
+       conversion},
       {"converter writes nothing",
        {.png_written = {false}},
        no_png,
-       false,
-       {"run:wget", "run:gif2png", "sleep:1"}},
+       "converting the GIF: gif2png wrote no " + png,
+       conversion},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.what);
     LoopRun r;
     testing::install_tools(r.world, c.plan);
-    int failed = c.first_indexed ? 0 : 1;
-    EXPECT_EQ(r.run(), failed);
+    bool indexed = c.reason.empty();
+    EXPECT_EQ(r.run(), indexed ? 0 : 1);
     EXPECT_EQ(r.world.out, c.printed);
+    EXPECT_EQ(r.world.err, indexed ? ""
+                                   : "tilegrab: tile " + std::string(kFirst) +
+                                         " failed: " + c.reason + "\n");
     std::string second = direct_line(kSecond, "1.861531");
-    EXPECT_EQ(r.index_file(), c.first_indexed
-                                  ? direct_line(kFirst, "1.000000") + second
-                                  : second);
+    EXPECT_EQ(r.index_file(),
+              indexed ? direct_line(kFirst, "1.000000") + second : second);
+    std::vector<std::string> expected = c.first_events;
+    if (!indexed) expected.push_back("error:" + r.world.err);
+    expected.push_back("sleep:1");
     std::vector<std::string> first;
     for (const std::string& event : r.world.events)
       if (!event.starts_with("print:") && !event.starts_with("source:") &&
-          first.size() < c.first_events.size())
+          first.size() < expected.size())
         first.push_back(event);
-    EXPECT_EQ(first, c.first_events);
+    EXPECT_EQ(first, expected);
+  }
+}
+
+// A download that fails after writing part of its GIF leaves none of it;
+// a PNG left from an earlier run that the conversion does not rewrite
+// stays, but is not indexed.
+TEST(FetchLoop, NothingOfAFailedTileCounts) {
+  const std::string gif = std::string("maps/") + kFirst + ".gif";
+  const std::string png = std::string("maps/") + kFirst + ".png";
+  {
+    LoopRun r;
+    testing::install_tools(r.world, {});
+    auto tools = r.world.on_run;
+    r.world.on_run = [&, tools](const std::vector<std::string>& argv) {
+      if (r.world.runs.size() > 1) return tools(argv);
+      r.world.files[gif] = "GIF8";  // cut short
+      return exited(4);
+    };
+    EXPECT_EQ(r.run(), 1);
+    EXPECT_EQ(r.world.files.count(gif), 0u);
+  }
+  {
+    LoopRun r;
+    r.world.files[png] = "earlier";
+    testing::install_tools(r.world,
+                           {.gif2png = {exited(1)}, .png_written = {false}});
+    EXPECT_EQ(r.run(), 1);
+    EXPECT_EQ(r.world.files[png], "earlier");
+    EXPECT_EQ(r.index_file(), direct_line(kSecond, "1.861531"));
+    EXPECT_EQ(r.world.out, "");
+    EXPECT_EQ(r.world.err,
+              "tilegrab: tile " + std::string(kFirst) +
+                  " failed: converting the GIF: gif2png ended with status 1; "
+                  "its own message says why\n");
+  }
+  {
+    // The converter says it succeeded, and left the old PNG in place.
+    LoopRun r;
+    r.world.files[png] = "earlier";
+    testing::install_tools(r.world, {.png_written = {false}});
+    EXPECT_EQ(r.run(), 1);
+    EXPECT_EQ(r.index_file(), direct_line(kSecond, "1.861531"));
+    EXPECT_EQ(r.world.err, "tilegrab: tile " + std::string(kFirst) +
+                               " failed: converting the GIF: gif2png did not "
+                               "write " +
+                               png + "; the one there is from before\n");
+  }
+  {
+    // Rewritten, though the contents are the same: this run's PNG.
+    LoopRun r;
+    r.world.files[png] = "PNG";
+    testing::install_tools(r.world, {});
+    EXPECT_EQ(r.run(), 0);
+    EXPECT_EQ(r.index_file(), direct_line(kFirst, "1.000000") +
+                                  direct_line(kSecond, "1.861531"));
   }
 }
 
@@ -176,7 +244,12 @@ TEST(FetchLoop, DownloadThatCannotStartEndsTheRunWithTwo) {
   EXPECT_EQ(r.run(), 2);
   EXPECT_EQ(r.world.out, kCantExecuteWget);
   EXPECT_EQ(r.index_file(), "earlier\r\n");
-  EXPECT_EQ(r.world.events.back(), "print:" + std::string(kCantExecuteWget));
+  std::vector<std::string> prints;
+  for (const std::string& event : r.world.events)
+    if (event.starts_with("print:")) prints.push_back(event);
+  EXPECT_EQ(prints,
+            std::vector<std::string>{"print:" + std::string(kCantExecuteWget)});
+  EXPECT_EQ(r.world.err, "");
   EXPECT_EQ(r.world.slept, 0u);
   // Closed: nothing more reaches it.
   EXPECT_FALSE(r.index->append_line("x", 1, 1, 1, 0, 0));
@@ -196,6 +269,121 @@ TEST(FetchLoop, ConverterThatCannotStartEndsTheRunWithThree) {
       std::count(r.world.events.begin(), r.world.events.end(), "source:close"),
       0);
   EXPECT_FALSE(r.index->append_line("x", 1, 1, 1, 0, 0));
+}
+
+// A signal ends the run from inside the world, as PosixWorld does: the
+// GIF the download was writing goes, and the source cleans up as at a
+// normal end.
+TEST(FetchLoop, SignalDuringADownloadCleansUp) {
+  const std::string gif = std::string("maps/") + kSecond + ".gif";
+  LoopRun r;
+  testing::install_tools(r.world, {});
+  auto tools = r.world.on_run;
+  r.world.on_run = [&, tools](const std::vector<std::string>& argv) {
+    if (r.world.runs.size() < 3) return tools(argv);
+    r.world.files[gif] = "GIF8";
+    end_run(130);
+  };
+  EXPECT_EQ(r.run(), 130);
+  EXPECT_EQ(r.world.files.count(gif), 0u);
+  EXPECT_EQ(r.world.events.back(), "source:close");
+  EXPECT_EQ(r.index_file(), direct_line(kFirst, "1.000000"));
+}
+
+// The progress line is up while a quiet download runs, and off the
+// terminal while a program runs that may print there.
+TEST(FetchLoop, ProgressLineAroundThePrograms) {
+  for (bool talking : {false, true}) {
+    SCOPED_TRACE(talking ? "wget talks" : "wget is quiet");
+    LoopRun r;
+    if (talking) r.request.wget_verbosity.clear();
+    testing::install_tools(r.world, {.gif2png = {exited(1)}});
+    Progress progress(r.world, ProgressStyle::kInPlace, 2);
+    EXPECT_EQ(r.run(&progress), 1);
+    std::string first = "status:tile 1/2 " + std::string(kFirst) + ", ";
+    std::string second = "status:tile 2/2 " + std::string(kSecond) + ", ";
+    std::vector<std::string> expected = {"source:open", first + "0 failed"};
+    if (talking) expected.push_back("status:");
+    expected.insert(expected.end(), {"run:wget", "status:", "run:gif2png"});
+    // The first tile's failure: its line, then the line with the count.
+    expected.insert(expected.end(),
+                    {"print:*** No maps/" + std::string(kFirst) +
+                         ".png after the conversion; check that gif2png is "
+                         "installed and can read and write the maps "
+                         "directory.\n",
+                     "error:" + r.world.err, first + "1 failed", "sleep:1",
+                     second + "1 failed, about 0s left"});
+    if (talking) expected.push_back("status:");
+    expected.insert(expected.end(), {"run:wget", "status:", "run:gif2png",
+                                     second + "1 failed, about 0s left",
+                                     "sleep:1", "source:close"});
+    EXPECT_EQ(r.world.events, expected);
+  }
+}
+
+// A resumed run leaves alone the tile indexed with its PNG in place,
+// fetches the one whose PNG is gone without indexing it twice, and the one
+// not indexed as usual.
+TEST(FetchLoop, ResumedRun) {
+  const std::string first = direct_line(kFirst, "1.000000");
+  const std::string second = direct_line(kSecond, "1.861531");
+  const struct {
+    const char* what;
+    std::string index;
+    bool first_png;
+    std::vector<std::string> events;  // after the source's opening
+    std::string index_after;
+    int skipped;
+  } cases[] = {
+      {"first indexed with its PNG",
+       first,
+       true,
+       {"run:wget", "run:gif2png", "sleep:1"},
+       first + second,
+       1},
+      {"first indexed, its PNG gone",
+       first,
+       false,
+       {"run:wget", "run:gif2png", "sleep:1", "run:wget", "run:gif2png",
+        "sleep:1"},
+       first + second,
+       0},
+      {"both indexed with their PNGs",
+       "x\r\n" + second + first,
+       true,
+       {},
+       "x\r\n" + second + first,
+       2},
+      {"nothing indexed",
+       "",
+       true,
+       {"run:wget", "run:gif2png", "sleep:1", "run:wget", "run:gif2png",
+        "sleep:1"},
+       first + second,
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoopRun r;
+    r.world.files["maps/maps.txt"] = c.index;
+    if (c.first_png) r.world.files[std::string("maps/") + kFirst + ".png"];
+    if (c.skipped == 2) r.world.files[std::string("maps/") + kSecond + ".png"];
+    testing::install_tools(r.world, {});
+    Resume resume(c.index);
+    Progress progress(r.world, ProgressStyle::kLines, 2);
+    EXPECT_EQ(r.run(&progress, &resume), 0);
+    std::vector<std::string> events;
+    for (const std::string& event : r.world.events)
+      if (event.starts_with("run:") || event.starts_with("sleep:"))
+        events.push_back(event);
+    EXPECT_EQ(events, c.events);
+    EXPECT_EQ(r.index_file(), c.index_after);
+    EXPECT_EQ(resume.skipped(), c.skipped);
+    // Skipped tiles count in the progress, but show no line.
+    std::size_t lines =
+        std::count(r.world.err.begin(), r.world.err.end(), '\n');
+    EXPECT_EQ(lines, 2u - static_cast<std::size_t>(c.skipped));
+  }
 }
 
 TEST(FetchLoop, IndexWriteFailureCountsTheTile) {

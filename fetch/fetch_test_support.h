@@ -10,6 +10,7 @@
 #include "base/settings.h"
 #include "fetch/commands.h"
 #include "fetch/image_source.h"
+#include "geo/tile_plan.h"
 #include "tests/fake_world.h"
 
 namespace tilegrab::testing {
@@ -28,6 +29,8 @@ inline RunPlan one_row_plan(int snapped = 300000) {
   plan.lat_overlap_divider = 10.0;
   plan.lon_overlap_divider = 10.0 / 1.5;
   plan.walk_steps = {0.5529999999999999, 0.5972399999999999, 10.0 / 1.5};
+  plan.tiles =
+      *plan_tiles(plan.borders, plan.walk_steps, snapped, kMaxPlannedTiles);
   return plan;
 }
 
@@ -45,7 +48,7 @@ class WgetSource : public ImageSource {
     argv.push_back("http://tiles.test/" + tile.name);
     return argv;
   }
-  bool source_complete(const Tile&) override { return true; }
+  bool source_complete(const Tile&, std::string&) override { return true; }
   void source_close() override { world_.events.push_back("source:close"); }
 
  private:
@@ -85,7 +88,7 @@ inline void install_tools(FakeWorld& world, const ToolPlan& plan) {
       std::string out = output_of(argv);
       if (status.succeeded()) {
         bool page = out.size() >= 7 && out.ends_with("tmp.htm");
-        world.files[out] = page ? plan.page : "GIF89a";
+        world.put(out, page ? plan.page : "GIF89a");
       }
       return status;
     }
@@ -96,7 +99,7 @@ inline void install_tools(FakeWorld& world, const ToolPlan& plan) {
                                                  : status.succeeded();
     const std::string& gif = argv.back();
     if (writes) {
-      world.files[gif.substr(0, gif.size() - 4) + ".png"] = "PNG";
+      world.put(gif.substr(0, gif.size() - 4) + ".png", "PNG");
       world.files.erase(gif);
     }
     return status;

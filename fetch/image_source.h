@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/settings.h"
@@ -30,9 +31,12 @@ class ImageSource {
   virtual void source_open() = 0;
   // The tile's download command as an argument vector, argv[0] first.
   virtual std::vector<std::string> source_command(const Tile& tile) = 0;
+  // What that command fetches, for the reason of a failed tile.
+  virtual std::string_view command_fetches() const { return "the image"; }
   // Only after the download command succeeded.  True when the tile's GIF
-  // is in place; on failure the source has printed its own message.
-  virtual bool source_complete(const Tile& tile) = 0;
+  // is in place; on failure the source has printed its own message and
+  // says in `reason`, in plain words, what went wrong.
+  virtual bool source_complete(const Tile& tile, std::string& reason) = 0;
   // Once, after the last tile.
   virtual void source_close() = 0;
 };

@@ -24,7 +24,7 @@ class DirectSource : public ImageSource {
   }
 
   // After a successful download the GIF is in place; nothing is left to do.
-  bool source_complete(const Tile&) override { return true; }
+  bool source_complete(const Tile&, std::string&) override { return true; }
 
   void source_close() override {}
 

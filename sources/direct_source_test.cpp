@@ -37,7 +37,10 @@ Words command(double lat, double lon,
             tile_name(request.tile_prefix, plan.actual_scale, lat, lon)};
   source->source_open();
   Words argv = source->source_command(tile);
-  EXPECT_TRUE(source->source_complete(tile));
+  std::string reason;
+  EXPECT_TRUE(source->source_complete(tile, reason));
+  EXPECT_EQ(reason, "");
+  EXPECT_EQ(source->command_fetches(), "the image");
   source->source_close();
   EXPECT_TRUE(world.runs.empty());
   EXPECT_EQ(world.out, "");

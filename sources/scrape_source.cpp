@@ -3,6 +3,7 @@
 #include "base/text_format.h"
 #include "build_settings.h"
 #include "fetch/commands.h"
+#include "fetch/failure_reason.h"
 
 namespace tilegrab {
 
@@ -24,9 +25,11 @@ class ScrapeSource : public ImageSource {
     return argv;
   }
 
-  bool source_complete(const Tile& tile) override {
+  std::string_view command_fetches() const override { return "the map page"; }
+
+  bool source_complete(const Tile& tile, std::string& reason) override {
     std::string address;
-    if (!read_image_address(address)) return false;
+    if (!read_image_address(address, reason)) return false;
     const RunRequest& request = context_.request;
     // The address is the page's, not ours: behind "--" no page can make it
     // an option of wget.
@@ -34,11 +37,13 @@ class ScrapeSource : public ImageSource {
         wget_prefix(request, gif_path(request.maps_dir, tile.name));
     argv.push_back("--");
     argv.push_back(std::move(address));
-    if (context_.world.run_program(argv).succeeded()) return true;
+    CommandStatus status = context_.world.run_program(argv);
+    if (status.succeeded()) return true;
     // "directoy": the message's wording, kept as it stands.
     context_.world.print("Error Can't download gif file (" + tile.name +
                          ".gif) to target directoy (" + request.maps_dir +
                          ")\n");
+    reason = "fetching the image: " + program_failure("wget", status);
     return false;
   }
 
@@ -52,34 +57,41 @@ class ScrapeSource : public ImageSource {
     return context_.request.maps_dir + kPageFileName;
   }
 
-  bool read_image_address(std::string& address) {
+  bool read_image_address(std::string& address, std::string& reason) {
     World& world = context_.world;
     std::optional<std::string> page =
         world.read_prefix(page_path(), kPageLimit);
     if (!page) {
       world.print(text_format(
           "Fatal error: can't open downloaded file \"%s\"\n", kPageFileName));
+      reason = "the map page could not be read back from " + page_path();
       return false;
     }
     const std::string& signature = context_.request.signature;
     ImageAddress cut = cut_image_address(*page, signature);
+    const std::string no_address = "the map page holds no image address: no ";
     switch (cut.result) {
       case ImageAddress::kFound:
         address = std::move(cut.address);
         return true;
       case ImageAddress::kNoSignature:
         world.print("Fatal error no \"" + signature + "\" in the file.\n");
+        reason = no_address + "\"" + signature + "\" in it";
         return false;
       case ImageAddress::kNoSizeMarker:
         world.print("Error no \"" + std::string(kSizeMarker) + "\" after \"" +
                     signature +
                     "\" in the map page; the page's format has changed, no "
                     "image to fetch.\n");
+        reason = no_address + "\"" + std::string(kSizeMarker) + "\" after \"" +
+                 signature + "\"";
         return false;
       case ImageAddress::kNoClosingQuote:
         world.print("Error no closing double quote after \"" + signature +
                     "\" in the map page; the page's format has changed, no "
                     "image to fetch.\n");
+        reason =
+            no_address + "closing double quote after \"" + signature + "\"";
         return false;
     }
     return false;

@@ -5,6 +5,7 @@
 #include "build_settings.h"
 #include "fetch/fetch_loop.h"
 #include "fetch/fetch_test_support.h"
+#include "geo/tile_plan.h"
 #include "tests/ended_with.h"
 
 namespace tilegrab {
@@ -71,6 +72,8 @@ RunPlan scrape_plan(const Borders& borders) {
   plan.image_width = plan.image_height = 900.0;
   plan.lat_overlap_divider = plan.lon_overlap_divider = 10.0;
   plan.walk_steps = {0.44999999999999996, 0.5192307692307692, 10.0};
+  plan.tiles = *plan_tiles(borders, plan.walk_steps, plan.snapped_scale,
+                           kMaxPlannedTiles);
   return plan;
 }
 
@@ -87,7 +90,7 @@ struct ScrapeTile {
   // The page the page command left behind, then the rest of the tile.
   bool complete(const std::string& page) {
     world.files["maps/tmp.htm"] = page;
-    return source->source_complete(tile);
+    return source->source_complete(tile, reason);
   }
 
   RunRequest request;
@@ -96,6 +99,7 @@ struct ScrapeTile {
   SourceContext context;
   std::unique_ptr<ImageSource> source;
   Tile tile{47, 1, "m300-47.0000-1.0000"};
+  std::string reason;  // why the tile failed
 };
 
 Words image_command(const std::string& address) {
@@ -166,44 +170,71 @@ struct FailedTile {
   const char* what;
   std::optional<std::string> page;
   std::string printed;
+  std::string reason;
 };
 
 TEST(ScrapeSource, TilesThatFailBeforeTheImage) {
   const std::vector<FailedTile> cases = {
       {"no page file", std::nullopt,
-       "Fatal error: can't open downloaded file \"tmp.htm\"\n"},
+       "Fatal error: can't open downloaded file \"tmp.htm\"\n",
+       "the map page could not be read back from maps/tmp.htm"},
       {"no signature", "<html></html>",
-       "Fatal error no \"" + kSignature + "\" in the file.\n"},
+       "Fatal error no \"" + kSignature + "\" in the file.\n",
+       "the map page holds no image address: no \"" + kSignature + "\" in it"},
       {"no size marker", kSignature + "a.gif\"",
        "Error no \"W500H300.gif\" after \"" + kSignature +
            "\" in the map page; the page's format has changed, no image to "
-           "fetch.\n"},
+           "fetch.\n",
+       "the map page holds no image address: no \"W500H300.gif\" after \"" +
+           kSignature + "\""},
       {"no closing quote", kSignature + "W500H300.gif",
        "Error no closing double quote after \"" + kSignature +
            "\" in the map page; the page's format has changed, no image to "
-           "fetch.\n"},
+           "fetch.\n",
+       "the map page holds no image address: no closing double quote after "
+       "\"" +
+           kSignature + "\""},
   };
   for (const FailedTile& c : cases) {
     SCOPED_TRACE(c.what);
     ScrapeTile t;
-    bool done =
-        c.page ? t.complete(*c.page) : t.source->source_complete(t.tile);
+    bool done = c.page ? t.complete(*c.page)
+                       : t.source->source_complete(t.tile, t.reason);
     EXPECT_FALSE(done);
     EXPECT_EQ(t.world.out, c.printed);
+    EXPECT_EQ(t.reason, c.reason);
     EXPECT_TRUE(t.world.runs.empty());
   }
 }
 
 TEST(ScrapeSource, FailedImageDownload) {
-  for (CommandStatus status :
-       {testing::exited(8), testing::not_found(), testing::not_started()}) {
+  const struct {
+    CommandStatus status;
+    const char* reason;
+  } cases[] = {
+      {testing::exited(8),
+       "fetching the image: wget ended with status 8: the server answered "
+       "with an error, such as 404 Not Found or 500 Internal Server Error"},
+      {testing::not_found(),
+       "fetching the image: wget was not found on PATH, or could not be run"},
+      {testing::not_started(),
+       "fetching the image: no process could be started for wget"},
+  };
+  for (const auto& c : cases) {
     ScrapeTile t;
+    CommandStatus status = c.status;
     t.world.on_run = [status](const Words&) { return status; };
     EXPECT_FALSE(t.complete(kSignature + "W500H300.gif\""));
     EXPECT_EQ(t.world.out,
               "Error Can't download gif file (m300-47.0000-1.0000.gif) to "
               "target directoy (maps/)\n");
+    EXPECT_EQ(t.reason, c.reason);
   }
+}
+
+TEST(ScrapeSource, ItsCommandFetchesThePage) {
+  ScrapeTile t;
+  EXPECT_EQ(t.source->command_fetches(), "the map page");
 }
 
 TEST(ScrapeSource, CloseRemovesThePageFileEvenWhenThereIsNone) {

@@ -1,5 +1,6 @@
 // An in-memory World for tests: captures output, records started programs,
-// answers them from a script, and keeps files in a map.
+// answers them from a script, keeps files in a map, and has a clock that
+// only the test moves.
 #pragma once
 
 #include <functional>
@@ -15,18 +16,45 @@ namespace tilegrab::testing {
 class FakeWorld : public World {
  public:
   std::string out;                             // everything printed
+  std::string err;                             // everything on stderr
+  std::string status;                          // the status line shown now
+  bool terminal = false;                       // stderr is a terminal
+  double clock = 0.0;                          // seconds; tests move it
   std::vector<std::vector<std::string>> runs;  // every argv started
   std::vector<std::string> events;             // "run:<argv0>", "sleep:1", ...
   std::map<std::string, std::string> files;    // path -> contents
   std::set<std::string> directories;           // existing directories
   std::set<std::string> unwritable;            // appends to these fail
+  // How often each file was rewritten by put(); part of its stamp.
+  std::map<std::string, unsigned long long> generation;
   unsigned slept = 0;
 
   // Answers a started program; may change `files`.  Default: success.
   std::function<CommandStatus(const std::vector<std::string>&)> on_run;
 
-  void print(std::string_view text) override { out.append(text); }
+  void print(std::string_view text) override {
+    status.clear();
+    out.append(text);
+  }
   void flush() override {}
+
+  void print_error(std::string_view text) override {
+    status.clear();
+    err.append(text);
+    events.push_back("error:" + std::string(text));
+  }
+  bool error_is_terminal() override { return terminal; }
+  void show_status(std::string_view line) override {
+    status = line;
+    events.push_back("status:" + status);
+  }
+  double clock_seconds() override { return clock; }
+
+  // Writes a file as a program would: a new version, with a new stamp.
+  void put(const std::string& path, std::string contents) {
+    files[path] = std::move(contents);
+    ++generation[path];
+  }
 
   CommandStatus run_program(const std::vector<std::string>& argv) override {
     runs.push_back(argv);
@@ -69,6 +97,15 @@ class FakeWorld : public World {
 
   bool is_file(const std::string& path) override {
     return files.count(path) != 0;
+  }
+
+  std::optional<FileStamp> file_stamp(const std::string& path) override {
+    auto it = files.find(path);
+    if (it == files.end()) return std::nullopt;
+    FileStamp stamp;
+    stamp.inode = generation[path];
+    stamp.size = static_cast<long long>(it->second.size());
+    return stamp;
   }
 
   // "a/b/c" -> "a/b"; "c" -> "".

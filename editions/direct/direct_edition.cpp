@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/run_end.h"
+#include "build_settings.h"
 #include "editions/edition.h"
 #include "editions/help_text.h"
 #include "geo/scale.h"
@@ -72,11 +73,18 @@ std::string make_usage() {
   return text;
 }
 
+std::string make_version() {
+  return help::version_text("direct", std::string("map agent: ") +
+                                          build::kAgentHost + ", agent ID " +
+                                          build::kAgentId);
+}
+
 }  // namespace
 
 const Edition& direct_edition() {
   static const std::string usage = make_usage();
   static const std::string example = help::example_text();
+  static const std::string version = make_version();
   static const Edition edition{
       .name = "direct",
       .degrees_per_scale_unit = 2.8e-06,
@@ -85,6 +93,7 @@ const Edition& direct_edition() {
       .options = kOptions,
       .usage = usage,
       .example = example,
+      .version = version,
       .image_size = image_size,
       .latitude_step = latitude_step,
       .actual_scale = actual_scale,

@@ -65,11 +65,18 @@ std::string make_signature() {
   return text;
 }
 
+std::string make_version() {
+  return help::version_text("scrape", std::string("map pages: ") +
+                                          build::kPageHost +
+                                          ", map images: " + build::kImageHost);
+}
+
 }  // namespace
 
 const Edition& scrape_edition() {
   static const std::string usage = make_usage();
   static const std::string example = help::example_text();
+  static const std::string version = make_version();
   static const std::string signature = make_signature();
   static const Edition edition{
       .name = "scrape",
@@ -79,6 +86,7 @@ const Edition& scrape_edition() {
       .options = kOptions,
       .usage = usage,
       .example = example,
+      .version = version,
       .image_size = image_size,
       .latitude_step = latitude_step,
       .actual_scale = actual_scale,

@@ -37,6 +37,7 @@ class Run:
         os.mkdir(self.bin)
         os.mkdir(self.cwd)
         self.log = os.path.join(self.dir, "calls.log")
+        self.stderr = b""
         self.env = {"PATH": self.bin, "TG_DOUBLES_LOG": self.log}
         for tool in tools:
             self.install(tool)
@@ -60,16 +61,20 @@ class Run:
     def path(self, *names):
         return os.path.join(self.cwd, *names)
 
-    def start(self, edition, args):
+    def start(self, edition, args, **streams):
+        """Standard output and standard error are pipes, unless `streams`
+        says otherwise."""
+        streams.setdefault("stdout", subprocess.PIPE)
+        streams.setdefault("stderr", subprocess.PIPE)
         return subprocess.Popen(program(edition) + list(args), cwd=self.cwd,
                                 env=self.env, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.PIPE,
-                                preexec_fn=_known_start)
+                                preexec_fn=_known_start, **streams)
 
     def run(self, edition, args):
-        """(stdout bytes, exit status)."""
+        """(stdout bytes, exit status); standard error is kept in
+        self.stderr."""
         proc = self.start(edition, args)
-        out, _ = proc.communicate(timeout=TIMEOUT)
+        out, self.stderr = proc.communicate(timeout=TIMEOUT)
         return out, proc.returncode
 
     def calls(self):

@@ -83,16 +83,26 @@ class WholeGrid(unittest.TestCase):
             ["maps.txt"] + [name + ".png" for name, _ in SCRAPE_TILES]))
 
 
-class FailedTiles(unittest.TestCase):
-    """The failure table; the direct edition's two tiles."""
+SERVER_ERROR = (b"wget ended with status 8: the server answered with an error,"
+                b" such as 404 Not Found or 500 Internal Server Error")
+NO_WGET = b"fetching the image: wget was not found on PATH, or could not be run"
 
-    def check(self, run, printed, indexed, status=127):
+
+class FailedTiles(unittest.TestCase):
+    """The failure table; the direct edition's two tiles.  Standard error
+    says, for each failed tile, why."""
+
+    def check(self, run, printed, indexed, reasons, status=127):
         out, got = run.run("direct", GRID)
         failed = len(DIRECT_TILES) - len(indexed)
         self.assertEqual(got, status, out)
         self.assertEqual(after_announcement(out), printed + failcount(failed))
         self.assertEqual(run.index(), b"".join(
             direct_line(*DIRECT_TILES[i]) for i in indexed))
+        self.assertEqual(run.stderr, b"".join(
+            b"tilegrab: tile %s failed: %s\n" % (DIRECT_TILES[i][0].encode(),
+                                                  reason)
+            for i, reason in reasons))
         return out
 
     def no_png(self, tile):
@@ -103,39 +113,78 @@ class FailedTiles(unittest.TestCase):
     def test_download_fails(self):
         run = Run(self)
         run.env["TG_WGET_STATUS"] = "8"
-        self.check(run, download_problem(), [1])
+        self.check(run, download_problem(), [1],
+                   [(0, b"fetching the image: " + SERVER_ERROR)])
         self.assertEqual([p for p, _ in run.calls()],
                          ["wget", "wget", "gif2png"])
 
     def test_wget_missing(self):
         run = Run(self, tools=["gif2png"])
-        self.check(run, download_problem() * 2, [])
+        self.check(run, download_problem() * 2, [], [(0, NO_WGET), (1, NO_WGET)])
         self.assertEqual(run.calls(), [])
 
     def test_wget_not_executable(self):
         run = Run(self, tools=["gif2png"])
         with open(os.path.join(run.bin, "wget"), "w") as f:
             f.write("#!/bin/sh\n")
-        self.check(run, download_problem() * 2, [])
+        self.check(run, download_problem() * 2, [], [(0, NO_WGET), (1, NO_WGET)])
+
+    def test_failed_download_leaves_no_gif(self):
+        # wget writes part of the first GIF, then the network goes.
+        run = Run(self)
+        run.env.update(TG_WGET_STATUS="4", TG_WGET_WRITE="1")
+        self.check(run, download_problem(), [1], [(
+            0, b"fetching the image: wget ended with status 4: a network "
+               b"failure (the server or the proxy cannot be reached)")])
+        self.assertEqual(sorted(os.listdir(run.path("maps"))),
+                         sorted(["maps.txt", DIRECT_TILES[1][0] + ".png"]))
 
     def test_converter_missing(self):
         run = Run(self, tools=["wget"])
-        self.check(run, self.no_png(0) + self.no_png(1), [])
+        reason = (b"converting the GIF: gif2png was not found on PATH, or "
+                  b"could not be run")
+        self.check(run, self.no_png(0) + self.no_png(1), [],
+                   [(0, reason), (1, reason)])
 
     def test_converter_fails_but_writes(self):
         run = Run(self)
         run.env.update(TG_GIF2PNG_STATUS="1", TG_GIF2PNG_WRITE="1")
-        self.check(run, b"", [0, 1], status=0)
+        self.check(run, b"", [0, 1], [], status=0)
 
     def test_converter_fails(self):
         run = Run(self)
         run.env["TG_GIF2PNG_STATUS"] = "0,1"
-        self.check(run, self.no_png(1), [0])
+        self.check(run, self.no_png(1), [0], [(
+            1, b"converting the GIF: gif2png ended with status 1; its own "
+               b"message says why")])
 
     def test_converter_writes_nothing(self):
         run = Run(self)
         run.env["TG_GIF2PNG_WRITE"] = "0"
-        self.check(run, self.no_png(0), [1])
+        self.check(run, self.no_png(0), [1], [(
+            0, b"converting the GIF: gif2png wrote no maps/%s.png"
+            % DIRECT_TILES[0][0].encode())])
+
+    def test_png_from_before_that_the_conversion_leaves(self):
+        # The first tile's PNG is in place from an earlier run; this run's
+        # conversion of it fails, with and without saying so.
+        stale = b"an earlier PNG"
+        for status, reason in (
+                ("1", b"gif2png ended with status 1; its own message says why"),
+                ("0", b"gif2png did not write maps/%s.png; the one there is "
+                      b"from before" % DIRECT_TILES[0][0].encode())):
+            with self.subTest(status=status):
+                run = Run(self)
+                os.mkdir(run.path("maps"))
+                with open(run.path("maps", DIRECT_TILES[0][0] + ".png"),
+                          "wb") as f:
+                    f.write(stale)
+                run.env.update(TG_GIF2PNG_STATUS=status, TG_GIF2PNG_WRITE="0")
+                self.check(run, b"", [1],
+                           [(0, b"converting the GIF: " + reason)])
+                with open(run.path("maps", DIRECT_TILES[0][0] + ".png"),
+                          "rb") as f:
+                    self.assertEqual(f.read(), stale)
 
     def test_index_cannot_be_written(self):
         run = Run(self)
@@ -148,6 +197,9 @@ class FailedTiles(unittest.TestCase):
             b"free space and permissions there.\n" % name.encode()
             for name, _ in DIRECT_TILES)
         self.assertEqual(after_announcement(out), lines + failcount(2))
+        self.assertEqual(run.stderr, b"".join(
+            b"tilegrab: tile %s failed: its line could not be written to "
+            b"maps/maps.txt\n" % name.encode() for name, _ in DIRECT_TILES))
 
 
 class MapIndexFile(unittest.TestCase):

@@ -2,7 +2,8 @@
 example text, byte for byte, and ends the run with status 0."""
 import unittest
 
-from harness import EDITIONS, build_setting, no_programs_env, run_tilegrab
+from harness import (EDITIONS, build_setting, no_programs_env, run_isolated,
+                     run_tilegrab)
 
 SYNOPSIS = (
     b'tilegrab [-la <latitude DD>] [-lo <longitude DD>]  [-slat, --start-lat <start latitude DD>] [-elat, --end-lat <end latitude D>] [-slon, --start-lon <start longitude D>] [-elon, --end-lon <end longitude D>]  [-sc <SCALE>] [-a <#>] [-p] [-md <DIR>] [-P <PREFIX>] [-h]\n')
@@ -14,7 +15,7 @@ OPTION_LINES = (
     b"  <-ela --end-lat <end latitude D>> - Takes a latitude in format specified by -f switch and uses that as the end latitude for the area to be covered. This, '-sla', '-slo' and '-elo' or '-la' and '-lo' is required.\n"
     b"  <-slo --start-lon <start longitude D>> - Takes a longitude in format  specified by -f switch and uses that as the start longitude for the area to be covered. This, '-sla', '-ela' and '-elo' or '-la' and '-lo' is required.\n"
     b"  <-elo, --end-lon <end longitude D>> - Takes a longitude in format  specified by -f switch and uses that as the end longitude for the area to be covered. This, '-sla', '-ela' and '-slo' or '-la' and '-lo' is required.\n"
-    b'  <-sc <SCALE>> - Scales of map(s) to download. Default: 300000.\n'
+    b'  <-sc <SCALE>> - Scales of map(s) to download. Default: 3000000.\n'
     b"  <-a <#>> - Area to cover. number of kilometers square around the centerpoint. You can use a single number for square area. Or you can use '#x#' to do a rectangle, where the first number is distance in km (East-West direction) and the second number is distance km (Nodr-South).\n"
     b'  <-md <DIR>> - Override the default mapdir (maps/) with this value.\n'
     b'  <-P <PREFIX>> - Takes a prefix string to be used as the start of all saved map files. Default: "m".\n'
@@ -108,15 +109,64 @@ class HelpTest(unittest.TestCase):
                 self.assertEqual(status, 10)
                 self.assertNotIn(b"Examples:", out)
 
-    def test_options_the_help_names_but_the_table_lacks(self):
+    def test_help_by_its_long_name(self):
         for edition in EDITIONS:
-            for arg in ("-slat", "-elat", "-slon", "-elon", "--wld", "-nowld",
-                        "--nowld"):
-                with self.subTest(edition=edition, arg=arg):
-                    out, status = self.run_help(edition, [arg, "1"])
-                    self.assertEqual(status, 4)
-                    self.assertEqual(out, b"\n*** Unknow parameter: " +
-                                     arg.encode() + b"\n")
+            with self.subTest(edition=edition):
+                self.assertEqual(self.run_help(edition, ["--help"]),
+                                 (help_text(edition), 0))
+
+    def test_every_spelling_the_help_lists_is_an_option(self):
+        # Each runs exactly as the option it stands beside in the help.
+        # Equal latitudes: planned and announced, nothing fetched.
+        def area(sla="-sla", ela="-ela", slo="-slo", elo="-elo"):
+            return ["-f", "Dd", sla, "47", ela, "47", slo, "1", elo, "1.5"]
+        cases = [
+            (area(sla="-slat"), area()),
+            (area(ela="-elat"), area()),
+            (area(slo="-slon"), area()),
+            (area(elo="-elon"), area()),
+            (["--wld"] + area(), ["-wld"] + area()),
+        ]
+        for edition in EDITIONS:
+            for args, like in cases:
+                with self.subTest(edition=edition, args=args):
+                    out, status, _ = run_isolated(self, edition, args)
+                    self.assertEqual(status, 0, out)
+                    self.assertEqual((out, status),
+                                     run_isolated(self, edition, like)[:2])
+
+    def test_road_map_options_undo_the_world_map_silently(self):
+        for edition in EDITIONS:
+            for spelling in ("-nowld", "--nowld"):
+                with self.subTest(edition=edition, spelling=spelling):
+                    out, status = self.run_help(edition, [spelling])
+                    self.assertEqual(status, 10)
+                    self.assertEqual(out, b"Coordinate format set to DD.MMmm\n"
+                                     b"Downloading in directory: maps/  maps "
+                                     b"which cover area between borders:\n"
+                                     b"\n*** Please add Start Latitude:  "
+                                     b"-start-lat D\n")
+
+
+class VersionTest(unittest.TestCase):
+    def test_version_edition_and_hosts(self):
+        hosts = {
+            "direct": b"map agent: %s, agent ID %s\n" % (
+                build_setting("TILEGRAB_AGENT_HOST").encode(),
+                build_setting("TILEGRAB_AGENT_ID").encode()),
+            "scrape": b"map pages: %s, map images: %s\n" % (
+                build_setting("TILEGRAB_PAGE_HOST").encode(),
+                build_setting("TILEGRAB_IMAGE_HOST").encode()),
+        }
+        for edition in EDITIONS:
+            with self.subTest(edition=edition):
+                out, status = run_tilegrab(edition, ["--version", "-x"],
+                                           env=no_programs_env(self))
+                self.assertEqual(status, 0)
+                first, rest = out.split(b"\n", 1)
+                self.assertRegex(first, rb"^tilegrab \d+\.\d+\.\d+ \(" +
+                                 edition.encode() + rb" edition\)$")
+                self.assertEqual(rest, hosts[edition])
 
 
 if __name__ == "__main__":

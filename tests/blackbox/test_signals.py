@@ -5,7 +5,8 @@ import signal
 import unittest
 
 from doubles import Run, after_announcement
-from test_fetch import DIRECT_TILES, GRID, direct_line
+from test_fetch import (DIRECT_TILES, GRID, PAGE, SCRAPE_TILES, SIGNATURE,
+                        direct_line, scrape_line)
 
 MESSAGES = {signal.SIGINT: b"\n*** Interrupted.\n",
             signal.SIGTERM: b"\n*** Terminated.\n"}
@@ -38,6 +39,35 @@ class Signals(unittest.TestCase):
                 self.assertTrue(gone(run.pids()[-1]))
                 self.assertEqual([p for p, _ in run.calls()],
                                  ["wget", "gif2png", "wget"])
+
+    def test_what_the_download_was_writing_goes(self):
+        # The direct edition's second GIF, and the scrape edition's page
+        # file and second GIF, are left by nothing.
+        cases = (("direct", [], 2, direct_line(*DIRECT_TILES[0])),
+                 ("scrape", ["-si", SIGNATURE], 4, scrape_line(*SCRAPE_TILES[0])))
+        for edition, args, wgets, first_line in cases:
+            with self.subTest(edition=edition):
+                run = Run(self)
+                run.page(PAGE)
+                calls = ",".join(["0"] * (wgets - 1) + ["1"])
+                run.env.update(TG_WGET_PARTIAL=calls,
+                               TG_WGET_SLEEP=calls.replace("1", "600"))
+                proc = run.start(edition, GRID + args)
+                self.addCleanup(lambda p=proc: p.poll() is None and p.kill())
+                tiles = DIRECT_TILES if edition == "direct" else SCRAPE_TILES
+                # Under way: the second GIF has its first bytes.
+                partial = run.path("maps", tiles[1][0] + ".gif")
+                run.wait_for(lambda: os.path.exists(partial))
+                self.assertEqual(
+                    [p for p, _ in run.calls()].count("wget"), wgets)
+                if edition == "scrape":
+                    self.assertTrue(os.path.exists(run.path("maps", "tmp.htm")))
+                proc.send_signal(signal.SIGINT)
+                out, _ = proc.communicate(timeout=120)
+                self.assertEqual(proc.returncode, 130)
+                self.assertEqual(run.index(), first_line)
+                self.assertEqual(sorted(os.listdir(run.path("maps"))),
+                                 sorted(["maps.txt", tiles[0][0] + ".png"]))
 
     def test_during_the_pause(self):
         # Without -p the run pauses one second after each tile.

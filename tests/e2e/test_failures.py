@@ -32,20 +32,37 @@ def download_problem(maps_dir, name):
     return support.DOWNLOAD_PROBLEM
 
 
+# Why each tile failed, as standard error says it.
+SERVER_ERROR = ("wget ended with status 8: the server answered with an error, such as "
+                "404 Not Found or 500 Internal Server Error")
+NO_NETWORK = ("wget ended with status 4: a network failure (the server or the proxy cannot "
+              "be reached)")
+NOT_CONVERTED = "converting the GIF: gif2png ended with status 1; its own message says why"
+
 # edition, service arguments (None: no service at all), what each tile
-# prints, the (kind, status) of each tile's requests.
+# prints, why it failed, the (kind, status) of each tile's requests.
 CASES = [
-    ("direct", ["--mode", "404"], download_problem, [("agent", 404)]),
-    ("direct", ["--mode", "500"], download_problem, [("agent", 500)]),
-    ("direct", ["--mode", "garbage"], no_png, [("agent", 200)]),
-    ("direct", None, download_problem, []),
-    ("scrape", ["--mode", "404"], download_problem, [("page", 404)]),
-    ("scrape", ["--mode", "500"], download_problem, [("page", 500)]),
-    ("scrape", ["--mode", "404", "--scope", "images"], no_gif, [("page", 200), ("image", 404)]),
-    ("scrape", ["--mode", "500", "--scope", "images"], no_gif, [("page", 200), ("image", 500)]),
-    ("scrape", ["--mode", "garbage"], no_png, [("page", 200), ("image", 200)]),
-    ("scrape", None, download_problem, []),
+    ("direct", ["--mode", "404"], download_problem, "fetching the image: " + SERVER_ERROR,
+     [("agent", 404)]),
+    ("direct", ["--mode", "500"], download_problem, "fetching the image: " + SERVER_ERROR,
+     [("agent", 500)]),
+    ("direct", ["--mode", "garbage"], no_png, NOT_CONVERTED, [("agent", 200)]),
+    ("direct", None, download_problem, "fetching the image: " + NO_NETWORK, []),
+    ("scrape", ["--mode", "404"], download_problem, "fetching the map page: " + SERVER_ERROR,
+     [("page", 404)]),
+    ("scrape", ["--mode", "500"], download_problem, "fetching the map page: " + SERVER_ERROR,
+     [("page", 500)]),
+    ("scrape", ["--mode", "404", "--scope", "images"], no_gif,
+     "fetching the image: " + SERVER_ERROR, [("page", 200), ("image", 404)]),
+    ("scrape", ["--mode", "500", "--scope", "images"], no_gif,
+     "fetching the image: " + SERVER_ERROR, [("page", 200), ("image", 500)]),
+    ("scrape", ["--mode", "garbage"], no_png, NOT_CONVERTED, [("page", 200), ("image", 200)]),
+    ("scrape", None, download_problem, "fetching the map page: " + NO_NETWORK, []),
 ]
+
+
+def reasons(names, reason):
+    return "".join("tilegrab: tile %s failed: %s\n" % (name, reason) for name in names)
 
 
 class FailingServiceTest(unittest.TestCase):
@@ -61,7 +78,7 @@ class FailingServiceTest(unittest.TestCase):
             return run, service.requests()
 
     def test_every_tile_fails(self):
-        for edition_name, service_args, message, per_tile in CASES:
+        for edition_name, service_args, message, reason, per_tile in CASES:
             with self.subTest(edition=edition_name, service=service_args or "down"):
                 edition = EDITIONS[edition_name]
                 run, requests = self.run_case(edition_name, service_args)
@@ -74,15 +91,73 @@ class FailingServiceTest(unittest.TestCase):
                     grid.announced(edition, *BORDERS, SCALE),
                     "".join(message(run.maps_dir, name) for name in names), 2))
                 self.assertEqual(run.read("maps.txt"), b"")
-                # What wget leaves of a failed download may stay, and no more.
-                allowed = {"maps.txt"} | {name + ".gif" for name in names}
-                self.assertLessEqual(set(run.files()), allowed)
                 if message is no_png:
-                    # gif2png keeps what it could not convert.
+                    # gif2png keeps what it could not convert, and says why
+                    # before each of our lines.
+                    self.assertEqual(run.files(), sorted(
+                        ["maps.txt"] + [name + ".gif" for name in names]))
                     for name in names:
                         self.assertEqual(run.read(name + ".gif"), routes.GARBAGE)
+                    ours = [line for line in run.stderr.splitlines(True)
+                            if not line.startswith("gif2png: ")]
+                    self.assertEqual("".join(ours), reasons(names, reason))
+                else:
+                    # A failed download leaves no GIF, empty or partial.
+                    self.assertEqual(run.files(), ["maps.txt"])
+                    self.assertEqual(run.stderr, reasons(names, reason))
                 # One try per request: wget does not retry these answers.
                 self.assertEqual([(r["kind"], r["status"]) for r in requests], per_tile * 2)
+
+
+class PngFromBeforeTest(unittest.TestCase):
+    """A PNG left from an earlier run is no proof that this run converted
+    the tile: when the service sends what gif2png cannot read, the old PNG
+    stays and gets no line."""
+
+    def test_unconverted_tile_keeps_its_old_png_unindexed(self):
+        for edition_name in ("direct", "scrape"):
+            with self.subTest(edition=edition_name):
+                edition = EDITIONS[edition_name]
+                work = support.workdir(self)
+                tools = support.Tools(work)
+                names = [grid.tile_name(edition, SCALE, lat, lon)
+                         for lat, lon in grid.tiles(edition, *BORDERS, SCALE)]
+                os.mkdir(os.path.join(work, "maps"))
+                earlier = os.path.join(work, "maps", names[0] + ".png")
+                with open(earlier, "wb") as f:
+                    f.write(b"an earlier PNG")
+                with support.MapService(work, "--image-host", support.IMAGE_HOST,
+                                        "--mode", "garbage") as service:
+                    run = support.run_tilegrab(edition_name, tools, service.proxy, work,
+                                               support.border_args(BORDERS, SCALE) + EXTRA)
+                self.assertEqual(run.status, 127, run.stdout + run.stderr)
+                self.assertEqual(run.read("maps.txt"), b"")
+                self.assertEqual(run.read(names[0] + ".png"), b"an earlier PNG")
+                ours = [line for line in run.stderr.splitlines(True)
+                        if not line.startswith("gif2png: ")]
+                self.assertEqual("".join(ours), reasons(names, NOT_CONVERTED))
+                # Only the tile without a PNG says so on standard output.
+                self.assertNotIn(no_png(run.maps_dir, names[0]), run.stdout)
+                self.assertIn(no_png(run.maps_dir, names[1]), run.stdout)
+
+
+class WgetMissingTest(unittest.TestCase):
+    def test_wget_not_on_path(self):
+        for edition_name, fetches in (("direct", "the image"), ("scrape", "the map page")):
+            with self.subTest(edition=edition_name):
+                edition = EDITIONS[edition_name]
+                work = support.workdir(self)
+                tools = support.Tools(work)
+                tools.path = tools.bin  # gif2png only
+                run = support.run_tilegrab(edition_name, tools, "http://127.0.0.1:9", work,
+                                           support.border_args(BORDERS, SCALE) + EXTRA)
+                names = [grid.tile_name(edition, SCALE, lat, lon)
+                         for lat, lon in grid.tiles(edition, *BORDERS, SCALE)]
+                self.assertEqual(run.status, 127, run.stdout + run.stderr)
+                self.assertEqual(run.stderr, reasons(
+                    names, "fetching %s: wget was not found on PATH, or could not be run"
+                    % fetches))
+                self.assertEqual(run.files(), ["maps.txt"])
 
 
 def processes_naming(text):

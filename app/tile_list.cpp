@@ -1,0 +1,20 @@
+#include "app/tile_list.h"
+
+#include "base/text_format.h"
+#include "fetch/fetch_loop.h"
+
+namespace tilegrab {
+
+std::string tile_list(const std::string& prefix, const RunPlan& plan) {
+  std::string text;
+  for (const TileCentre& tile : plan.tiles)
+    text += tile_name(prefix, plan.actual_scale, tile.lat, tile.lon) +
+            text_format(" %.6f %.6f\n", tile.lat, tile.lon);
+  return text;
+}
+
+std::string tile_count_line(std::size_t tiles) {
+  return text_format("Tiles: %zu\n", tiles);
+}
+
+}  // namespace tilegrab

@@ -1,0 +1,58 @@
+#include "fetch/failure_reason.h"
+
+namespace tilegrab {
+
+std::string_view wget_status_meaning(int status) {
+  switch (status) {
+    case 1:
+      return "a generic error";
+    case 2:
+      return "a parse error in its options or its configuration files";
+    case 3:
+      return "a file I/O error (is the maps directory full or not "
+             "writable?)";
+    case 4:
+      return "a network failure (the server or the proxy cannot be "
+             "reached)";
+    case 5:
+      return "an SSL verification failure";
+    case 6:
+      return "an authentication failure";
+    case 7:
+      return "a protocol error";
+    case 8:
+      return "the server answered with an error, such as 404 Not Found or "
+             "500 Internal Server Error";
+    default:
+      return "";
+  }
+}
+
+std::string program_failure(std::string_view program,
+                            const CommandStatus& status) {
+  std::string name(program);
+  if (status.outcome == CommandStatus::kNotFound)
+    return name + " was not found on PATH, or could not be run";
+  if (status.outcome == CommandStatus::kCouldNotStart)
+    return "no process could be started for " + name;
+  // Exit statuses are 0 to 255; the world reports a program killed by a
+  // signal as 128 + the signal.
+  if (status.status > 128)
+    return name + " was killed by signal " +
+           std::to_string(status.status - 128);
+  if (status.status < 0) return name + " ended abnormally";
+  std::string text =
+      name + " ended with status " + std::to_string(status.status);
+  std::string_view meaning =
+      program == "wget" ? wget_status_meaning(status.status) : "";
+  if (!meaning.empty()) text += ": " + std::string(meaning);
+  return text;
+}
+
+std::string failed_tile_line(std::string_view tile_name,
+                             std::string_view reason) {
+  return "tilegrab: tile " + std::string(tile_name) +
+         " failed: " + std::string(reason) + "\n";
+}
+
+}  // namespace tilegrab

@@ -1,0 +1,26 @@
+// Why a tile failed, in plain words, for the one line on standard error
+// that names the tile and the cause.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/world.h"
+
+namespace tilegrab {
+
+// What GNU wget's exit status means, as its manual documents it; empty
+// for a status it does not document.
+std::string_view wget_status_meaning(int status);
+
+// Why a program did not do what it was started for: not found, killed by
+// a signal, or its exit status (for wget with its meaning).  Only for a
+// status that did not succeed.
+std::string program_failure(std::string_view program,
+                            const CommandStatus& status);
+
+// "tilegrab: tile NAME failed: REASON" and a line end.
+std::string failed_tile_line(std::string_view tile_name,
+                             std::string_view reason);
+
+}  // namespace tilegrab

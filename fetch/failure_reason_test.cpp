@@ -1,0 +1,58 @@
+#include "fetch/failure_reason.h"
+
+#include <gtest/gtest.h>
+
+namespace tilegrab {
+namespace {
+
+struct ReasonCase {
+  const char* program;
+  CommandStatus status;
+  const char* reason;
+};
+
+TEST(FailureReason, WhatAProgramSaysByHowItEnded) {
+  const ReasonCase cases[] = {
+      {"wget",
+       {CommandStatus::kNotFound, 127},
+       "wget was not found on PATH, or could not be run"},
+      {"wget",
+       {CommandStatus::kFinished, 4},
+       "wget ended with status 4: a network failure (the server or the proxy "
+       "cannot be reached)"},
+      {"wget",
+       {CommandStatus::kFinished, 8},
+       "wget ended with status 8: the server answered with an error, such as "
+       "404 Not Found or 500 Internal Server Error"},
+      {"wget", {CommandStatus::kFinished, 9}, "wget ended with status 9"},
+      {"wget",
+       {CommandStatus::kFinished, 128 + 9},
+       "wget was killed by signal 9"},
+      {"wget", {CommandStatus::kFinished, -1}, "wget ended abnormally"},
+      {"wget",
+       {CommandStatus::kCouldNotStart, -1},
+       "no process could be started for wget"},
+      // Only wget's statuses have a documented meaning here.
+      {"gif2png", {CommandStatus::kFinished, 8}, "gif2png ended with status 8"},
+      {"gif2png",
+       {CommandStatus::kNotFound, 127},
+       "gif2png was not found on PATH, or could not be run"},
+  };
+  for (const ReasonCase& c : cases)
+    EXPECT_EQ(program_failure(c.program, c.status), c.reason) << c.reason;
+}
+
+TEST(FailureReason, EveryDocumentedWgetStatusHasAMeaning) {
+  for (int status = 1; status <= 8; ++status)
+    EXPECT_FALSE(wget_status_meaning(status).empty()) << status;
+  for (int status : {0, 9, 127, -1})
+    EXPECT_TRUE(wget_status_meaning(status).empty()) << status;
+}
+
+TEST(FailureReason, OneLineNamingTheTile) {
+  EXPECT_EQ(failed_tile_line("m198-47.0000-8.0000", "why"),
+            "tilegrab: tile m198-47.0000-8.0000 failed: why\n");
+}
+
+}  // namespace
+}  // namespace tilegrab

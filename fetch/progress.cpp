@@ -1,0 +1,77 @@
+#include "fetch/progress.h"
+
+#include <cmath>
+
+#include "base/text_format.h"
+
+namespace tilegrab {
+
+ProgressStyle progress_style(ProgressChoice choice, bool error_is_terminal) {
+  switch (choice) {
+    case ProgressChoice::kNever:
+      return ProgressStyle::kNone;
+    case ProgressChoice::kAlways:
+      return error_is_terminal ? ProgressStyle::kInPlace
+                               : ProgressStyle::kLines;
+    case ProgressChoice::kWhereTerminal:
+      break;
+  }
+  return error_is_terminal ? ProgressStyle::kInPlace : ProgressStyle::kNone;
+}
+
+std::string duration_text(double seconds) {
+  // A clock that went wrong says nothing useful; nor does less than zero.
+  if (!(seconds > 0)) seconds = 0;
+  if (seconds > 1e9) seconds = 1e9;
+  long s = std::lround(seconds);
+  if (s < 60) return text_format("%lds", s);
+  if (s < 3600) return text_format("%ldm%02lds", s / 60, s % 60);
+  if (s < 86400) return text_format("%ldh%02ldm", s / 3600, s % 3600 / 60);
+  return text_format("%ldd%02ldh", s / 86400, s % 86400 / 3600);
+}
+
+Progress::Progress(World& world, ProgressStyle style, std::size_t total)
+    : world_(world), style_(style), total_(total) {}
+
+void Progress::start_tile(const std::string& name) {
+  if (done_ == 0) started_ = world_.clock_seconds();
+  ++position_;
+  name_ = name;
+  if (style_ == ProgressStyle::kLines) world_.print_error(line() + "\n");
+  show();
+}
+
+void Progress::skip_tile() { ++position_; }
+
+void Progress::tile_failed() { ++failed_; }
+
+void Progress::tile_done() {
+  ++done_;
+  last_done_ = world_.clock_seconds();
+}
+
+void Progress::hide() {
+  if (style_ == ProgressStyle::kInPlace) world_.show_status("");
+}
+
+void Progress::show() {
+  if (style_ == ProgressStyle::kInPlace && position_ > 0)
+    world_.show_status(line());
+}
+
+void Progress::finish() { hide(); }
+
+std::string Progress::line() const {
+  std::string text = text_format("tile %zu/%zu %s, %d failed", position_,
+                                 total_, name_.c_str(), failed_);
+  if (done_ > 0) {
+    // The pace of the tiles done so far, over those still to come, this
+    // one included.
+    double pace = (last_done_ - started_) / static_cast<double>(done_);
+    double left = pace * static_cast<double>(total_ - position_ + 1);
+    text += ", about " + duration_text(left) + " left";
+  }
+  return text;
+}
+
+}  // namespace tilegrab

@@ -1,0 +1,110 @@
+#include "geo/tile_plan.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+#include "geo/tile_grid.h"
+
+namespace tilegrab {
+namespace {
+
+constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+
+GridSteps steps_at(int scale) {
+  double base = step_base(scale, 1e-06, 1.5);
+  return {base, base * 1.15, 10.0};
+}
+
+std::vector<TileCentre> walked(const Borders& b, const GridSteps& steps,
+                               int snapped) {
+  std::vector<TileCentre> tiles;
+  walk_grid(b, steps, snapped, [&](double lat, double lon) {
+    tiles.push_back({lat, lon});
+  });
+  return tiles;
+}
+
+void expect_same(const std::vector<TileCentre>& got,
+                 const std::vector<TileCentre>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].lat, want[i].lat) << "tile " << i;
+    EXPECT_EQ(got[i].lon, want[i].lon) << "tile " << i;
+  }
+}
+
+struct PlanCase {
+  const char* what;
+  Borders borders;
+  int scale;
+};
+
+TEST(TilePlan, IsTheWalkWrittenDown) {
+  const PlanCase cases[] = {
+      {"two rows", {47.0, 8.0, 48.0, 9.0}, 300000},
+      {"one tile", {47.0, 8.0, 47.1, 8.1}, 300000},
+      {"south of the equator", {-34.0, -71.0, -33.0, -70.0}, 100000},
+      {"many rows", {0.0, 0.0, 3.0, 0.5}, 10000},
+      {"half a degree wide", {0.0, 0.0, 0.1, 0.5625}, 300000},
+  };
+  for (const PlanCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    GridSteps steps = steps_at(c.scale);
+    std::optional<std::vector<TileCentre>> plan =
+        plan_tiles(c.borders, steps, c.scale, kMaxPlannedTiles);
+    ASSERT_TRUE(plan);
+    std::vector<TileCentre> walk = walked(c.borders, steps, c.scale);
+    EXPECT_FALSE(walk.empty());
+    expect_same(*plan, walk);
+  }
+}
+
+TEST(TilePlan, HoldsAtMostTheLimit) {
+  const Borders b{47.0, 8.0, 48.0, 9.0};
+  GridSteps steps = steps_at(300000);
+  std::size_t all = walked(b, steps, 300000).size();
+  ASSERT_EQ(all, 6u);
+  std::optional<std::vector<TileCentre>> exactly =
+      plan_tiles(b, steps, 300000, all);
+  ASSERT_TRUE(exactly);
+  EXPECT_EQ(exactly->size(), all);
+  EXPECT_EQ(plan_tiles(b, steps, 300000, all - 1), std::nullopt);
+  EXPECT_EQ(plan_tiles(b, steps, 300000, 0), std::nullopt);
+}
+
+TEST(TilePlan, EmptyWithoutATileWhateverTheRows) {
+  const struct {
+    const char* what;
+    Borders borders;
+    int snapped;
+  } cases[] = {
+      // Endless rows, none of which can hold a tile.
+      {"equal longitudes", {0.0, 7.0, 1e11, 7.0}, 1500},
+      {"start longitude nan", {0.0, kNan, 1e11, 8.0}, 1500},
+      {"start longitude east of the end", {0.0, 9.0, 1e11, 8.0}, 1500},
+      {"equal latitudes", {47.0, 8.0, 47.0, 9.0}, 300000},
+      {"snapped to 1000", {47.0, 8.0, 48.0, 9.0}, 1000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<std::vector<TileCentre>> plan =
+        plan_tiles(c.borders, steps_at(c.snapped), c.snapped, 10);
+    ASSERT_TRUE(plan);
+    EXPECT_TRUE(plan->empty());
+  }
+}
+
+TEST(TilePlan, AnEndlessWalkStopsAtTheLimit) {
+  // Rows of one tile each, without end in any time a run could take.
+  const Borders b{0.0, 7.0, 1e11, 7.000001};
+  EXPECT_EQ(plan_tiles(b, steps_at(1500), 1500, 1000), std::nullopt);
+  // The whole world at the smallest scale that hands tiles on.
+  const Borders world{-90.0, -180.0, 90.0, 180.0};
+  EXPECT_EQ(plan_tiles(world, steps_at(1500), 1500, kMaxPlannedTiles),
+            std::nullopt);
+}
+
+}  // namespace
+}  // namespace tilegrab
