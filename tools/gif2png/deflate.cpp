@@ -781,7 +781,7 @@ class OptimalParser {
   }
 
  private:
-  static constexpr size_t kStretch = size_t{1} << 17;
+  static constexpr size_t kStretch = size_t{1} << 15;
   static constexpr uint32_t kFullLengths = 8;
   static constexpr int32_t kNotInRun = -1;
   static constexpr float kNever = 1e30f;
