@@ -796,9 +796,11 @@ class OptimalParser {
 
   void find_copies(size_t start, size_t end) {
     const size_t n = end - start;
-    first_.assign(n + 1, 0);
-    run_of_.assign(n, kNotInRun);
-    interior_.assign(n + 1, false);
+    // Every entry is written below: no need to clear them first.
+    first_.resize(n + 1);
+    run_of_.resize(n);
+    interior_.resize(n + 1);
+    interior_[n] = false;
     copies_.clear();
     runs_.clear();
     sources_.clear();
@@ -807,6 +809,8 @@ class OptimalParser {
       const size_t pos = start + i;
       const uint8_t* p = data_.data() + pos;
       first_[i] = static_cast<uint32_t>(copies_.size());
+      run_of_[i] = kNotInRun;
+      interior_[i] = false;
       if (pos + kMinMatch <= data_.size() && p[0] == p[1] && p[1] == p[2]) {
         const MatchFinder::Run& run = finder_->run_at(pos);
         RunCopies copies{pos, run.end, pos > 0 && p[-1] == p[0],
@@ -880,11 +884,13 @@ class OptimalParser {
   void choose(size_t start, size_t end) {
     const size_t n = end - start;
     start_ = start;
-    cost_.assign(n + 1, 0);
-    step_.assign(n, Match{1, 0});
+    cost_.resize(n + 1);
+    step_.resize(n);
+    cost_[n] = 0;
     for (size_t i = n; i-- > 0;) {
       if (interior_[i]) {
         cost_[i] = kNever;
+        step_[i] = Match{1, 0};
         continue;
       }
       float best = model_.literal[data_[start + i]] + cost_[i + 1];
@@ -946,8 +952,10 @@ class OptimalParser {
   std::vector<uint32_t> first_;  // per byte: its first entry in copies_
   std::vector<Match> copies_;
   std::vector<int32_t> run_of_;  // per byte: its entry in runs_, if any
-  std::vector<bool> interior_;   // per byte: inside a run, not a node
-  size_t start_ = 0;             // of the stretch being chosen
+  // per byte: inside a run, not a node (bytes: std::vector<bool> costs
+  // a tenth of the parse in bit fiddling)
+  std::vector<uint8_t> interior_;
+  size_t start_ = 0;  // of the stretch being chosen
   std::vector<RunCopies> runs_;
   std::vector<MatchFinder::RunSource> sources_;
   std::vector<float> cost_;
