@@ -385,16 +385,17 @@ struct Match {
 class MatchFinder {
  public:
   // The hash chains link places that begin with the same `hashed` (3 or
-  // 4) bytes.
+  // 4) bytes; the heads of the chains are tables of 2^hash_bits entries.
   MatchFinder(std::span<const uint8_t> data, size_t stride, int depth,
-              size_t hashed)
+              size_t hashed, int hash_bits = kHashBits)
       : data_(data.data()),
         size_(data.size()),
         depth_(depth),
         hashed_(hashed),
-        head_(size_t{1} << kHashBits, -1),
+        hash_bits_(hash_bits),
+        head_(size_t{1} << hash_bits, -1),
         previous_(kWindow, -1),
-        run_head_(size_t{1} << kHashBits, -1),
+        run_head_(size_t{1} << hash_bits, -1),
         run_previous_(kWindow, -1),
         run_length_(kWindow, 0) {
     const size_t wanted[] = {1,          stride,     stride - 1, stride + 1,
@@ -586,15 +587,15 @@ class MatchFinder {
     if (improvements_) improvements_->push_back(*best);
   }
 
-  static uint32_t hash4(const uint8_t* p) {
+  uint32_t hash4(const uint8_t* p) const {
     uint32_t v;
     std::memcpy(&v, p, 4);
-    return (v * 2654435761u) >> (32 - kHashBits);
+    return (v * 2654435761u) >> (32 - hash_bits_);
   }
 
-  static uint32_t hash(const uint8_t* p) {
+  uint32_t hash(const uint8_t* p) const {
     uint32_t v = uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
-    return (v * 2654435761u) >> (32 - kHashBits);
+    return (v * 2654435761u) >> (32 - hash_bits_);
   }
 
   uint32_t chain_hash(const uint8_t* p) const {
@@ -630,6 +631,7 @@ class MatchFinder {
   size_t size_;
   int depth_;
   size_t hashed_;
+  int hash_bits_;
   std::vector<Match>* improvements_ = nullptr;
   std::array<size_t, 8> distances_ = {};
   int distance_count_ = 0;
@@ -989,13 +991,17 @@ std::vector<Segment> segments_of(size_t size, size_t stride) {
   return parts;
 }
 
+// A piece and its window fill half of a table of the whole stream's
+// size; the smaller tables are fewer pages to fault in, eight at a time.
+constexpr int kPieceHashBits = 15;
+
 // The tokens of `part`, from a finder of its own that starts out knowing
 // the window before it.
 std::vector<Token> parse_segment(std::span<const uint8_t> data, size_t stride,
                                  DeflateEffort effort, Segment part) {
   // Four-byte chains: the parse drops far three-byte copies anyway, and
   // those come from the distances where images repeat.
-  MatchFinder finder(data, stride, effort.chain_depth, 4);
+  MatchFinder finder(data, stride, effort.chain_depth, 4, kPieceHashBits);
   for (size_t pos = part.begin > kWindow ? part.begin - kWindow : 0;
        pos < part.begin; ++pos)
     finder.insert(pos);
