@@ -7,9 +7,11 @@ For every DIR/*.gif (see make_map_tiles) it runs, side by side in one run,
 gif2png, gif2png -O, and where installed ImageMagick's convert, optipng -o2
 on gif2png's plain PNG, and netpbm's giftopnm | pnmtopng, each --runs times,
 and prints the median wall time and the size of each output, with -O's
-speed as a multiple of convert's and its size against optipng's.  With
---emulator (for example qemu-arm) the converter runs under it; the other
-programs run natively.
+speed as a multiple of convert's and its size against optipng's.  Where
+taskset is installed, gif2png, -O and convert also run held to one core,
+as on a single-core handheld, and -O's speed against convert's is shown
+for that too.  With --emulator (for example qemu-arm) the converter runs
+under it; the other programs run natively.
 """
 
 import argparse
@@ -52,7 +54,22 @@ def measure(gif, args, work):
     if shutil.which("giftopnm") and shutil.which("pnmtopng"):
         run("netpbm", ["sh", "-c", "giftopnm t.gif | pnmtopng > n.png"],
             "n.png")
+    if shutil.which("taskset"):
+        one = ["taskset", "-c", "0"]
+        run("gif2png, 1 core", one + emulator + [args.gif2png, "t.gif"],
+            "t.png")
+        run("-O, 1 core", one + emulator + [args.gif2png, "-O", "t.gif"],
+            "t.png")
+        if shutil.which("convert"):
+            run("convert, 1 core", one + ["convert", "t.gif", "c.png"],
+                "c.png")
     return rows
+
+
+def speed_ratio(rows, converter, other):
+    if converter in rows and other in rows:
+        return rows[other][0] / rows[converter][0]
+    return None
 
 
 def main():
@@ -68,32 +85,44 @@ def main():
     if not gifs:
         sys.exit("converter_bench: no GIFs in " + args.tiles)
     tools = ["gif2png", "gif2png -O", "convert", "optipng -o2", "netpbm"]
+    single = ["gif2png, 1 core", "-O, 1 core", "convert, 1 core"]
     print("| tile | " + " | ".join(f"`{t}`" for t in tools) +
-          " | -O speed vs convert | -O size vs optipng |")
-    print("|---" * (len(tools) + 3) + "|")
-    worst_speed, worst_size = None, None
+          " | -O speed vs convert | -O size vs optipng | " +
+          " | ".join(single) + " | -O speed vs convert, 1 core |")
+    print("|---" * (len(tools) + len(single) + 4) + "|")
+    worst_speed, worst_size, worst_single = None, None, None
     with tempfile.TemporaryDirectory() as work:
         for gif in gifs:
             rows = measure(os.path.join(args.tiles, gif), args, work)
             cells = []
             for t in tools:
                 cells.append("%.0f ms, %d B" % rows[t] if t in rows else "-")
-            speed = size = "-"
-            best_ms, best_size = rows["gif2png -O"]
-            if "convert" in rows:
-                ratio = rows["convert"][0] / best_ms
+            speed = size = single_speed = "-"
+            best_size = rows["gif2png -O"][1]
+            ratio = speed_ratio(rows, "gif2png -O", "convert")
+            if ratio is not None:
                 speed = "%.1fx" % ratio
                 worst_speed = min(ratio, worst_speed or ratio)
             if "optipng -o2" in rows:
                 ratio = best_size / rows["optipng -o2"][1]
                 size = "%.3f" % ratio
                 worst_size = max(ratio, worst_size or ratio)
+            ratio = speed_ratio(rows, "-O, 1 core", "convert, 1 core")
+            if ratio is not None:
+                single_speed = "%.1fx" % ratio
+                worst_single = min(ratio, worst_single or ratio)
+            single_cells = ["%.0f ms" % rows[t][0] if t in rows else "-"
+                            for t in single]
             name = gif[:-4].replace("c-", " colours, ") + " px"
-            print(f"| {name} | " + " | ".join(cells) + f" | {speed} | {size} |")
+            print(f"| {name} | " + " | ".join(cells) + f" | {speed} | {size} | " +
+                  " | ".join(single_cells) + f" | {single_speed} |")
     if worst_speed is not None:
         print(f"\nslowest -O: {worst_speed:.1f}x as fast as convert")
     if worst_size is not None:
         print(f"largest -O: {worst_size:.3f} of optipng -o2's size")
+    if worst_single is not None:
+        print(f"slowest -O on one core: {worst_single:.1f}x as fast as convert"
+              " on one core")
 
 
 if __name__ == "__main__":

@@ -385,16 +385,17 @@ struct Match {
 class MatchFinder {
  public:
   // The hash chains link places that begin with the same `hashed` (3 or
-  // 4) bytes.
+  // 4) bytes; the heads of the chains are tables of 2^hash_bits entries.
   MatchFinder(std::span<const uint8_t> data, size_t stride, int depth,
-              size_t hashed)
+              size_t hashed, int hash_bits = kHashBits)
       : data_(data.data()),
         size_(data.size()),
         depth_(depth),
         hashed_(hashed),
-        head_(size_t{1} << kHashBits, -1),
+        hash_bits_(hash_bits),
+        head_(size_t{1} << hash_bits, -1),
         previous_(kWindow, -1),
-        run_head_(size_t{1} << kHashBits, -1),
+        run_head_(size_t{1} << hash_bits, -1),
         run_previous_(kWindow, -1),
         run_length_(kWindow, 0) {
     const size_t wanted[] = {1,          stride,     stride - 1, stride + 1,
@@ -586,15 +587,15 @@ class MatchFinder {
     if (improvements_) improvements_->push_back(*best);
   }
 
-  static uint32_t hash4(const uint8_t* p) {
+  uint32_t hash4(const uint8_t* p) const {
     uint32_t v;
     std::memcpy(&v, p, 4);
-    return (v * 2654435761u) >> (32 - kHashBits);
+    return (v * 2654435761u) >> (32 - hash_bits_);
   }
 
-  static uint32_t hash(const uint8_t* p) {
+  uint32_t hash(const uint8_t* p) const {
     uint32_t v = uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
-    return (v * 2654435761u) >> (32 - kHashBits);
+    return (v * 2654435761u) >> (32 - hash_bits_);
   }
 
   uint32_t chain_hash(const uint8_t* p) const {
@@ -630,6 +631,7 @@ class MatchFinder {
   size_t size_;
   int depth_;
   size_t hashed_;
+  int hash_bits_;
   std::vector<Match>* improvements_ = nullptr;
   std::array<size_t, 8> distances_ = {};
   int distance_count_ = 0;
@@ -781,7 +783,7 @@ class OptimalParser {
   }
 
  private:
-  static constexpr size_t kStretch = size_t{1} << 17;
+  static constexpr size_t kStretch = size_t{1} << 15;
   static constexpr uint32_t kFullLengths = 8;
   static constexpr int32_t kNotInRun = -1;
   static constexpr float kNever = 1e30f;
@@ -796,9 +798,11 @@ class OptimalParser {
 
   void find_copies(size_t start, size_t end) {
     const size_t n = end - start;
-    first_.assign(n + 1, 0);
-    run_of_.assign(n, kNotInRun);
-    interior_.assign(n + 1, false);
+    // Every entry is written below: no need to clear them first.
+    first_.resize(n + 1);
+    run_of_.resize(n);
+    interior_.resize(n + 1);
+    interior_[n] = false;
     copies_.clear();
     runs_.clear();
     sources_.clear();
@@ -807,6 +811,8 @@ class OptimalParser {
       const size_t pos = start + i;
       const uint8_t* p = data_.data() + pos;
       first_[i] = static_cast<uint32_t>(copies_.size());
+      run_of_[i] = kNotInRun;
+      interior_[i] = false;
       if (pos + kMinMatch <= data_.size() && p[0] == p[1] && p[1] == p[2]) {
         const MatchFinder::Run& run = finder_->run_at(pos);
         RunCopies copies{pos, run.end, pos > 0 && p[-1] == p[0],
@@ -880,11 +886,13 @@ class OptimalParser {
   void choose(size_t start, size_t end) {
     const size_t n = end - start;
     start_ = start;
-    cost_.assign(n + 1, 0);
-    step_.assign(n, Match{1, 0});
+    cost_.resize(n + 1);
+    step_.resize(n);
+    cost_[n] = 0;
     for (size_t i = n; i-- > 0;) {
       if (interior_[i]) {
         cost_[i] = kNever;
+        step_[i] = Match{1, 0};
         continue;
       }
       float best = model_.literal[data_[start + i]] + cost_[i + 1];
@@ -946,8 +954,10 @@ class OptimalParser {
   std::vector<uint32_t> first_;  // per byte: its first entry in copies_
   std::vector<Match> copies_;
   std::vector<int32_t> run_of_;  // per byte: its entry in runs_, if any
-  std::vector<bool> interior_;   // per byte: inside a run, not a node
-  size_t start_ = 0;             // of the stretch being chosen
+  // per byte: inside a run, not a node (bytes: std::vector<bool> costs
+  // a tenth of the parse in bit fiddling)
+  std::vector<uint8_t> interior_;
+  size_t start_ = 0;  // of the stretch being chosen
   std::vector<RunCopies> runs_;
   std::vector<MatchFinder::RunSource> sources_;
   std::vector<float> cost_;
@@ -981,13 +991,17 @@ std::vector<Segment> segments_of(size_t size, size_t stride) {
   return parts;
 }
 
+// A piece and its window fill half of a table of the whole stream's
+// size; the smaller tables are fewer pages to fault in, eight at a time.
+constexpr int kPieceHashBits = 15;
+
 // The tokens of `part`, from a finder of its own that starts out knowing
 // the window before it.
 std::vector<Token> parse_segment(std::span<const uint8_t> data, size_t stride,
                                  DeflateEffort effort, Segment part) {
   // Four-byte chains: the parse drops far three-byte copies anyway, and
   // those come from the distances where images repeat.
-  MatchFinder finder(data, stride, effort.chain_depth, 4);
+  MatchFinder finder(data, stride, effort.chain_depth, 4, kPieceHashBits);
   for (size_t pos = part.begin > kWindow ? part.begin - kWindow : 0;
        pos < part.begin; ++pos)
     finder.insert(pos);
