@@ -41,12 +41,14 @@ test-clang: deps
 demo: build
 	BUILD=$(BUILD) sh scripts/demo
 
-# Benchmarks (Google Benchmark): how long the tile count takes at its worst.
+# Benchmarks (Google Benchmark): how long the tile count takes at its worst,
+# and choosing the tiles along a track with and without the segment index.
 bench: deps
 	@$(ENSURE) libbenchmark-dev
 	cmake -S . -B $(BUILD) -G Ninja -DTILEGRAB_WERROR=ON $(CMAKE_ARGS)
-	cmake --build $(BUILD) -j $(JOBS) --target file_count_bench
+	cmake --build $(BUILD) -j $(JOBS) --target file_count_bench corridor_bench
 	$(BUILD)/bench/file_count_bench
+	$(BUILD)/bench/corridor_bench
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-clang
