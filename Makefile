@@ -6,7 +6,7 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
 BUILD_PACKAGES = cmake ninja-build g++ clang make libgtest-dev googletest \
-                 libgif-dev libpng-dev python3 wget
+                 libgif-dev libpng-dev libexpat1-dev python3 wget
 ENSURE = sh scripts/ensure-packages
 
 .PHONY: all deps build test test-native test-sanitize test-clang demo bench clean
