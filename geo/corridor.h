@@ -3,7 +3,6 @@
 // Pure geography: numbers in, values out.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -32,14 +31,13 @@ struct GeoRect {
 // by `width_km` on every side, so that even a single point gets the tiles
 // around it.  The width becomes degrees of latitude at kKmPerDegree, and
 // degrees of longitude at the grown box's latitude farthest from the
-// equator, where a degree of longitude is shortest, so that at every
-// latitude of the box it reaches `width_km` or more east and west of the
-// track, measured as footprint_segment_km measures.  The
-// latitudes stop at the poles and the growth in longitude at 180 degrees
-// each way, so a box that reaches a pole stays finite; longitudes are not
-// wrapped.  An empty track gives an empty box at 0, 0.  `width_km` is
-// finite and not negative; the points lie within the ranges of latitude
-// and longitude.
+// equator, where a degree of longitude is shortest: so at every latitude
+// of the box it reaches `width_km` or more east and west of the track, as
+// footprint_segment_km measures.  The latitudes stop at the poles and the
+// growth in longitude at 180 degrees each way, so a box that reaches a
+// pole stays finite; longitudes are not wrapped.  An empty track gives an
+// empty box at 0, 0.  `width_km` is finite and not negative; the points
+// lie within the ranges of latitude and longitude.
 GeoRect track_box(std::span<const TrackPoint> track, double width_km);
 
 // The north border to lay the grid with so that its rows, starting at the
@@ -53,7 +51,8 @@ double covering_north(double north, double lat_step, double footprint_height);
 // The ground a tile shows: a rectangle centred on the tile centre (lat,
 // lon), as tall as the latitude step and as wide as the longitude step
 // of the tile's row would be without the overlap that neighbouring tiles
-// share.  `step_base` is the step base the grid is laid with (degrees);
+// share.  `step_base` is the step base the walk lays the grid with
+// (degrees; in the direct edition that of the actual scale);
 // `lat_factor` turns it into the height (1.2 for an image of the direct
 // service, 1000 / 780 for a scraped one); the width is step_base * 1.25 /
 // |cos(lat)|.
