@@ -34,9 +34,13 @@ Name split(const XML_Char* name) {
 }
 
 // A piece of the file fit for a one-line message: control characters
-// become '?', and a long piece is cut.
+// become '?', and a long piece is cut, between two UTF-8 characters.
 std::string quoted(std::string_view text) {
-  std::string out(text.substr(0, kQuotedLength));
+  std::size_t length = std::min(text.size(), kQuotedLength);
+  while (length > 0 && length < text.size() &&
+         (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+    --length;
+  std::string out(text.substr(0, length));
   for (char& c : out) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
   }

@@ -150,6 +150,9 @@ TEST(GpxReader, RefusesWithOneLineThatSaysWhereAndWhat) {
        gpx("<wpt lat=\"1&#10;" + std::string(60, '2') + "\" lon=\"2\"/>"),
        "line 3: <wpt> lat=\"1?" + std::string(38, '2') +
            "...\" is not a number"},
+      {"a long value cut between two characters",
+       gpx("<wpt lat=\"" + std::string(39, '1') + "\xC3\xA9\" lon=\"2\"/>"),
+       "line 3: <wpt> lat=\"" + std::string(39, '1') + "...\" is not a number"},
       {"the first bad point counts",
        gpx("<wpt lat=\"1\" lon=\"2\"/>\n<wpt lat=\"91\" lon=\"2\"/>\n"
            "<wpt lat=\"x\" lon=\"2\"/>"),
