@@ -6,7 +6,7 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
 BUILD_PACKAGES = cmake ninja-build g++ clang make libgtest-dev googletest \
-                 libgif-dev libpng-dev python3 wget
+                 libgif-dev libpng-dev libexpat1-dev python3 wget
 ENSURE = sh scripts/ensure-packages
 
 .PHONY: all deps build test test-native test-sanitize test-clang lint demo bench clean
@@ -56,12 +56,14 @@ lint: deps
 demo: build
 	BUILD=$(BUILD) sh scripts/demo
 
-# Benchmarks (Google Benchmark): how long the tile count takes at its worst.
+# Benchmarks (Google Benchmark): how long the tile count takes at its worst,
+# and choosing the tiles along a track with and without the segment index.
 bench: deps
 	@$(ENSURE) libbenchmark-dev
 	cmake -S . -B $(BUILD) -G Ninja -DTILEGRAB_WERROR=ON $(CMAKE_ARGS)
-	cmake --build $(BUILD) -j $(JOBS) --target file_count_bench
+	cmake --build $(BUILD) -j $(JOBS) --target file_count_bench corridor_bench
 	$(BUILD)/bench/file_count_bench
+	$(BUILD)/bench/corridor_bench
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-clang $(BUILD)-lint
