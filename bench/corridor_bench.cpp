@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "editions/edition.h"
 #include "geo/corridor.h"
 #include "geo/tile_grid.h"
 
@@ -41,7 +42,7 @@ std::vector<GeoRect> footprints(const std::vector<TrackPoint>& track) {
   GeoRect box = tilegrab::track_box(track, kWidthKm);
   std::vector<GeoRect> tiles;
   for (double lat = box.south; lat < box.north;
-       lat += tilegrab::scrape_latitude_step(d, 10)) {
+       lat += tilegrab::scrape_edition().latitude_step(d, 10)) {
     double step = tilegrab::longitude_step(d, 10, lat);
     for (double lon = box.west;; lon += step) {
       tiles.push_back(tilegrab::tile_footprint(d, 1000.0 / 780, lat, lon));

@@ -22,23 +22,34 @@ double cos_deg(double degrees) {
   return std::fabs(std::cos(degrees * kPi / 180));
 }
 
-// A grid as the walk lays it: its step base, the latitude rule of its
-// edition and the overlap dividers.
+// A grid as the walk lays it: its step base, its latitude step, how tall
+// a tile's ground is in step bases, and the overlap dividers.
 struct Grid {
   double step_base;
-  double (*latitude_step)(double step_base, double lat_divider);
+  double lat_step;
   double lat_factor;
   double lat_divider = 10;
   double lon_divider = 10;
 
-  double lat_step() const { return latitude_step(step_base, lat_divider); }
   double footprint_height() const { return step_base * lat_factor; }
   GeoRect footprint(double lat, double lon) const {
     return tile_footprint(step_base, lat_factor, lat, lon);
   }
 };
 
-const Grid kDirectGrid{0.1, direct_latitude_step, 1.2};
+// The two editions' grids: an image of the direct service is 1.2 step
+// bases tall, a scraped one 1000 / 780; the rows lie that less the
+// overlap apart.
+Grid direct_grid(double step_base, double lon_divider = 10) {
+  return {step_base, (step_base - step_base / 10) * 1.2, 1.2, 10, lon_divider};
+}
+
+Grid scrape_grid(double step_base) {
+  double m = step_base * 1000.0;
+  return {step_base, (m - m / 10) / 780.0, kScrapeFactor, 10, 10};
+}
+
+const Grid kDirectGrid = direct_grid(0.1);
 
 struct Tile {
   int row;
@@ -54,7 +65,7 @@ struct Tile {
 std::vector<Tile> walk(const Grid& grid, const GeoRect& box) {
   std::vector<Tile> tiles;
   int row = 0;
-  for (double lat = box.south; lat < box.north; lat += grid.lat_step(), ++row) {
+  for (double lat = box.south; lat < box.north; lat += grid.lat_step, ++row) {
     double lon_step = longitude_step(grid.step_base, grid.lon_divider, lat);
     double lon = box.west;
     int column = 0;
@@ -81,8 +92,7 @@ std::vector<Tile> selected(const Grid& grid, const GeoRect& box,
 GeoRect covered_box(const Grid& grid, const std::vector<TrackPoint>& track,
                     double width_km) {
   GeoRect box = track_box(track, width_km);
-  box.north =
-      covering_north(box.north, grid.lat_step(), grid.footprint_height());
+  box.north = covering_north(box.north, grid.lat_step, grid.footprint_height());
   return box;
 }
 
@@ -182,15 +192,14 @@ TEST(CoveringNorth, MovesTheBorderByTheStepLessHalfATile) {
 }
 
 TEST(CoveringNorth, TheLastRowShowsTheGroundUpToTheNorthBorder) {
-  const Grid grids[] = {kDirectGrid,
-                        {0.45, scrape_latitude_step, kScrapeFactor},
-                        {0.553, direct_latitude_step, 1.2, 10, 20.0 / 3}};
+  const Grid grids[] = {kDirectGrid, scrape_grid(0.45),
+                        direct_grid(0.553, 20.0 / 3)};
   for (const Grid& grid : grids) {
     for (double north = 47.0; north < 49.0; north += 0.0137) {
       SCOPED_TRACE(north);
-      GeoRect box{
-          47.0, covering_north(north, grid.lat_step(), grid.footprint_height()),
-          8, 9};
+      GeoRect box{47.0,
+                  covering_north(north, grid.lat_step, grid.footprint_height()),
+                  8, 9};
       std::vector<Tile> tiles = walk(grid, box);
       ASSERT_FALSE(tiles.empty());
       double top = grid.footprint(tiles.back().lat, tiles.back().lon).north;
@@ -209,11 +218,9 @@ TEST(TileFootprint, IsTheTileStepWithoutTheOverlap) {
   };
   const Case cases[] = {
       {"direct, multiplier 1.0, at the actual scale 197500",
-       {197500 * 2.8e-06, direct_latitude_step, 1.2, 10, 10.0 / 1.5}},
-      {"direct, multiplier 1.5",
-       {197500 * 2.8e-06 * 1.5, direct_latitude_step, 1.2, 10, 10}},
-      {"scrape at the scale 300000",
-       {300000 * 1e-06 * 1.5, scrape_latitude_step, kScrapeFactor, 10, 10}},
+       direct_grid(197500 * 2.8e-06, 10.0 / 1.5)},
+      {"direct, multiplier 1.5", direct_grid(197500 * 2.8e-06 * 1.5)},
+      {"scrape at the scale 300000", scrape_grid(300000 * 1e-06 * 1.5)},
   };
   for (const Case& c : cases) {
     for (double lat : {0.0, 47.0, -33.8, 80.0}) {
@@ -222,7 +229,7 @@ TEST(TileFootprint, IsTheTileStepWithoutTheOverlap) {
       GeoRect r = g.footprint(lat, 8.5);
       double height = r.north - r.south;
       double width = r.east - r.west;
-      EXPECT_NEAR(height - height / g.lat_divider, g.lat_step(), 1e-12);
+      EXPECT_NEAR(height - height / g.lat_divider, g.lat_step, 1e-12);
       EXPECT_NEAR(width - width / g.lon_divider,
                   longitude_step(g.step_base, g.lon_divider, lat), 1e-12);
       EXPECT_NEAR((r.north + r.south) / 2, lat, 1e-12);
@@ -297,7 +304,7 @@ TEST(Corridor, AStraightLineAlongARowTakesTheRowsWithinTheWidth) {
   // them 0.156 degrees (17.398 km).
   const GeoRect box{47, 48, 8, 9};
   const std::vector<Tile> grid = walk(kDirectGrid, box);
-  const double row4 = grid[0].lat + 4 * kDirectGrid.lat_step();
+  const double row4 = grid[0].lat + 4 * kDirectGrid.lat_step;
   struct Case {
     double width_km;
     std::set<int> rows;
@@ -454,7 +461,7 @@ std::vector<TrackPoint> journey() {
 TEST(Corridor, A300KmJourneyTakesASmallShareOfItsBox) {
   const std::vector<TrackPoint> track = journey();
   // The scrape edition's grid at the scale 50000: tiles about 10 km tall.
-  const Grid grid{50000 * 1e-06 * 1.5, scrape_latitude_step, kScrapeFactor};
+  const Grid grid = scrape_grid(50000 * 1e-06 * 1.5);
   const double width_km = 5;
   GeoRect box = covered_box(grid, track, width_km);
   std::vector<Tile> all = walk(grid, box);
