@@ -79,7 +79,10 @@ CROSS_CMAKE_ARGS ?=
 # The cross trees build no companion programs (no cross giflib or libpng);
 # their tests use those of the native build.
 NATIVE_TOOLS_DIR ?= $(abspath $(BUILD))/tools
-CROSS_PACKAGES = g++-i686-linux-gnu g++-arm-linux-gnueabihf qemu-user
+# The target's own static libraries come from Debian's multiarch -dev
+# packages (ensure-packages adds the architecture when it is missing).
+CROSS_PACKAGES = g++-i686-linux-gnu g++-arm-linux-gnueabihf qemu-user \
+                 libexpat1-dev:i386 libexpat1-dev:armhf
 CROSS_CMAKE = -G Ninja -DTILEGRAB_WERROR=ON -DTILEGRAB_TOOLS=OFF \
               -DTILEGRAB_NATIVE_TOOLS_DIR=$(NATIVE_TOOLS_DIR) $(CROSS_CMAKE_ARGS)
 TOOLCHAINS = $(CURDIR)/cmake/toolchains
