@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/run_end.h"
@@ -205,10 +206,14 @@ std::optional<std::string> PosixWorld::read_prefix(const std::string& path,
                                                    std::size_t limit) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
-  std::string data(limit, '\0');
+  // The limit bounds what a hostile file can take, not what a small one
+  // needs: the buffer grows a block at a time as the file is read.
+  constexpr std::size_t kBlock = std::size_t{64} << 10;
+  std::string data;
   std::size_t got = 0;
   while (got < limit) {
-    ssize_t n = ::read(fd, data.data() + got, limit - got);
+    if (data.size() == got) data.resize(got + std::min(kBlock, limit - got));
+    ssize_t n = ::read(fd, data.data() + got, data.size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       // Unreadable (a directory, say) counts as not opened.
