@@ -1,15 +1,14 @@
 #include "app/driver.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "app/area_report.h"
 #include "app/options.h"
 #include "base/run_end.h"
 #include "base/text_format.h"
 #include "fetch/fetch_loop.h"
 #include "fetch/map_index.h"
-#include "geo/scale.h"
-#include "geo/tile_grid.h"
 
 namespace tilegrab {
 
@@ -18,28 +17,6 @@ RunRequest start_request(const Edition& edition) {
   request.resolution_multiplier = edition.start_resolution_multiplier;
   request.signature = std::string(edition.default_signature);
   return request;
-}
-
-RunPlan start_plan(const RunRequest& request, const Edition& edition) {
-  RunPlan plan;
-  ImageSize size = edition.image_size(request.resolution_multiplier);
-  plan.image_width = size.width;
-  plan.image_height = size.height;
-  OverlapDividers dividers = overlap_dividers(request.resolution_multiplier);
-  plan.lat_overlap_divider = dividers.lat;
-  plan.lon_overlap_divider = dividers.lon;
-  return plan;
-}
-
-void settle_scales(RunPlan& plan, const RunRequest& request,
-                   const Edition& edition) {
-  plan.snapped_scale = snap_scale(request.requested_scale);
-  ActualScale scale = edition.actual_scale(plan.snapped_scale);
-  plan.zoom_level = scale.zoom_level;
-  plan.actual_scale = scale.actual;
-  plan.walk_steps =
-      grid_steps(edition, plan.actual_scale, request.resolution_multiplier,
-                 plan.lat_overlap_divider, plan.lon_overlap_divider);
 }
 
 namespace {
@@ -58,26 +35,25 @@ int run(int argc, const char* const* argv, const Edition& edition,
   parse_options(argc, argv, edition, request, world);
   world.print(request.degrees_minutes ? "Coordinate format set to DD.MMmm\n"
                                       : "Coordinate format set to DD.dddd\n");
-  RunPlan plan = start_plan(request, edition);
-  plan.borders = report_coverage_area(request, world);
-  settle_scales(plan, request, edition);
-
-  // The announced count is made with the requested scale; everything
-  // after it works with the snapped one.
-  int count =
-      count_tiles(plan.borders, grid_steps(edition, request.requested_scale,
-                                           request.resolution_multiplier,
-                                           plan.lat_overlap_divider,
-                                           plan.lon_overlap_divider));
+  // Planning prints up to the first coordinate line; nothing is fetched
+  // or created before every scale is planned.
+  const std::vector<ScalePlan> plans = plan_run(request, edition, world);
 
   std::unique_ptr<MapIndex> index = MapIndex::open(request.maps_dir, world);
-  world.print(edition.scale_report(plan.snapped_scale, plan.actual_scale));
-  world.print(announcement(count));
-
-  std::unique_ptr<ImageSource> source =
-      edition.make_image_source({request, plan, world});
-  int failures = fetch_tiles({request, plan, edition.cant_execute_wget},
-                             *source, *index, world);
+  // Each scale as a run of its own would print and fetch it, into the
+  // same maps directory and index; one failure count for them all.
+  int failures = 0;
+  for (std::size_t i = 0; i < plans.size(); ++i) {
+    const ScalePlan& scale = plans[i];
+    if (i > 0) world.print(scale.coordinate_line);
+    world.print(edition.scale_report(scale.plan.snapped_scale,
+                                     scale.plan.actual_scale));
+    world.print(announcement(scale.announced));
+    std::unique_ptr<ImageSource> source =
+        edition.make_image_source({request, scale.plan, world});
+    failures += fetch_tiles({request, scale.plan, edition.cant_execute_wget},
+                            *source, *index, world);
+  }
   world.print(text_format("\nFailcount: %i\n", failures));
   index->close();
   return failures == 0 ? 0 : 127;

@@ -119,8 +119,7 @@ int fetch_tiles(const FetchJob& job, ImageSource& source, MapIndex& index,
                 World& world) {
   source.source_open();
   TileSteps steps(job, source, index, world);
-  const RunPlan& plan = job.plan;
-  walk_grid(plan.borders, plan.walk_steps, plan.snapped_scale,
+  walk_plan(job.plan,
             [&steps](double lat, double lon) { steps.run(lat, lon); });
   source.source_close();
   return steps.failures();

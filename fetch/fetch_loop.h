@@ -20,8 +20,8 @@ struct FetchJob {
   std::string_view cant_execute_wget;
 };
 
-// Opens the source, walks the grid of plan.walk_steps, closes the source
-// and returns how many tiles failed.  The two fatal exits close the map
+// Opens the source, fetches the tiles of the plan (walk_plan), closes the
+// source and returns how many tiles failed.  The two fatal exits close the map
 // index and end the run: 2 when no download could be started, 3 when no
 // conversion could.
 int fetch_tiles(const FetchJob& job, ImageSource& source, MapIndex& index,
