@@ -52,7 +52,7 @@ std::vector<GeoRect> footprints(const std::vector<TrackPoint>& track) {
   return tiles;
 }
 
-void BM_CorridorIndex(benchmark::State& state) {
+void with_the_segment_index(benchmark::State& state) {
   std::vector<TrackPoint> track =
       journey(300.0 / static_cast<double>(state.range(0)));
   std::vector<GeoRect> tiles = footprints(track);
@@ -65,7 +65,7 @@ void BM_CorridorIndex(benchmark::State& state) {
   state.counters["tiles"] = static_cast<double>(tiles.size());
 }
 
-void BM_EverySegment(benchmark::State& state) {
+void asking_every_segment(benchmark::State& state) {
   std::vector<TrackPoint> track =
       journey(300.0 / static_cast<double>(state.range(0)));
   std::vector<GeoRect> tiles = footprints(track);
@@ -86,11 +86,11 @@ void BM_EverySegment(benchmark::State& state) {
 }
 
 // Points along the 300 km.
-BENCHMARK(BM_CorridorIndex)
+BENCHMARK(with_the_segment_index)
     ->Arg(3000)
     ->Arg(30000)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EverySegment)
+BENCHMARK(asking_every_segment)
     ->Arg(3000)
     ->Arg(30000)
     ->Unit(benchmark::kMillisecond);

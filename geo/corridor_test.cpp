@@ -403,6 +403,7 @@ TEST(Corridor, AnswersAsEverySegmentWouldOverTheWholeGrid) {
   };
   auto zigzag = [&](int points) {
     std::vector<TrackPoint> track;
+    track.reserve(static_cast<std::size_t>(points));
     for (int i = 0; i < points; ++i)
       track.push_back({47 + unit(random), i % 2 ? 9.0 : 8.0});
     return track;

@@ -32,6 +32,8 @@ void check_reading(const tilegrab::GpxReading& r) {
 
 }  // namespace
 
+// The name libFuzzer calls.
+// NOLINTNEXTLINE(readability-identifier-naming)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
