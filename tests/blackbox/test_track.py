@@ -70,11 +70,11 @@ class CorridorTest(unittest.TestCase):
         # beside it that come within the width, each from the tile at the
         # line's west end to the one at its east end.
         line = [(47.3, 8.0), (47.3, 8.8)]
+        # Rows of tiles (the scrape edition's are shorter) for each width.
+        rows_for = {"direct": {2: 1, 9: 2, 20: 3},
+                    "scrape": {2: 1, 9: 3, 20: 5}}
         for edition in EDITIONS:
-            for width_km, rows in ((2, 1), (9, {"direct": 2, "scrape": 3}),
-                                   (20, {"direct": 3, "scrape": 5})):
-                if isinstance(rows, dict):
-                    rows = rows[edition]
+            for width_km, rows in rows_for[edition].items():
                 with self.subTest(edition=edition, width_km=width_km):
                     grid, fetched = self.check(
                         edition, gpx_text(line), width_km,
