@@ -18,7 +18,8 @@ constexpr std::size_t kMapsDirMax = 147;
 constexpr std::size_t kPrefixMax = 18;
 constexpr std::size_t kWgetArgMax = 397;
 
-// Statuses of the options added beside the original table.
+// Statuses of the refusals of the scale list, the track width and the
+// options that do not go together.
 constexpr int kBadScaleList = 16;
 constexpr int kBadWidth = 17;
 constexpr int kOptionsApart = 18;  // options that do not go together
