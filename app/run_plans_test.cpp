@@ -242,6 +242,79 @@ TEST(RunPlans, ATrackRunPrintsUpToItsFirstCoordinateLine) {
   }
 }
 
+Tiles listed(const RunPlan& plan) {
+  Tiles tiles;
+  for (const TileCentre& t : plan.tiles) tiles.emplace_back(t.lat, t.lon);
+  return tiles;
+}
+
+// What a run fetches, counts and lists: every scale's tiles, written down
+// by walking its plan, so a track's list holds only the tiles near it.
+TEST(RunPlans, EveryScaleHasItsTilesWrittenDown) {
+  for (const Edition* e : {&direct_edition(), &scrape_edition()}) {
+    for (bool track : {false, true}) {
+      SCOPED_TRACE(std::string(e->name) + (track ? " track" : " area"));
+      RunRequest request = request_with_scales(*e, {100000, 300000});
+      Planned p;
+      if (track) {
+        request.track_path = "trip.gpx";
+        request.track_width_km = 1;
+        p.world.files["trip.gpx"] =
+            kGpxHead +
+            "<trk><trkseg><trkpt lat=\"47.0\" lon=\"8.0\"/>"
+            "<trkpt lat=\"47.6\" lon=\"9.0\"/></trkseg></trk></gpx>";
+      } else {
+        request.degrees_minutes = false;
+        request.start_lat = 47.1;
+        request.end_lat = 47.4;
+        request.start_lon = 8.1;
+        request.end_lon = 8.6;
+      }
+      plan(p, request, *e);
+      ASSERT_EQ(p.status, testing::kReturned) << p.out;
+      ASSERT_EQ(p.plans.size(), 2u);
+      for (const ScalePlan& scale : p.plans) {
+        EXPECT_FALSE(scale.plan.tiles.empty());
+        EXPECT_EQ(listed(scale.plan), tiles_of(scale.plan));
+        if (track) {
+          EXPECT_EQ(scale.announced, static_cast<int>(scale.plan.tiles.size()));
+        }
+      }
+      if (track) {
+        // The diagonal leaves tiles of the finer grid out.
+        const RunPlan& finer = p.plans.front().plan;
+        Tiles grid;
+        walk_grid(finer.borders, finer.walk_steps, finer.snapped_scale,
+                  [&](double lat, double lon) { grid.emplace_back(lat, lon); });
+        EXPECT_LT(finer.tiles.size(), grid.size());
+      }
+    }
+  }
+}
+
+// One scale with more tiles than a run could fetch refuses the whole run
+// before anything is made, whichever place it has in the list.
+TEST(RunPlans, AScaleWithTooManyTilesRefusesTheRun) {
+  for (const std::vector<int>& scales :
+       {std::vector<int>{300000, 1500}, std::vector<int>{1500, 300000}}) {
+    SCOPED_TRACE(scales.front());
+    RunRequest request = request_with_scales(direct_edition(), scales);
+    request.degrees_minutes = false;
+    request.start_lat = 0;
+    request.end_lat = 60;
+    request.start_lon = 0;
+    request.end_lon = 60;
+    Planned p;
+    plan(p, request, direct_edition());
+    EXPECT_EQ(p.status, 14);
+    EXPECT_EQ(p.world.err,
+              "tilegrab: more than 1000000 tiles cover this area at scale "
+              "3950; choose a larger scale or a smaller area.\n");
+    EXPECT_TRUE(p.world.directories.empty());
+    EXPECT_TRUE(p.world.runs.empty());
+  }
+}
+
 TEST(RunPlans, ATrackFileThatCannotServeIsRefused) {
   const std::string usable =
       ". --track needs a GPX file with track, route or way points.\n";

@@ -166,6 +166,39 @@ class JourneyTest(unittest.TestCase):
                         self.assertTrue(any(inside(r, *q) for r in rects),
                                         (lat, lon, km, degrees))
 
+    def test_a_list_names_the_tiles_the_run_fetches(self):
+        track = gpx_text(journey())
+        args = ["--width", "5", "-sc", SCALE, "-p"]
+        for edition in EDITIONS:
+            with self.subTest(edition=edition):
+                run = doubles(self, edition)
+                path = write_file(run.dir, "trip.gpx", track)
+                listed, status = run.run(edition,
+                                         ["--track", path, "--list"] + args)
+                self.assertEqual(status, 0, listed)
+                self.assertEqual(os.listdir(run.cwd), [])
+                out, status = run.run(edition, ["--track", path] + args)
+                self.assertEqual(status, 0, out)
+                fetched = [Tile(line) for line in index_lines(run.index())]
+                # The reports of the run, then its tiles and their number.
+                reports = out[:out.index(ANNOUNCEMENT % len(fetched))]
+                self.assertTrue(listed.startswith(reports), listed)
+                self.assertEqual(
+                    listed[len(reports):],
+                    b"".join(b"%s %s %s\n" % (t.name[:-len(b".png")],
+                                               t.line.split(b" ")[5],
+                                               t.line.split(b" ")[6])
+                             for t in fetched) +
+                    b"Tiles: %d\n" % len(fetched))
+                # A share of the list of the box the track was laid in.
+                box, status = run.run(edition, border_args(
+                    printed_borders(out)[0]) + ["--list", "-sc", SCALE])
+                self.assertEqual(status, 0, box)
+                track_tiles = listed[len(reports):].split(b"\n")[:-2]
+                box_tiles = box.split(b"\n")
+                self.assertTrue(is_subsequence(track_tiles, box_tiles))
+                self.assertLess(len(track_tiles) * 4, len(box_tiles))
+
 
 def entity_bomb():
     text = '<?xml version="1.0"?>\n<!DOCTYPE gpx [\n<!ENTITY e0 "lol">\n'
