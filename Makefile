@@ -6,8 +6,8 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
 BUILD_PACKAGES = cmake ninja-build g++ clang make libgtest-dev googletest \
-                 libgif-dev libpng-dev zlib1g-dev libdeflate-dev python3 wget \
-                 mandoc
+                 libgif-dev libpng-dev zlib1g-dev libdeflate-dev libexpat1-dev \
+                 python3 wget mandoc
 ENSURE = sh scripts/ensure-packages
 
 .PHONY: all deps build test test-native test-sanitize test-clang lint demo bench clean \
@@ -94,12 +94,14 @@ bench-converter: build
 	python3 bench/converter_bench.py --tiles $(BUILD)/bench-tiles \
 	  --gif2png $(GIF2PNG) --emulator "$(EMULATOR)" --runs $(BENCH_RUNS)
 
-# Benchmarks (Google Benchmark): how long the tile count takes at its worst.
+# Benchmarks (Google Benchmark): how long the tile count takes at its worst,
+# and choosing the tiles along a track with and without the segment index.
 bench: deps
 	@$(ENSURE) libbenchmark-dev
 	cmake -S . -B $(BUILD) -G Ninja -DTILEGRAB_WERROR=ON $(CMAKE_ARGS)
-	cmake --build $(BUILD) -j $(JOBS) --target file_count_bench
+	cmake --build $(BUILD) -j $(JOBS) --target file_count_bench corridor_bench
 	$(BUILD)/bench/file_count_bench
+	$(BUILD)/bench/corridor_bench
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-clang $(BUILD)-lint $(FUZZ_BUILD)
@@ -130,8 +132,9 @@ install: build
 CROSS_I386       ?= build-i386
 CROSS_ARMHF      ?= build-armhf
 CROSS_CMAKE_ARGS ?=
-# The libraries of the companion programs, for each architecture.
-CROSS_LIBRARIES = libgif-dev libpng-dev zlib1g-dev libdeflate-dev
+# The target's libraries, for each architecture: expat for tilegrab, the
+# others for the companion programs.
+CROSS_LIBRARIES = libexpat1-dev libgif-dev libpng-dev zlib1g-dev libdeflate-dev
 CROSS_PACKAGES = g++-i686-linux-gnu g++-arm-linux-gnueabihf qemu-user \
                  $(addsuffix :i386,$(CROSS_LIBRARIES)) \
                  $(addsuffix :armhf,$(CROSS_LIBRARIES))

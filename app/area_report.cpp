@@ -58,7 +58,21 @@ AreaInput area_input(const RunRequest& r) {
 
 }  // namespace
 
-Borders report_coverage_area(const RunRequest& request, World& world) {
+std::string border_header(const std::string& maps_dir) {
+  return text_format(
+      "Downloading in directory: %s  maps which cover area between "
+      "borders:\n",
+      maps_dir.c_str());
+}
+
+std::string border_line(const Borders& b) {
+  return text_format(
+      "  Start Latitude=%.3f,  Start Longitude=%.3f End Latitude=%.3f End "
+      "Longitude=%.3f    ",
+      b.start_lat, b.start_lon, b.end_lat, b.end_lon);
+}
+
+ReportedArea report_coverage_area(const RunRequest& request, World& world) {
   AreaInput input = area_input(request);
   bool centre = is_centre_mode(input);
   if (centre)
@@ -68,23 +82,15 @@ Borders report_coverage_area(const RunRequest& request, World& world) {
         "with Centralpoint:\n",
         request.maps_dir.c_str(), input.east_west_km, input.north_south_km));
   else
-    world.print(
-        text_format("Downloading in directory: %s  maps which cover area "
-                    "between borders:\n",
-                    request.maps_dir.c_str()));
+    world.print(border_header(request.maps_dir));
   Area area = resolve_area(input);
   refuse_if_faulty(area.fault, world);
-  const Borders& b = area.borders;
-  if (centre)
-    world.print(text_format("  Longitude=%.3f, Latitude=%.3f    ",
-                            area.centre_lon, area.centre_lat));
-  else
-    world.print(text_format(
-        "  Start Latitude=%.3f,  Start Longitude=%.3f End Latitude=%.3f End "
-        "Longitude=%.3f    ",
-        b.start_lat, b.start_lon, b.end_lat, b.end_lon));
-  refuse_if_faulty(check_border_order(b), world);
-  return b;
+  std::string line = centre ? text_format("  Longitude=%.3f, Latitude=%.3f    ",
+                                          area.centre_lon, area.centre_lat)
+                            : border_line(area.borders);
+  world.print(line);
+  refuse_if_faulty(check_border_order(area.borders), world);
+  return {area.borders, line};
 }
 
 }  // namespace tilegrab

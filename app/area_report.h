@@ -3,15 +3,28 @@
 // used.
 #pragma once
 
+#include <string>
+
 #include "base/settings.h"
 #include "base/world.h"
 
 namespace tilegrab {
 
+// The area a run covers, as reported.
+struct ReportedArea {
+  Borders borders;
+  // Ends with four blanks and no line end: the scale report continues it.
+  std::string coordinate_line;
+};
+
 // Prints the header, resolves the area of `request`, prints the
-// coordinate line (four blanks and no line end, so that the scale report
-// continues it) and returns the borders.  An unusable area prints its
-// message and ends the run with 7 to 15.
-Borders report_coverage_area(const RunRequest& request, World& world);
+// coordinate line and returns it with the borders.  An unusable area
+// prints its message and ends the run with 7 to 15.
+ReportedArea report_coverage_area(const RunRequest& request, World& world);
+
+// Border mode's header, for a maps directory, and its coordinate line,
+// for four borders.
+std::string border_header(const std::string& maps_dir);
+std::string border_line(const Borders& borders);
 
 }  // namespace tilegrab

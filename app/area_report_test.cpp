@@ -16,14 +16,14 @@ using testing::kReturned;
 struct Outcome {
   std::string out;
   int status = kReturned;
-  Borders borders;
+  ReportedArea area;
 };
 
 Outcome report(const RunRequest& request) {
   testing::FakeWorld world;
   Outcome outcome;
   outcome.status = testing::ended_with(
-      [&] { outcome.borders = report_coverage_area(request, world); });
+      [&] { outcome.area = report_coverage_area(request, world); });
   outcome.out = world.out;
   return outcome;
 }
@@ -183,8 +183,11 @@ TEST(AreaReport, CoordinateLinesAndBorders) {
   EXPECT_EQ(outcome.status, kReturned);
   EXPECT_EQ(outcome.out, centre_header("3000x3000") +
                              "  Longitude=1.000, Latitude=47.000    ");
-  EXPECT_EQ(outcome.borders.start_lat, 20.100572998552902);
-  EXPECT_EQ(outcome.borders.end_lon, 40.442069339523535);
+  // The line returned is the line printed, for later scales to repeat.
+  EXPECT_EQ(outcome.area.coordinate_line,
+            "  Longitude=1.000, Latitude=47.000    ");
+  EXPECT_EQ(outcome.area.borders.start_lat, 20.100572998552902);
+  EXPECT_EQ(outcome.area.borders.end_lon, 40.442069339523535);
 
   RunRequest borders;
   borders.start_lat = borders.end_lat = 47.30;
@@ -194,8 +197,9 @@ TEST(AreaReport, CoordinateLinesAndBorders) {
   EXPECT_EQ(outcome.out, kBorderHeader +
                              "  Start Latitude=47.500,  Start Longitude=-8.750 "
                              "End Latitude=47.500 End Longitude=-8.750    ");
-  EXPECT_EQ(outcome.borders.start_lat, 47.49999999999999);
-  EXPECT_EQ(outcome.borders.end_lon, -8.749999999999998);
+  EXPECT_EQ(kBorderHeader + outcome.area.coordinate_line, outcome.out);
+  EXPECT_EQ(outcome.area.borders.start_lat, 47.49999999999999);
+  EXPECT_EQ(outcome.area.borders.end_lon, -8.749999999999998);
 }
 
 TEST(AreaReport, CentreInMinutesPrintsTheConvertedCentre) {

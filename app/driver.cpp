@@ -1,8 +1,11 @@
 #include "app/driver.h"
 
+#include <cstddef>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include "app/area_report.h"
 #include "app/options.h"
 #include "app/tile_list.h"
 #include "base/run_end.h"
@@ -11,9 +14,6 @@
 #include "fetch/map_index.h"
 #include "fetch/progress.h"
 #include "fetch/resume.h"
-#include "geo/scale.h"
-#include "geo/tile_grid.h"
-#include "geo/tile_plan.h"
 
 namespace tilegrab {
 
@@ -22,41 +22,6 @@ RunRequest start_request(const Edition& edition) {
   request.resolution_multiplier = edition.start_resolution_multiplier;
   request.signature = std::string(edition.default_signature);
   return request;
-}
-
-RunPlan start_plan(const RunRequest& request, const Edition& edition) {
-  RunPlan plan;
-  ImageSize size = edition.image_size(request.resolution_multiplier);
-  plan.image_width = size.width;
-  plan.image_height = size.height;
-  OverlapDividers dividers = overlap_dividers(request.resolution_multiplier);
-  plan.lat_overlap_divider = dividers.lat;
-  plan.lon_overlap_divider = dividers.lon;
-  return plan;
-}
-
-void settle_scales(RunPlan& plan, const RunRequest& request,
-                   const Edition& edition) {
-  plan.snapped_scale = snap_scale(request.requested_scale);
-  ActualScale scale = edition.actual_scale(plan.snapped_scale);
-  plan.zoom_level = scale.zoom_level;
-  plan.actual_scale = scale.actual;
-  plan.walk_steps =
-      grid_steps(edition, plan.actual_scale, request.resolution_multiplier,
-                 plan.lat_overlap_divider, plan.lon_overlap_divider);
-}
-
-void settle_tiles(RunPlan& plan, World& world) {
-  std::optional<std::vector<TileCentre>> tiles = plan_tiles(
-      plan.borders, plan.walk_steps, plan.snapped_scale, kMaxPlannedTiles);
-  if (!tiles) {
-    world.print_error(text_format(
-        "tilegrab: more than %zu tiles cover this area at scale %i; choose "
-        "a larger scale or a smaller area.\n",
-        kMaxPlannedTiles, plan.actual_scale));
-    end_run(14);
-  }
-  plan.tiles = std::move(*tiles);
 }
 
 namespace {
@@ -69,49 +34,65 @@ std::string announcement(int count) {
          "Downloading files:\n";
 }
 
-// The announced count is made with the requested scale; everything after
-// it works with the snapped one.
-int announced_count(const RunPlan& plan, const RunRequest& request,
-                    const Edition& edition) {
-  return count_tiles(plan.borders, grid_steps(edition, request.requested_scale,
-                                              request.resolution_multiplier,
-                                              plan.lat_overlap_divider,
-                                              plan.lon_overlap_divider));
+// The tiles of every scale of the run.
+std::size_t tiles_of_run(const std::vector<ScalePlan>& plans) {
+  std::size_t total = 0;
+  for (const ScalePlan& scale : plans) total += scale.plan.tiles.size();
+  return total;
 }
 
-// --list: the scale report ends the coordinate line as usual, then the
-// tiles instead of the downloads.  No file, no directory, no program.
-int list_run(const RunRequest& request, const RunPlan& plan,
+// What each scale prints before its tiles: the coordinate line again for
+// every scale after the first, then the scale report that ends it.
+void report_scale(const std::vector<ScalePlan>& plans, std::size_t i,
+                  const Edition& edition, World& world) {
+  const ScalePlan& scale = plans[i];
+  if (i > 0) world.print(scale.coordinate_line);
+  world.print(
+      edition.scale_report(scale.plan.snapped_scale, scale.plan.actual_scale));
+}
+
+// --list: each scale's reports as usual, then its tiles instead of the
+// downloads; one count for the run at the end.  No file, no directory, no
+// program.
+int list_run(const RunRequest& request, const std::vector<ScalePlan>& plans,
              const Edition& edition, World& world) {
-  world.print(edition.scale_report(plan.snapped_scale, plan.actual_scale));
-  world.print(tile_list(request.tile_prefix, plan));
-  world.print(tile_count_line(plan.tiles.size()));
+  for (std::size_t i = 0; i < plans.size(); ++i) {
+    report_scale(plans, i, edition, world);
+    world.print(tile_list(request.tile_prefix, plans[i].plan));
+  }
+  world.print(tile_count_line(tiles_of_run(plans)));
   return 0;
 }
 
-int fetch_run(const RunRequest& request, const RunPlan& plan, int count,
+// Each scale as a run of its own would print and fetch it, into the same
+// maps directory and index; one progress, one resumed index and one
+// failure count for them all.
+int fetch_run(const RunRequest& request, const std::vector<ScalePlan>& plans,
               const Edition& edition, World& world) {
   std::unique_ptr<MapIndex> index = MapIndex::open(request.maps_dir, world);
   std::optional<Resume> resume;
   if (request.resume) resume = Resume::read(request.maps_dir, world);
-  world.print(edition.scale_report(plan.snapped_scale, plan.actual_scale));
-  world.print(announcement(count));
-
+  const std::size_t total = tiles_of_run(plans);
   Progress progress(world,
                     progress_style(request.progress, world.error_is_terminal()),
-                    plan.tiles.size());
-  std::unique_ptr<ImageSource> source =
-      edition.make_image_source({request, plan, world});
-  int failures = fetch_tiles({request, plan, edition.cant_execute_wget,
-                              &progress, resume ? &*resume : nullptr},
-                             *source, *index, world);
+                    total);
+  int failures = 0;
+  for (std::size_t i = 0; i < plans.size(); ++i) {
+    const ScalePlan& scale = plans[i];
+    report_scale(plans, i, edition, world);
+    world.print(announcement(scale.announced));
+    std::unique_ptr<ImageSource> source =
+        edition.make_image_source({request, scale.plan, world});
+    failures += fetch_tiles({request, scale.plan, edition.cant_execute_wget,
+                             &progress, resume ? &*resume : nullptr},
+                            *source, *index, world);
+  }
   progress.finish();
   if (resume)
     world.print_error(text_format(
         "tilegrab: %d of %zu tiles skipped: already in %s%s with their "
         "PNG.\n",
-        resume->skipped(), plan.tiles.size(), request.maps_dir.c_str(),
-        kIndexFileName));
+        resume->skipped(), total, request.maps_dir.c_str(), kIndexFileName));
   world.print(text_format("\nFailcount: %i\n", failures));
   index->close();
   return failures == 0 ? 0 : 127;
@@ -123,13 +104,11 @@ int run(int argc, const char* const* argv, const Edition& edition,
   parse_options(argc, argv, edition, request, world);
   world.print(request.degrees_minutes ? "Coordinate format set to DD.MMmm\n"
                                       : "Coordinate format set to DD.dddd\n");
-  RunPlan plan = start_plan(request, edition);
-  plan.borders = report_coverage_area(request, world);
-  settle_scales(plan, request, edition);
-  settle_tiles(plan, world);
-  if (request.list_only) return list_run(request, plan, edition, world);
-  return fetch_run(request, plan, announced_count(plan, request, edition),
-                   edition, world);
+  // Planning prints up to the first coordinate line and writes down every
+  // scale's tiles; nothing is fetched or created before that.
+  const std::vector<ScalePlan> plans = plan_run(request, edition, world);
+  if (request.list_only) return list_run(request, plans, edition, world);
+  return fetch_run(request, plans, edition, world);
 }
 
 }  // namespace

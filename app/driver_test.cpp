@@ -1,5 +1,7 @@
 #include "app/driver.h"
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -111,7 +113,7 @@ TEST(Driver, SettledScalesAndWalkSteps) {
     RunRequest request = start_request(*c.edition);
     request.requested_scale = c.requested;
     RunPlan plan = start_plan(request, *c.edition);
-    settle_scales(plan, request, *c.edition);
+    settle_scales(plan, request, request.requested_scale, *c.edition);
     EXPECT_EQ(plan.snapped_scale, c.snapped) << c.edition->name;
     EXPECT_EQ(plan.actual_scale, c.actual) << c.edition->name;
     EXPECT_EQ(plan.zoom_level, c.zoom) << c.edition->name;
@@ -312,6 +314,83 @@ TEST(Driver, NothingFetchedEndsWithZero) {
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.world.runs.empty());
   EXPECT_EQ(r.world.files.count("t/maps.txt"), 1u);
+}
+
+// "--scales" fetches each scale as a run with "-sc" and that scale alone
+// would, one after the other into the same maps directory: the same
+// programs, files and index lines, and the same output, except that the
+// coordinate line is printed again before each later scale's report and
+// one failure count, of every scale's tiles, ends the run.
+TEST(Driver, ScalesRunOneAfterTheOther) {
+  const std::vector<std::string> area = {"-f",   "Dd",   "-sla", "47",
+                                         "-ela", "47.9", "-slo", "8",
+                                         "-elo", "8.9",  "-p"};
+  for (const Edition* e : {&direct_edition(), &scrape_edition()}) {
+    SCOPED_TRACE(e->name);
+    auto with = [&](std::vector<std::string> extra, bool failing) {
+      auto r = std::make_unique<Outcome>();
+      testing::ToolPlan tools;
+      tools.page = std::string(e->default_signature) + "t_W500H300.gif\">";
+      if (failing) tools.wget = {CommandStatus{}, testing::exited(1)};
+      testing::install_tools(r->world, tools);
+      std::vector<std::string> args = area;
+      args.insert(args.end(), extra.begin(), extra.end());
+      run(*r, *e, args);
+      return r;
+    };
+    auto first = with({"-sc", "100000"}, true);
+    auto second = with({"-sc", "300000"}, false);
+    auto both = with({"--scales", "100000,300000"}, true);
+    ASSERT_EQ(first->status, 127);
+    ASSERT_EQ(second->status, 0);
+    EXPECT_EQ(both->status, 127);
+
+    const std::string end_one = "\nFailcount: 1\n";
+    const std::string end_none = "\nFailcount: 0\n";
+    ASSERT_TRUE(first->out.ends_with(end_one));
+    ASSERT_TRUE(second->out.ends_with(end_none));
+    // The second run's output from its coordinate line on.
+    std::size_t line = second->out.find("  Start Latitude=");
+    ASSERT_NE(line, std::string::npos);
+    EXPECT_EQ(both->out,
+              first->out.substr(0, first->out.size() - end_one.size()) +
+                  second->out.substr(
+                      line, second->out.size() - line - end_none.size()) +
+                  end_one);
+
+    std::vector<std::vector<std::string>> runs = first->world.runs;
+    runs.insert(runs.end(), second->world.runs.begin(),
+                second->world.runs.end());
+    EXPECT_EQ(both->world.runs, runs);
+    EXPECT_GT(second->world.runs.size(), 0u);
+    std::map<std::string, std::string> files = first->world.files;
+    for (const auto& [path, bytes] : second->world.files)
+      files[path] += bytes;  // maps.txt gets both runs' lines
+    EXPECT_EQ(both->world.files, files);
+  }
+}
+
+// A list whose scales all give the same maps fetches them once.
+TEST(Driver, ScalesThatGiveTheSameMapsAreFetchedOnce) {
+  for (const Edition* e : {&direct_edition(), &scrape_edition()}) {
+    SCOPED_TRACE(e->name);
+    const std::vector<std::string> area = {
+        "-f", "Dd",   "-sla", "47", "-ela", "47.9", "-slo",
+        "8",  "-elo", "8.9",  "-p", "-md",  "t"};
+    Outcome once;
+    testing::install_tools(once.world, {});
+    std::vector<std::string> args = area;
+    args.insert(args.end(), {"-sc", "300000"});
+    run(once, *e, args);
+    Outcome repeated;
+    testing::install_tools(repeated.world, {});
+    args = area;
+    args.insert(args.end(), {"--scales", "300000,299999,300000,310000"});
+    run(repeated, *e, args);
+    EXPECT_EQ(repeated.out, once.out);
+    EXPECT_EQ(repeated.world.runs, once.world.runs);
+    EXPECT_EQ(repeated.world.files, once.world.files);
+  }
 }
 
 }  // namespace

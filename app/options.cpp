@@ -1,6 +1,10 @@
 #include "app/options.h"
 
+#include <cmath>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/option_values.h"
 #include "base/run_end.h"
@@ -14,19 +18,92 @@ constexpr std::size_t kMapsDirMax = 147;
 constexpr std::size_t kPrefixMax = 18;
 constexpr std::size_t kWgetArgMax = 397;
 
-// A handler that reads a number into one field of the request.
+// Statuses of the refusals of the scale list, the track width and the
+// options that do not go together.
+constexpr int kBadScaleList = 16;
+constexpr int kBadWidth = 17;
+constexpr int kOptionsApart = 18;  // options that do not go together
+
+// A handler that reads a coordinate of the area into one field of the
+// request.
 template <double RunRequest::*field>
-void read_number(OptionContext& context, const std::string& value) {
+void read_area_number(OptionContext& context, const std::string& value) {
+  context.request.area_given = true;
   scan_number(value, context.request.*field);
 }
 
 void read_scale(OptionContext& context, const std::string& value) {
-  scan_integer(value, context.request.requested_scale);
+  if (scan_integer(value, context.request.requested_scale) != 0)
+    context.request.requested_scales.clear();
+}
+
+bool only_blanks(std::string_view text) {
+  for (char c : text)
+    if (!is_blank(c)) return false;
+  return true;
+}
+
+// "--scales S1,S2,...": each item is read as "-sc" reads its value, and
+// must be nothing but that number; one item that is not refuses the list.
+void read_scales(OptionContext& context, const std::string& value) {
+  std::vector<int> scales;
+  std::string_view rest = value;
+  for (;;) {
+    std::size_t comma = rest.find(',');
+    std::string_view item = rest.substr(0, comma);
+    int scale = 0;
+    std::size_t used = scan_integer(item, scale);
+    if (used == 0 || !only_blanks(item.substr(used)))
+      refuse(context.world,
+             "\n*** Bad --scales list: " + value +
+                 ". Give whole numbers separated by commas, such as "
+                 "--scales 100000,300000.\n",
+             kBadScaleList);
+    scales.push_back(scale);
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  context.request.requested_scales = std::move(scales);
+}
+
+void read_track(OptionContext& context, const std::string& value) {
+  context.request.track_path = value;
+}
+
+// "--width KM": kilometres on each side of the track; 0 keeps the tiles
+// the track itself crosses.
+void read_width(OptionContext& context, const std::string& value) {
+  double km = 0;
+  std::size_t used = scan_number(value, km);
+  if (used == 0 || !only_blanks(std::string_view(value).substr(used)) ||
+      !std::isfinite(km) || km < 0)
+    refuse(context.world,
+           "\n*** Bad --width value: " + value +
+               ". Give the kilometres on each side of the track, 0 or more, "
+               "such as --width 5.\n",
+           kBadWidth);
+  context.request.track_width_km = km;
+  context.request.width_given = true;
+}
+
+// What the options asked must make one run.
+void check_together(const RunRequest& request, World& world) {
+  if (request.track_path && request.area_given)
+    refuse(world,
+           "\n*** --track takes the place of the area options -la, -lo, -a "
+           "and the borders: give either a track or an area.\n",
+           kOptionsApart);
+  if (!request.track_path && request.width_given)
+    refuse(world,
+           "\n*** --width is the width along a track: add --track FILE.gpx, "
+           "or leave --width out.\n",
+           kOptionsApart);
 }
 
 // "-a": one size for a square, or "#x#" for east-west by north-south.
 void read_area(OptionContext& context, const std::string& value) {
   RunRequest& r = context.request;
+  r.area_given = true;
   std::string::size_type x = value.find('x');
   if (x == std::string::npos) {
     scan_number(value, r.area_east_west_km);
@@ -127,16 +204,16 @@ void list_only(OptionContext& context, const std::string&) {
 // The help texts name "-slat", "-elat", "-slon", "-elon", "--wld", "-nowld",
 // "--nowld" and "--help", so they are spellings here too.
 constexpr OptionRow kSharedOptions[] = {
-    {"-la", OptionRow::kValue, read_number<&RunRequest::centre_lat>},
-    {"-lo", OptionRow::kValue, read_number<&RunRequest::centre_lon>},
+    {"-la", OptionRow::kValue, read_area_number<&RunRequest::centre_lat>},
+    {"-lo", OptionRow::kValue, read_area_number<&RunRequest::centre_lon>},
     {"-sla -slat --start-lat", OptionRow::kValue,
-     read_number<&RunRequest::start_lat>},
+     read_area_number<&RunRequest::start_lat>},
     {"-ela -elat --end-lat", OptionRow::kValue,
-     read_number<&RunRequest::end_lat>},
+     read_area_number<&RunRequest::end_lat>},
     {"-slo -slon --start-lon", OptionRow::kValue,
-     read_number<&RunRequest::start_lon>},
+     read_area_number<&RunRequest::start_lon>},
     {"-elo -elon --end-lon", OptionRow::kValue,
-     read_number<&RunRequest::end_lon>},
+     read_area_number<&RunRequest::end_lon>},
     {"-sc", OptionRow::kValue, read_scale},
     {"-a", OptionRow::kValue, read_area},
     {"-p", OptionRow::kNoValue, set_no_pause},
@@ -155,6 +232,9 @@ constexpr OptionRow kSharedOptions[] = {
      choose_progress<ProgressChoice::kNever>},
     {"--resume", OptionRow::kNoValue, resume_run},
     {"--list", OptionRow::kNoValue, list_only},
+    {"--scales", OptionRow::kValue, read_scales},
+    {"--track", OptionRow::kValue, read_track},
+    {"--width", OptionRow::kValue, read_width},
 };
 
 const OptionRow* find_in(std::span<const OptionRow> rows,
@@ -194,6 +274,7 @@ void parse_options(int argc, const char* const* argv, const Edition& edition,
     if (row->apply != nullptr) row->apply(context, value);
     i += row->takes == OptionRow::kNoValue ? 1 : 2;
   }
+  check_together(request, world);
 }
 
 }  // namespace tilegrab

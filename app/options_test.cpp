@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -382,6 +383,137 @@ TEST(ParseOptions, RefusalStopsBeforeLaterOptions) {
   EXPECT_EQ(p.out,
             "\n Using World geografic map view.\n"
             "\n*** Bad format switch. Use -f Dd or -f DM.\n");
+}
+
+const std::string kBadScales =
+    ". Give whole numbers separated by commas, such as --scales "
+    "100000,300000.\n";
+const std::string kBadWidth =
+    ". Give the kilometres on each side of the track, 0 or more, such as "
+    "--width 5.\n";
+const std::string kTrackAndArea =
+    "\n*** --track takes the place of the area options -la, -lo, -a and the "
+    "borders: give either a track or an area.\n";
+
+TEST(ParseOptions, RefusalsOfTheScalesAndTheTrack) {
+  const Refusal cases[] = {
+      {{"--scales", ""}, "\n*** Bad --scales list: " + kBadScales, 16},
+      {{"--scales", "100000,,300000"},
+       "\n*** Bad --scales list: 100000,,300000" + kBadScales,
+       16},
+      {{"--scales", "100000,"},
+       "\n*** Bad --scales list: 100000," + kBadScales,
+       16},
+      {{"--scales", ",100000"},
+       "\n*** Bad --scales list: ,100000" + kBadScales,
+       16},
+      {{"--scales", "1e5"}, "\n*** Bad --scales list: 1e5" + kBadScales, 16},
+      {{"--scales", "100000;300000"},
+       "\n*** Bad --scales list: 100000;300000" + kBadScales,
+       16},
+      {{"--scales", "100000 300000"},
+       "\n*** Bad --scales list: 100000 300000" + kBadScales,
+       16},
+      {{"--scales", "big"}, "\n*** Bad --scales list: big" + kBadScales, 16},
+      {{"--scales", "1.5"}, "\n*** Bad --scales list: 1.5" + kBadScales, 16},
+      {{"--scales"}, "\n*** Missing value for option: --scales\n", 4},
+      {{"--width", "-1"}, "\n*** Bad --width value: -1" + kBadWidth, 17},
+      {{"--width", "five"}, "\n*** Bad --width value: five" + kBadWidth, 17},
+      {{"--width", ""}, "\n*** Bad --width value: " + kBadWidth, 17},
+      {{"--width", "5km"}, "\n*** Bad --width value: 5km" + kBadWidth, 17},
+      {{"--width", "nan"}, "\n*** Bad --width value: nan" + kBadWidth, 17},
+      {{"--width", "inf"}, "\n*** Bad --width value: inf" + kBadWidth, 17},
+      {{"--width", "1e999"}, "\n*** Bad --width value: 1e999" + kBadWidth, 17},
+      {{"--track"}, "\n*** Missing value for option: --track\n", 4},
+      {{"--track", "t.gpx", "-la", "47"}, kTrackAndArea, 18},
+      {{"-lo", "8", "--track", "t.gpx"}, kTrackAndArea, 18},
+      {{"--track", "t.gpx", "-a", "10"}, kTrackAndArea, 18},
+      {{"--track", "t.gpx", "--start-lat", "47"}, kTrackAndArea, 18},
+      {{"--track", "t.gpx", "-ela", "47"}, kTrackAndArea, 18},
+      {{"--track", "t.gpx", "-slo", "8"}, kTrackAndArea, 18},
+      {{"--track", "t.gpx", "--end-lon", "9"}, kTrackAndArea, 18},
+      // Given, even if unreadable or as the unset marker.
+      {{"--track", "t.gpx", "-sla", "none"}, kTrackAndArea, 18},
+      {{"--track", "t.gpx", "-la", "999999999"}, kTrackAndArea, 18},
+      {{"--width", "3", "-la", "47"},
+       "\n*** --width is the width along a track: add --track FILE.gpx, or "
+       "leave --width out.\n",
+       18},
+      // Each value is refused as it is read, before the combination.
+      {{"--track", "t.gpx", "-la", "47", "--width", "x"},
+       "\n*** Bad --width value: x" + kBadWidth,
+       17},
+  };
+  for (const Edition* e : kEditions)
+    for (const Refusal& c : cases) {
+      SCOPED_TRACE(std::string(e->name) + " " + c.args[0] + " " +
+                   (c.args.size() > 1 ? c.args[1] : ""));
+      Parsed p = parse(*e, c.args);
+      EXPECT_EQ(p.status, c.status);
+      EXPECT_EQ(p.out, c.out);
+    }
+}
+
+TEST(ParseOptions, ScaleListsReadEachItemAsTheScaleOption) {
+  const struct {
+    std::vector<std::string> args;
+    std::vector<int> scales;  // empty: requested_scale alone
+    int requested_scale;
+  } cases[] = {
+      {{"--scales", "100000,300000"}, {100000, 300000}, 3000000},
+      {{"--scales", "300000"}, {300000}, 3000000},
+      {{"--scales", " 100000 ,0x10,\t010 , -5,+7"},
+       {100000, 16, 8, -5, 7},
+       3000000},
+      {{"--scales", "99999999999,300000,300000"},
+       {2147483647, 300000, 300000},
+       3000000},
+      // The later option stands: "-sc" after a list replaces it.
+      {{"--scales", "100000,300000", "-sc", "50000"}, {}, 50000},
+      {{"-sc", "50000", "--scales", "100000"}, {100000}, 50000},
+      // An unreadable "-sc" leaves the scales as they were.
+      {{"--scales", "100000,300000", "-sc", "big"}, {100000, 300000}, 3000000},
+      {{"--scales", "1", "--scales", "2,3"}, {2, 3}, 3000000},
+  };
+  for (const Edition* e : kEditions)
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(e->name) + " " + c.args[1]);
+      Parsed p = parse(*e, c.args);
+      ASSERT_EQ(p.status, kReturned);
+      EXPECT_EQ(p.settings.requested_scales, c.scales);
+      EXPECT_EQ(p.settings.requested_scale, c.requested_scale);
+      EXPECT_EQ(p.out, "");
+    }
+}
+
+TEST(ParseOptions, TrackAndWidth) {
+  const struct {
+    std::vector<std::string> args;
+    std::optional<std::string> track;
+    double width_km;
+  } cases[] = {
+      {{}, std::nullopt, 5},
+      {{"--track", "trip.gpx"}, "trip.gpx", 5},
+      {{"--track", ""}, "", 5},  // a path, if an odd one
+      {{"--track", "a.gpx", "--track", "b.gpx"}, "b.gpx", 5},
+      {{"--width", "2.5", "--track", "t.gpx"}, "t.gpx", 2.5},
+      {{"--track", "t.gpx", "--width", "0"}, "t.gpx", 0},
+      {{"--track", "t.gpx", "--width", " 1e1 "}, "t.gpx", 10},
+      {{"--track", "t.gpx", "--width", "0x10"}, "t.gpx", 16},
+      {{"--track", "-h", "--width", "1", "--width", "7"}, "-h", 7},
+      // The notation switch and the scales go with a track.
+      {{"--track", "t.gpx", "-f", "Dd", "-sc", "1"}, "t.gpx", 5},
+  };
+  for (const Edition* e : kEditions)
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(e->name) + " " + std::to_string(c.args.size()));
+      Parsed p = parse(*e, c.args);
+      ASSERT_EQ(p.status, kReturned);
+      EXPECT_EQ(p.settings.track_path, c.track);
+      EXPECT_EQ(p.settings.track_width_km, c.width_km);
+      EXPECT_FALSE(p.settings.area_given);
+      EXPECT_EQ(p.out, "");
+    }
 }
 
 TEST(DirectEdition, ResolutionSwitch) {

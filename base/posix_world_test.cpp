@@ -138,6 +138,26 @@ TEST(PosixWorld, AppendsWholeLinesAndReportsAFullDevice) {
   EXPECT_EQ(world.read_prefix(dir / "", 10), std::nullopt);
 }
 
+// Files of several read blocks, read whole or cut at the limit.
+TEST(PosixWorld, ReadsUpToTheLimitAcrossBlocks) {
+  Scratch dir;
+  PosixWorld world;
+  std::string text;
+  for (int i = 0; text.size() < 300000; ++i) text += std::to_string(i) + ",";
+  {
+    std::unique_ptr<AppendFile> file = world.open_append(dir / "track");
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->append(text));
+  }
+  for (std::size_t limit :
+       {std::size_t{0}, std::size_t{1}, std::size_t{65536}, std::size_t{65537},
+        std::size_t{200001}, text.size(), text.size() + 1,
+        std::size_t{64} << 20}) {
+    SCOPED_TRACE(limit);
+    EXPECT_EQ(world.read_prefix(dir / "track", limit), text.substr(0, limit));
+  }
+}
+
 TEST(PosixWorld, ShortWriteLeavesNoPartOfALine) {
   Scratch dir;
   PosixWorld world;

@@ -3,6 +3,8 @@
 // loop returns the run's failure count; no setting holds it.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,16 @@ struct RunRequest {
   double area_north_south_km = kUnset;
 
   int requested_scale = 3000000;
+  // "--scales": the scales to fetch one after the other, as asked; empty:
+  // requested_scale alone.  "-sc" empties it again.
+  std::vector<int> requested_scales;
+
+  // "--track": the GPX file whose tiles are fetched instead of an area's,
+  // those within track_width_km of it.
+  std::optional<std::string> track_path;
+  double track_width_km = 5.0;
+  bool width_given = false;  // "--width" was on the command line
+  bool area_given = false;   // an area option: -la, -lo, -a or a border
 
   // 1.0 or 1.5: image size and longitude overlap grow with it.
   double resolution_multiplier = 1.0;
@@ -77,7 +89,10 @@ struct GridSteps {
   double lon_divider = 0.0;
 };
 
-// What planning derived from the request.
+// Which tiles of a walk are fetched: true for a tile centre to fetch.
+using TileFilter = std::function<bool(double lat, double lon)>;
+
+// What planning derived from the request, for one scale.
 struct RunPlan {
   Borders borders;           // decimal degrees, each start not above its end
   int snapped_scale = 0;     // the nearest scale the service offers
@@ -88,9 +103,10 @@ struct RunPlan {
   double lat_overlap_divider = 0.0;
   double lon_overlap_divider = 0.0;
   GridSteps walk_steps;  // the grid the fetch loop walks (actual scale)
-  // The tiles the walk hands on, in order, worked out before the first
-  // download: what the fetch loop fetches, the progress counts and --list
-  // prints.
+  TileFilter keep_tile;  // the tiles of the walk to fetch; empty: all
+  // The tiles of the walk that keep_tile keeps, in order, worked out before
+  // the first download: what the fetch loop fetches, the progress counts
+  // and --list prints.
   std::vector<TileCentre> tiles;
 };
 

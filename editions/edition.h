@@ -50,6 +50,9 @@ struct Edition {
   ImageSize (*image_size)(double resolution_multiplier);
   // Latitude step from the step base and the latitude overlap divider.
   double (*latitude_step)(double step_base, double lat_divider);
+  // How tall the ground one image shows is, in step bases: the latitude
+  // step before the overlap is taken off.
+  double tile_height_factor;
   // Zoom level and actual scale from the snapped scale.
   ActualScale (*actual_scale)(int snapped);
   // The scale report that continues the coordinate line.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "build_settings.h"
+#include "geo/corridor.h"
 #include "geo/tile_grid.h"
 
 namespace tilegrab {
@@ -42,6 +43,30 @@ TEST(Editions, EachHasItsLatitudeStepRule) {
   EXPECT_DOUBLE_EQ(direct_edition().latitude_step(0.553, 10.0), 0.59724);
   EXPECT_DOUBLE_EQ(scrape_edition().latitude_step(0.45, 10.0),
                    0.5192307692307692);
+}
+
+// A tile's ground, as the track planning measures it, is the latitude
+// step with the overlap put back, and the longitude step likewise.
+TEST(Editions, TileFootprintIsTheStepWithoutTheOverlap) {
+  for (const Edition* e : {&direct_edition(), &scrape_edition()}) {
+    for (double multiplier : {1.0, 1.5}) {
+      OverlapDividers dividers = overlap_dividers(multiplier);
+      for (int scale : {3950, 47400, 197500, 300000, 3160000}) {
+        SCOPED_TRACE(std::string(e->name) + " " + std::to_string(scale));
+        GridSteps s =
+            grid_steps(*e, scale, multiplier, dividers.lat, dividers.lon);
+        for (double lat : {0.0, 47.0, -60.5}) {
+          GeoRect r =
+              tile_footprint(s.step_base, e->tile_height_factor, lat, 8.0);
+          double height = r.north - r.south;
+          double width = r.east - r.west;
+          EXPECT_NEAR(height - height / dividers.lat, s.lat_step, 1e-12);
+          EXPECT_NEAR(width - width / dividers.lon,
+                      longitude_step(s.step_base, dividers.lon, lat), 1e-12);
+        }
+      }
+    }
+  }
 }
 
 TEST(Editions, GridStepsFromTheScale) {

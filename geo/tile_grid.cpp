@@ -151,7 +151,7 @@ void walk_grid(const Borders& b, const GridSteps& steps, int snapped_scale,
                const std::function<void(double lat, double lon)>& per_tile) {
   // At a snapped scale of 1000 or less the rows are laid but not one tile
   // of them is handed on; as nothing of that shows, the walk ends here.
-  if (snapped_scale <= 1000) return;
+  if (snapped_scale <= kLargestScaleWithoutTiles) return;
   double d = steps.step_base;
   // Snapped and actual scales are at least 1000, so the steps are
   // positive; any other step would lay the same rows forever.
@@ -175,6 +175,21 @@ void walk_grid(const Borders& b, const GridSteps& steps, int snapped_scale,
     if (next == lat) return;  // borders this far out: the same row forever
     lat = next;
   }
+}
+
+void walk_plan(const RunPlan& plan,
+               const std::function<void(double lat, double lon)>& per_tile) {
+  walk_grid(plan.borders, plan.walk_steps, plan.snapped_scale,
+            [&](double lat, double lon) {
+              if (!plan.keep_tile || plan.keep_tile(lat, lon))
+                per_tile(lat, lon);
+            });
+}
+
+int count_planned(const RunPlan& plan) {
+  std::int64_t n = 0;
+  walk_plan(plan, [&n](double, double) { ++n; });
+  return n < INT_MAX ? static_cast<int>(n) : INT_MAX;
 }
 
 }  // namespace tilegrab

@@ -11,18 +11,16 @@ struct TooManyTiles {};
 
 }  // namespace
 
-std::optional<std::vector<TileCentre>> plan_tiles(const Borders& borders,
-                                                  const GridSteps& steps,
-                                                  int snapped_scale,
+std::optional<std::vector<TileCentre>> plan_tiles(const RunPlan& plan,
                                                   std::size_t limit) {
   std::vector<TileCentre> tiles;
   // Every row starts at the start longitude and hands it on when it lies
   // below the end; otherwise every row is empty, however many there are.
-  if (!(borders.start_lon < borders.end_lon)) return tiles;
-  // Each row now holds a tile, so the walk reaches the limit within as
-  // many rows.
+  if (!(plan.borders.start_lon < plan.borders.end_lon)) return tiles;
+  // Each row now holds a tile of the grid, so an unfiltered walk reaches
+  // the limit within as many rows.
   try {
-    walk_grid(borders, steps, snapped_scale, [&](double lat, double lon) {
+    walk_plan(plan, [&](double lat, double lon) {
       if (tiles.size() == limit) throw TooManyTiles{};
       tiles.push_back({lat, lon});
     });
@@ -30,6 +28,17 @@ std::optional<std::vector<TileCentre>> plan_tiles(const Borders& borders,
     return std::nullopt;
   }
   return tiles;
+}
+
+std::optional<std::vector<TileCentre>> plan_tiles(const Borders& borders,
+                                                  const GridSteps& steps,
+                                                  int snapped_scale,
+                                                  std::size_t limit) {
+  RunPlan plan;
+  plan.borders = borders;
+  plan.walk_steps = steps;
+  plan.snapped_scale = snapped_scale;
+  return plan_tiles(plan, limit);
 }
 
 }  // namespace tilegrab

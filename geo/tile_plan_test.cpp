@@ -106,5 +106,45 @@ TEST(TilePlan, AnEndlessWalkStopsAtTheLimit) {
             std::nullopt);
 }
 
+// A plan's filter leaves tiles out of the list, and the limit counts the
+// tiles kept, not those of the grid.
+TEST(TilePlan, HoldsTheTilesTheFilterKeeps) {
+  const Borders b{47.0, 8.0, 48.0, 9.0};
+  GridSteps steps = steps_at(300000);
+  std::vector<TileCentre> all = walked(b, steps, 300000);
+  ASSERT_EQ(all.size(), 6u);
+  RunPlan plan;
+  plan.borders = b;
+  plan.walk_steps = steps;
+  plan.snapped_scale = 300000;
+  const struct {
+    const char* what;
+    TileFilter keep;
+    std::vector<std::size_t> kept;  // of the walk, in its order
+  } cases[] = {
+      {"no filter", {}, {0, 1, 2, 3, 4, 5}},
+      {"the northern row",
+       [](double lat, double) { return lat > 47.5; },
+       {3, 4, 5}},
+      {"the western column",
+       [](double, double lon) { return lon < 8.5; },
+       {0, 3}},
+      {"none", [](double, double) { return false; }, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    plan.keep_tile = c.keep;
+    std::vector<TileCentre> want;
+    for (std::size_t i : c.kept) want.push_back(all[i]);
+    std::optional<std::vector<TileCentre>> got =
+        plan_tiles(plan, c.kept.size());
+    ASSERT_TRUE(got);
+    expect_same(*got, want);
+    if (!c.kept.empty()) {
+      EXPECT_EQ(plan_tiles(plan, c.kept.size() - 1), std::nullopt);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tilegrab

@@ -12,6 +12,8 @@ set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR arm)
 
 set(TILEGRAB_CROSS_TRIPLET arm-linux-gnueabihf)
+# Debian's directory of armhf libraries (libexpat1-dev:armhf).
+set(TILEGRAB_CROSS_MULTIARCH arm-linux-gnueabihf)
 # Debian's armhf defaults: ARMv7-A, Thumb-2, VFPv3-D16 with IEEE doubles.
 set(TILEGRAB_CROSS_FLAGS "")
 set(TILEGRAB_DEB_ARCH armhf)

@@ -12,6 +12,8 @@ set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
 set(TILEGRAB_CROSS_TRIPLET i686-linux-gnu)
+# Debian's directory of i386 libraries (libexpat1-dev:i386).
+set(TILEGRAB_CROSS_MULTIARCH i386-linux-gnu)
 
 # Doubles in SSE2 registers, not on the x87 stack: x87 keeps intermediate
 # results in 80 bits, so a grid position summed tile by tile comes out in

@@ -89,6 +89,7 @@ const Edition& scrape_edition() {
       .version = version,
       .image_size = image_size,
       .latitude_step = latitude_step,
+      .tile_height_factor = 1000.0 / 780.0,
       .actual_scale = actual_scale,
       .scale_report = scale_report,
       .cant_execute_wget = "*** Can't execute wget.\n",

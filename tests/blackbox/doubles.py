@@ -7,6 +7,7 @@ in which the doubles record every argument vector.
 """
 import json
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -28,9 +29,13 @@ def _known_start():
 
 
 class Run:
-    """One scratch directory; start() or run() tilegrab inside it."""
+    """One scratch directory; start() or run() tilegrab inside it.
 
-    def __init__(self, test, tools=("wget", "gif2png")):
+    quick=True puts the quick doubles on PATH instead (doubles/quick:
+    shell scripts that only succeed and log nothing), for runs of hundreds
+    of tiles, which the scripted doubles would take minutes over."""
+
+    def __init__(self, test, tools=("wget", "gif2png"), quick=False):
         self.dir = scratch_dir(test)
         self.bin = os.path.join(self.dir, "bin")
         self.cwd = os.path.join(self.dir, "work")
@@ -40,7 +45,10 @@ class Run:
         self.stderr = b""
         self.env = {"PATH": self.bin, "TG_DOUBLES_LOG": self.log}
         for tool in tools:
-            self.install(tool)
+            if quick:
+                self.install_quick(tool)
+            else:
+                self.install(tool)
 
     def install(self, tool):
         """Puts a double first on PATH, run by this Python."""
@@ -49,6 +57,11 @@ class Run:
         path = os.path.join(self.bin, tool)
         with open(path, "w", encoding="utf-8") as f:
             f.write("#!" + sys.executable + "\n" + body)
+        os.chmod(path, 0o755)
+
+    def install_quick(self, tool):
+        path = os.path.join(self.bin, tool)
+        shutil.copyfile(os.path.join(DOUBLES, "quick", tool), path)
         os.chmod(path, 0o755)
 
     def page(self, data):

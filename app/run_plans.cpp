@@ -1,0 +1,169 @@
+#include "app/run_plans.h"
+
+#include <cmath>
+#include <memory>
+
+#include "app/track_file.h"
+#include "base/run_end.h"
+#include "base/text_format.h"
+#include "geo/scale.h"
+#include "geo/tile_grid.h"
+#include "geo/tile_plan.h"
+
+namespace tilegrab {
+
+namespace {
+
+// A plan for each asked scale, in order, leaving out a scale that would
+// fetch the maps of an earlier one again.  `finish` fills in the rest of
+// a plan whose scales are settled.
+template <class Finish>
+std::vector<ScalePlan> plan_scales(const RunRequest& request,
+                                   const Edition& edition, Finish finish) {
+  std::vector<ScalePlan> plans;
+  for (int requested : asked_scales(request)) {
+    ScalePlan scale;
+    scale.plan = start_plan(request, edition);
+    settle_scales(scale.plan, request, requested, edition);
+    bool again = false;
+    for (const ScalePlan& earlier : plans)
+      again = again || same_maps(earlier.plan, scale.plan);
+    if (again) continue;
+    finish(scale, requested);
+    plans.push_back(std::move(scale));
+  }
+  return plans;
+}
+
+// Thousandths of a degree, rounded down or up: exactly the value that the
+// coordinate line's three decimals give back when read, so that a run over
+// the printed borders lays the very same grid.
+double thousandths_down(double degrees) {
+  double t = std::floor(degrees * 1000) / 1000;
+  // The product may have rounded up onto the next thousandth.
+  return t > degrees ? (std::floor(degrees * 1000) - 1) / 1000 : t;
+}
+
+double thousandths_up(double degrees) {
+  double t = std::ceil(degrees * 1000) / 1000;
+  return t < degrees ? (std::ceil(degrees * 1000) + 1) / 1000 : t;
+}
+
+std::string track_line(const RunRequest& request, std::size_t points) {
+  return text_format("Track %s: %zu point%s, maps within %g km of it.\n",
+                     request.track_path->c_str(), points,
+                     points == 1 ? "" : "s", request.track_width_km);
+}
+
+}  // namespace
+
+RunPlan start_plan(const RunRequest& request, const Edition& edition) {
+  RunPlan plan;
+  ImageSize size = edition.image_size(request.resolution_multiplier);
+  plan.image_width = size.width;
+  plan.image_height = size.height;
+  OverlapDividers dividers = overlap_dividers(request.resolution_multiplier);
+  plan.lat_overlap_divider = dividers.lat;
+  plan.lon_overlap_divider = dividers.lon;
+  return plan;
+}
+
+void settle_scales(RunPlan& plan, const RunRequest& request, int requested,
+                   const Edition& edition) {
+  plan.snapped_scale = snap_scale(requested);
+  ActualScale scale = edition.actual_scale(plan.snapped_scale);
+  plan.zoom_level = scale.zoom_level;
+  plan.actual_scale = scale.actual;
+  plan.walk_steps =
+      grid_steps(edition, plan.actual_scale, request.resolution_multiplier,
+                 plan.lat_overlap_divider, plan.lon_overlap_divider);
+}
+
+void settle_tiles(RunPlan& plan, World& world) {
+  std::optional<std::vector<TileCentre>> tiles =
+      plan_tiles(plan, kMaxPlannedTiles);
+  if (!tiles) {
+    world.print_error(text_format(
+        "tilegrab: more than %zu tiles cover this area at scale %i; choose "
+        "a larger scale or a smaller area.\n",
+        kMaxPlannedTiles, plan.actual_scale));
+    end_run(14);
+  }
+  plan.tiles = std::move(*tiles);
+}
+
+std::vector<int> asked_scales(const RunRequest& request) {
+  if (request.requested_scales.empty()) return {request.requested_scale};
+  return request.requested_scales;
+}
+
+bool same_maps(const RunPlan& a, const RunPlan& b) {
+  auto fetches = [](const RunPlan& p) {
+    return p.snapped_scale > kLargestScaleWithoutTiles;
+  };
+  return a.actual_scale == b.actual_scale && fetches(a) == fetches(b);
+}
+
+std::vector<ScalePlan> plan_area(const RunRequest& request,
+                                 const Edition& edition,
+                                 const ReportedArea& area) {
+  return plan_scales(request, edition, [&](ScalePlan& scale, int requested) {
+    scale.plan.borders = area.borders;
+    scale.coordinate_line = area.coordinate_line;
+    // The announced count is made with the requested scale; everything
+    // after it works with the snapped one.
+    scale.announced =
+        count_tiles(area.borders, grid_steps(edition, requested,
+                                             request.resolution_multiplier,
+                                             scale.plan.lat_overlap_divider,
+                                             scale.plan.lon_overlap_divider));
+  });
+}
+
+std::vector<ScalePlan> plan_track(const RunRequest& request,
+                                  const Edition& edition,
+                                  std::span<const TrackPoint> track) {
+  const double width_km = request.track_width_km;
+  auto corridor = std::make_shared<const Corridor>(track, width_km);
+  const GeoRect box = track_box(track, width_km);
+  const double factor = edition.tile_height_factor;
+  return plan_scales(request, edition, [&](ScalePlan& scale, int) {
+    RunPlan& plan = scale.plan;
+    const double base = plan.walk_steps.step_base;
+    double north =
+        covering_north(box.north, plan.walk_steps.lat_step, base * factor);
+    plan.borders = {thousandths_down(box.south), thousandths_down(box.west),
+                    thousandths_up(north), thousandths_up(box.east)};
+    plan.keep_tile = [corridor, base, factor](double lat, double lon) {
+      return corridor->near(tile_footprint(base, factor, lat, lon));
+    };
+    scale.coordinate_line = border_line(plan.borders);
+    // The tiles that will be fetched, counted by walking them.
+    scale.announced = count_planned(plan);
+  });
+}
+
+namespace {
+
+std::vector<ScalePlan> plan_scales_of(const RunRequest& request,
+                                      const Edition& edition, World& world) {
+  if (!request.track_path)
+    return plan_area(request, edition, report_coverage_area(request, world));
+  std::vector<TrackPoint> track = read_track(*request.track_path, world);
+  world.print(track_line(request, track.size()));
+  world.print(border_header(request.maps_dir));
+  std::vector<ScalePlan> plans = plan_track(request, edition, track);
+  world.print(plans.front().coordinate_line);
+  return plans;
+}
+
+}  // namespace
+
+std::vector<ScalePlan> plan_run(const RunRequest& request,
+                                const Edition& edition, World& world) {
+  std::vector<ScalePlan> plans = plan_scales_of(request, edition, world);
+  for (ScalePlan& scale : plans) settle_tiles(scale.plan, world);
+  return plans;
+}
+
+}  // namespace tilegrab

@@ -1,0 +1,78 @@
+// Planning a run: one plan per scale, each with the values its scale
+// report and announcement print and the tiles it fetches.  The fetch loop
+// runs the plans one after the other; whatever walks a run's tiles ahead
+// of it (a list of them, a total) walks the same plans with walk_plan.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/area_report.h"
+#include "base/settings.h"
+#include "base/world.h"
+#include "editions/edition.h"
+#include "geo/corridor.h"
+
+namespace tilegrab {
+
+// One scale of a run, planned.
+struct ScalePlan {
+  RunPlan plan;  // scale values, grid and the tiles fetched (walk_plan)
+  // The open line the scale report continues: the area's coordinate line,
+  // printed again before each scale after the first.
+  std::string coordinate_line;
+  int announced = 0;  // the number the announcement gives
+};
+
+// What planning derives before the area is known: the image size and the
+// two overlap dividers.
+RunPlan start_plan(const RunRequest& request, const Edition& edition);
+
+// Settles the scales of `requested`: snapped, zoom level and actual scale,
+// and the steps of the grid the fetch loop walks.
+void settle_scales(RunPlan& plan, const RunRequest& request, int requested,
+                   const Edition& edition);
+
+// Writes down the tiles the walk of `plan` keeps (walk_plan).  More than a
+// run could ever fetch ends the run with 14, as an area too large does.
+void settle_tiles(RunPlan& plan, World& world);
+
+// The scales the command line asks for, in its order: those of "--scales",
+// or the one of "-sc" (or the default).
+std::vector<int> asked_scales(const RunRequest& request);
+
+// True when two settled plans fetch the same files: the same actual scale
+// lays the same grid and names the same tiles, and the service delivers
+// the same images for it (the direct edition asks for the zoom level, the
+// scrape edition for the snapped scale, which is then the actual one).
+bool same_maps(const RunPlan& a, const RunPlan& b);
+
+// The plans of an area run: every asked scale over the area's borders,
+// each once (same_maps), announced with the tile count of the requested
+// scale.
+std::vector<ScalePlan> plan_area(const RunRequest& request,
+                                 const Edition& edition,
+                                 const ReportedArea& area);
+
+// The plans of a track run: for every asked scale, each once, the grid
+// over the track's box, raised in the north so that its rows show the
+// whole box and moved outward to the thousandths of a degree that the
+// coordinate line prints, and of that grid the tiles whose ground lies
+// within request.track_width_km of the track; announced with the number
+// of those tiles.  `track` is not empty.
+std::vector<ScalePlan> plan_track(const RunRequest& request,
+                                  const Edition& edition,
+                                  std::span<const TrackPoint> track);
+
+// The planning of a run, with its output: the area's header and lines up
+// to the first coordinate line (area runs: report_coverage_area; track
+// runs: the track file read with read_track, one line about it and the
+// border-mode header).  Every plan's tiles are settled (settle_tiles)
+// before it returns, so that nothing is fetched or created for a run that
+// one of its scales refuses.  Refusals end the run with their statuses.
+// Returns at least one plan.
+std::vector<ScalePlan> plan_run(const RunRequest& request,
+                                const Edition& edition, World& world);
+
+}  // namespace tilegrab

@@ -1,0 +1,362 @@
+#include "app/run_plans.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/driver.h"
+#include "base/option_values.h"
+#include "base/text_format.h"
+#include "geo/tile_grid.h"
+#include "tests/ended_with.h"
+#include "tests/fake_world.h"
+
+namespace tilegrab {
+namespace {
+
+using Tiles = std::vector<std::pair<double, double>>;
+
+Tiles tiles_of(const RunPlan& plan) {
+  Tiles tiles;
+  walk_plan(plan,
+            [&](double lat, double lon) { tiles.emplace_back(lat, lon); });
+  return tiles;
+}
+
+RunRequest request_with_scales(const Edition& edition,
+                               std::vector<int> scales) {
+  RunRequest request = start_request(edition);
+  request.requested_scales = std::move(scales);
+  return request;
+}
+
+RunPlan settled(const Edition& edition, int requested) {
+  RunRequest request = start_request(edition);
+  RunPlan plan = start_plan(request, edition);
+  settle_scales(plan, request, requested, edition);
+  return plan;
+}
+
+TEST(RunPlans, AskedScalesAreTheListOrTheOneScale) {
+  RunRequest request = start_request(direct_edition());
+  EXPECT_EQ(asked_scales(request), std::vector<int>{3000000});
+  request.requested_scale = 50000;
+  EXPECT_EQ(asked_scales(request), std::vector<int>{50000});
+  request.requested_scales = {300000, 100000, 300000};
+  EXPECT_EQ(asked_scales(request), (std::vector<int>{300000, 100000, 300000}));
+}
+
+TEST(RunPlans, SameMapsWhereTheActualScaleAndTheFetchRuleAgree) {
+  const struct {
+    const Edition* edition;
+    int a;
+    int b;
+    bool same;
+  } cases[] = {
+      {&direct_edition(), 300000, 290000, true},   // both snap to 300000
+      {&direct_edition(), 100000, 150000, true},   // zoom level 25 both
+      {&direct_edition(), 1500, 10000, true},      // zoom level 1 both
+      {&direct_edition(), 100000, 300000, false},  // 25 and 50
+      {&direct_edition(), 1000, 1500, false},      // 1000 fetches nothing
+      {&direct_edition(), 1000, 1200, true},       // and neither does 1200
+      {&scrape_edition(), 100000, 150000, false},  // the snapped scale
+      {&scrape_edition(), 1500, 2000, false},      // though named alike
+      {&scrape_edition(), 299999, 300001, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.edition->name) + " " + std::to_string(c.a) +
+                 " " + std::to_string(c.b));
+    EXPECT_EQ(same_maps(settled(*c.edition, c.a), settled(*c.edition, c.b)),
+              c.same);
+    EXPECT_EQ(same_maps(settled(*c.edition, c.b), settled(*c.edition, c.a)),
+              c.same);
+  }
+}
+
+TEST(RunPlans, AnAreaIsPlannedOncePerScaleInTheOrderAsked) {
+  const ReportedArea area{{47.0, 8.0, 48.0, 9.5}, "  the line    "};
+  const struct {
+    const Edition* edition;
+    std::vector<int> asked;
+    // Each plan made: the value asked that made it, and its snapped scale.
+    std::vector<std::pair<int, int>> made;
+  } cases[] = {
+      {&direct_edition(),
+       {300000, 100000},
+       {{300000, 300000}, {100000, 100000}}},
+      {&direct_edition(),
+       {100000, 290000, 150000, 300000},
+       {{100000, 100000}, {290000, 300000}}},
+      {&scrape_edition(),
+       {100000, 150000, 99999},
+       {{100000, 100000}, {150000, 150000}}},
+      {&scrape_edition(),
+       {1000, 1250, 300000},
+       {{1000, 1000}, {300000, 300000}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edition->name);
+    RunRequest request = request_with_scales(*c.edition, c.asked);
+    std::vector<ScalePlan> plans = plan_area(request, *c.edition, area);
+    ASSERT_EQ(plans.size(), c.made.size());
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+      const ScalePlan& p = plans[i];
+      auto [requested, snapped] = c.made[i];
+      EXPECT_EQ(p.plan.snapped_scale, snapped);
+      EXPECT_EQ(p.coordinate_line, area.coordinate_line);
+      EXPECT_EQ(p.plan.borders.end_lon, 9.5);
+      EXPECT_FALSE(p.plan.keep_tile);
+      // As a run with "-sc" and that value alone plans it, the announced
+      // count made with the value itself.
+      RunPlan one = settled(*c.edition, requested);
+      EXPECT_EQ(p.plan.actual_scale, one.actual_scale);
+      EXPECT_EQ(p.plan.walk_steps.step_base, one.walk_steps.step_base);
+      EXPECT_EQ(
+          p.announced,
+          count_tiles(
+              area.borders,
+              grid_steps(*c.edition, requested, request.resolution_multiplier,
+                         one.lat_overlap_divider, one.lon_overlap_divider)));
+    }
+  }
+}
+
+// A track's plans, each over a grid that a run over the printed borders
+// lays the same, fetch exactly the tiles of that grid near the track.
+TEST(RunPlans, ATrackFetchesTheTilesOfTheGridNearIt) {
+  const struct {
+    const char* name;
+    std::vector<TrackPoint> track;
+    double width_km;
+  } cases[] = {
+      {"a way across", {{47.02, 8.11}, {47.31, 8.72}, {47.64, 9.43}}, 5},
+      {"one point", {{-33.8123, -70.6456}}, 5},
+      {"one point, no width", {{46.0001, 7.9999}}, 0},
+      {"a wide corridor", {{60.2, 10.0}, {61.0, 11.5}}, 40},
+      {"across the equator and the date line", {{-0.4, 179.7}, {0.3, 180}}, 8},
+  };
+  for (const Edition* e : {&direct_edition(), &scrape_edition()}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(e->name) + ", " + c.name);
+      RunRequest request = request_with_scales(*e, {50000, 300000});
+      request.track_width_km = c.width_km;
+      std::vector<ScalePlan> plans = plan_track(request, *e, c.track);
+      ASSERT_EQ(plans.size(), 2u);
+      const GeoRect box = track_box(c.track, c.width_km);
+      const Corridor corridor(c.track, c.width_km);
+      for (const ScalePlan& p : plans) {
+        const Borders& b = p.plan.borders;
+        EXPECT_EQ(p.coordinate_line, border_line(b));
+        // Each border reads back from the coordinate line as it is.
+        for (double border : {b.start_lat, b.start_lon, b.end_lat, b.end_lon}) {
+          double read = 0;
+          scan_number(text_format("%.3f", border), read);
+          EXPECT_EQ(read, border);
+        }
+        EXPECT_LE(b.start_lat, box.south);
+        EXPECT_LE(b.start_lon, box.west);
+        EXPECT_GE(b.end_lon, box.east);
+        double height = p.plan.walk_steps.step_base * e->tile_height_factor;
+        EXPECT_GE(
+            b.end_lat,
+            covering_north(box.north, p.plan.walk_steps.lat_step, height));
+        EXPECT_LT(
+            b.end_lat,
+            covering_north(box.north, p.plan.walk_steps.lat_step, height) +
+                0.001);
+
+        // The same plan without the track: an area run over those borders.
+        ReportedArea area{b, p.coordinate_line};
+        RunRequest alone = start_request(*e);
+        alone.requested_scale = p.plan.snapped_scale;
+        RunPlan grid = plan_area(alone, *e, area).front().plan;
+        Tiles near;
+        for (auto [lat, lon] : tiles_of(grid)) {
+          GeoRect r = tile_footprint(grid.walk_steps.step_base,
+                                     e->tile_height_factor, lat, lon);
+          if (corridor.near(r)) near.emplace_back(lat, lon);
+        }
+        EXPECT_FALSE(near.empty());
+        EXPECT_EQ(tiles_of(p.plan), near);
+        EXPECT_EQ(p.announced, static_cast<int>(near.size()));
+      }
+    }
+  }
+}
+
+TEST(RunPlans, ATrackAtAScaleThatFetchesNothingAnnouncesNothing) {
+  RunRequest request = request_with_scales(scrape_edition(), {1000, 300000});
+  std::vector<ScalePlan> plans =
+      plan_track(request, scrape_edition(), std::vector<TrackPoint>{{47, 8}});
+  ASSERT_EQ(plans.size(), 2u);
+  EXPECT_EQ(plans[0].announced, 0);
+  EXPECT_TRUE(tiles_of(plans[0].plan).empty());
+  EXPECT_GT(plans[1].announced, 0);
+}
+
+struct Planned {
+  int status = testing::kReturned;
+  std::string out;
+  std::vector<ScalePlan> plans;
+  testing::FakeWorld world;
+};
+
+void plan(Planned& p, const RunRequest& request, const Edition& edition) {
+  p.status = testing::ended_with(
+      [&] { p.plans = plan_run(request, edition, p.world); });
+  p.out = p.world.out;
+}
+
+const std::string kGpxHead =
+    "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" "
+    "xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
+
+TEST(RunPlans, ATrackRunPrintsUpToItsFirstCoordinateLine) {
+  for (const Edition* e : {&direct_edition(), &scrape_edition()}) {
+    SCOPED_TRACE(e->name);
+    RunRequest request = request_with_scales(*e, {100000, 300000});
+    request.track_path = "trip.gpx";
+    request.track_width_km = 2.5;
+    request.maps_dir = "t/";
+    Planned p;
+    p.world.files["trip.gpx"] =
+        kGpxHead +
+        "<wpt lat=\"47.1\" lon=\"8.2\"/><wpt lat=\"47.2\" "
+        "lon=\"8.3\"/></gpx>";
+    plan(p, request, *e);
+    ASSERT_EQ(p.status, testing::kReturned);
+    ASSERT_EQ(p.plans.size(), 2u);
+    EXPECT_EQ(p.out,
+              "Track trip.gpx: 2 points, maps within 2.5 km of it.\n"
+              "Downloading in directory: t/  maps which cover area between "
+              "borders:\n" +
+                  p.plans[0].coordinate_line);
+    EXPECT_NE(p.plans[0].coordinate_line, p.plans[1].coordinate_line);
+    // Nothing is made or fetched while planning.
+    EXPECT_TRUE(p.world.directories.empty());
+    EXPECT_TRUE(p.world.runs.empty());
+  }
+}
+
+Tiles listed(const RunPlan& plan) {
+  Tiles tiles;
+  for (const TileCentre& t : plan.tiles) tiles.emplace_back(t.lat, t.lon);
+  return tiles;
+}
+
+// What a run fetches, counts and lists: every scale's tiles, written down
+// by walking its plan, so a track's list holds only the tiles near it.
+TEST(RunPlans, EveryScaleHasItsTilesWrittenDown) {
+  for (const Edition* e : {&direct_edition(), &scrape_edition()}) {
+    for (bool track : {false, true}) {
+      SCOPED_TRACE(std::string(e->name) + (track ? " track" : " area"));
+      RunRequest request = request_with_scales(*e, {100000, 300000});
+      Planned p;
+      if (track) {
+        request.track_path = "trip.gpx";
+        request.track_width_km = 1;
+        p.world.files["trip.gpx"] =
+            kGpxHead +
+            "<trk><trkseg><trkpt lat=\"47.0\" lon=\"8.0\"/>"
+            "<trkpt lat=\"47.6\" lon=\"9.0\"/></trkseg></trk></gpx>";
+      } else {
+        request.degrees_minutes = false;
+        request.start_lat = 47.1;
+        request.end_lat = 47.4;
+        request.start_lon = 8.1;
+        request.end_lon = 8.6;
+      }
+      plan(p, request, *e);
+      ASSERT_EQ(p.status, testing::kReturned) << p.out;
+      ASSERT_EQ(p.plans.size(), 2u);
+      for (const ScalePlan& scale : p.plans) {
+        EXPECT_FALSE(scale.plan.tiles.empty());
+        EXPECT_EQ(listed(scale.plan), tiles_of(scale.plan));
+        if (track) {
+          EXPECT_EQ(scale.announced, static_cast<int>(scale.plan.tiles.size()));
+        }
+      }
+      if (track) {
+        // The diagonal leaves tiles of the finer grid out.
+        const RunPlan& finer = p.plans.front().plan;
+        Tiles grid;
+        walk_grid(finer.borders, finer.walk_steps, finer.snapped_scale,
+                  [&](double lat, double lon) { grid.emplace_back(lat, lon); });
+        EXPECT_LT(finer.tiles.size(), grid.size());
+      }
+    }
+  }
+}
+
+// One scale with more tiles than a run could fetch refuses the whole run
+// before anything is made, whichever place it has in the list.
+TEST(RunPlans, AScaleWithTooManyTilesRefusesTheRun) {
+  for (const std::vector<int>& scales :
+       {std::vector<int>{300000, 1500}, std::vector<int>{1500, 300000}}) {
+    SCOPED_TRACE(scales.front());
+    RunRequest request = request_with_scales(direct_edition(), scales);
+    request.degrees_minutes = false;
+    request.start_lat = 0;
+    request.end_lat = 60;
+    request.start_lon = 0;
+    request.end_lon = 60;
+    Planned p;
+    plan(p, request, direct_edition());
+    EXPECT_EQ(p.status, 14);
+    EXPECT_EQ(p.world.err,
+              "tilegrab: more than 1000000 tiles cover this area at scale "
+              "3950; choose a larger scale or a smaller area.\n");
+    EXPECT_TRUE(p.world.directories.empty());
+    EXPECT_TRUE(p.world.runs.empty());
+  }
+}
+
+TEST(RunPlans, ATrackFileThatCannotServeIsRefused) {
+  const std::string usable =
+      ". --track needs a GPX file with track, route or way points.\n";
+  const struct {
+    const char* name;
+    std::optional<std::string> file;  // nullopt: no such file
+    std::string out;
+    int status;
+  } cases[] = {
+      {"missing", std::nullopt,
+       "\n*** Can't read the track file trip.gpx; check the path given to "
+       "--track.\n",
+       19},
+      {"empty", "",
+       "\n*** Can't use trip.gpx as a track: the file is empty" + usable, 20},
+      {"no point", kGpxHead + "</gpx>",
+       "\n*** Can't use trip.gpx as a track: no track, route or way point in "
+       "the file" +
+           usable,
+       20},
+      {"out of range", kGpxHead + "<wpt lat=\"91\" lon=\"8\"/></gpx>",
+       "\n*** Can't use trip.gpx as a track: line 3: <wpt> lat=\"91\" lies "
+       "outside -90 to 90" +
+           usable,
+       20},
+      {"too large", std::string(std::size_t{65} << 20, ' '),
+       "\n*** Can't use trip.gpx as a track: the file is larger than 64 MiB" +
+           usable,
+       20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunRequest request = start_request(direct_edition());
+    request.track_path = "trip.gpx";
+    Planned p;
+    if (c.file) p.world.files["trip.gpx"] = *c.file;
+    plan(p, request, direct_edition());
+    EXPECT_EQ(p.status, c.status);
+    EXPECT_EQ(p.out, c.out);
+    EXPECT_TRUE(p.world.directories.empty());
+  }
+}
+
+}  // namespace
+}  // namespace tilegrab

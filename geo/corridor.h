@@ -1,0 +1,110 @@
+// Maps along a track: the box a grid is laid over, the ground a tile of
+// that grid shows, and whether it lies within a given width of the track.
+// Pure geography: numbers in, values out.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace tilegrab {
+
+// Kilometres per degree of latitude, and per degree of longitude at the
+// equator; a degree of longitude at latitude phi is this times cos(phi).
+inline constexpr double kKmPerDegree = 111.52653920243766;
+
+// A point of a track, in degrees.
+struct TrackPoint {
+  double lat;
+  double lon;
+};
+
+// A latitude/longitude rectangle in degrees, south <= north, west <= east.
+struct GeoRect {
+  double south;
+  double north;
+  double west;
+  double east;
+};
+
+// The box to lay the grid over for a track: the points' bounding box grown
+// by `width_km` on every side, so that even a single point gets the tiles
+// around it.  The width becomes degrees of latitude at kKmPerDegree, and
+// degrees of longitude at the grown box's latitude farthest from the
+// equator, where a degree of longitude is shortest: so at every latitude
+// of the box it reaches `width_km` or more east and west of the track, as
+// footprint_segment_km measures.  The latitudes stop at the poles and the
+// growth in longitude at 180 degrees each way, so a box that reaches a
+// pole stays finite; longitudes are not wrapped.  An empty track gives an
+// empty box at 0, 0.  `width_km` is finite and not negative; the points
+// lie within the ranges of latitude and longitude.
+GeoRect track_box(std::span<const TrackPoint> track, double width_km);
+
+// The north border to lay the grid with so that its rows, starting at the
+// box's south border `lat_step` apart, show the ground up to `north` with
+// tiles `footprint_height` tall.  The grid lays no row at or beyond its
+// north border, so its last row can lie up to a step south of it, and such
+// a row shows only half a tile north of its centre: the border moves north
+// by the step less that half (when the step is the longer).
+double covering_north(double north, double lat_step, double footprint_height);
+
+// The ground a tile shows: a rectangle centred on the tile centre (lat,
+// lon), as tall as the latitude step and as wide as the longitude step
+// of the tile's row would be without the overlap that neighbouring tiles
+// share.  `step_base` is the step base the walk lays the grid with
+// (degrees; in the direct edition that of the actual scale);
+// `lat_factor` turns it into the height (1.2 for an image of the direct
+// service, 1000 / 780 for a scraped one); the width is step_base * 1.25 /
+// |cos(lat)|.
+GeoRect tile_footprint(double step_base, double lat_factor, double lat,
+                       double lon);
+
+// Distance in km from the rectangle to the straight segment from `a` to
+// `b` (a point when a == b), 0 when they meet.  Measured in a plane around
+// the rectangle's centre latitude: x = lon * kKmPerDegree * |cos(centre)|,
+// y = lat * kKmPerDegree.
+double footprint_segment_km(const GeoRect& footprint, TrackPoint a,
+                            TrackPoint b);
+
+// A track with its width: answers, for tile after tile, whether the
+// tile's ground comes within the width of the track, its points joined in
+// order by straight segments (a single point stands alone).  Built once
+// per track: an index of the segments over a coarse grid lets each
+// question look only at the segments near the tile.
+class Corridor {
+ public:
+  // `width_km` is finite and not negative; the points lie within the
+  // ranges of latitude and longitude.
+  Corridor(std::span<const TrackPoint> track, double width_km);
+
+  // True when footprint_segment_km is at most the width for a segment of
+  // the track.  Always false for an empty track.
+  bool near(const GeoRect& footprint) const;
+
+ private:
+  struct Cells {
+    int first_u;
+    int last_u;
+    int first_v;
+    int last_v;
+  };
+  double to_u(double lon) const;
+  double to_v(double lat) const;
+  void index_segments(bool fill);
+  Cells cells_of(double min_u, double max_u, double min_v, double max_v) const;
+
+  std::vector<TrackPoint> points_;
+  double width_km_;
+  // The index: cell (u, v) of size cell_km_ in a plane around the track's
+  // mean latitude lists the segments that pass through it.
+  double lat0_ = 0;
+  double lon0_ = 0;
+  double u_per_degree_ = 1;
+  double v_per_degree_ = 1;
+  int columns_ = 1;
+  int rows_ = 1;
+  std::vector<std::uint32_t> cell_start_;
+  std::vector<std::uint32_t> cell_segments_;
+};
+
+}  // namespace tilegrab

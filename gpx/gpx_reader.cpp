@@ -1,0 +1,237 @@
+#include "gpx/gpx_reader.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <memory>
+#include <system_error>
+
+namespace tilegrab {
+
+namespace {
+
+// Expat names an element of a namespace "URI|local"; a local name holds no
+// '|', so the last one splits the two.
+constexpr char kNamespaceSeparator = '|';
+// At most this much of a value or a name goes into a message.
+constexpr std::size_t kQuotedLength = 40;
+// Expat takes its input in pieces whose length fits an int.
+constexpr std::size_t kPiece = std::size_t{1} << 24;
+
+struct Name {
+  std::string_view space;  // empty for no namespace
+  std::string_view local;
+};
+
+Name split(const XML_Char* name) {
+  std::string_view full(name);
+  std::size_t bar = full.rfind(kNamespaceSeparator);
+  if (bar == std::string_view::npos) return {{}, full};
+  return {full.substr(0, bar), full.substr(bar + 1)};
+}
+
+// A piece of the file fit for a one-line message: control characters
+// become '?', and a long piece is cut, between two UTF-8 characters.
+std::string quoted(std::string_view text) {
+  std::size_t length = std::min(text.size(), kQuotedLength);
+  while (length > 0 && length < text.size() &&
+         (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+    --length;
+  std::string out(text.substr(0, length));
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  if (text.size() > kQuotedLength) out += "...";
+  return out;
+}
+
+std::string size_text(std::size_t bytes) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  if (bytes >= kMiB && bytes % kMiB == 0)
+    return std::to_string(bytes / kMiB) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+bool xml_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+enum class Number { kRead, kNotANumber, kOutOfRange };
+
+// A decimal number as XML Schema writes one (blanks around it and a
+// leading '+' allowed; an exponent too), within [low, high].  Read the
+// same way in every locale.
+Number read_coordinate(std::string_view text, double low, double high,
+                       double& value) {
+  while (!text.empty() && xml_blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && xml_blank(text.back())) text.remove_suffix(1);
+  if (!text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
+    if (!text.empty() && (text.front() == '+' || text.front() == '-'))
+      return Number::kNotANumber;
+  }
+  const char* end = text.data() + text.size();
+  auto [rest, ec] = std::from_chars(text.data(), end, value);
+  if (ec == std::errc::result_out_of_range) return Number::kOutOfRange;
+  if (ec != std::errc{} || rest != end || std::isnan(value))
+    return Number::kNotANumber;
+  if (!(value >= low && value <= high)) return Number::kOutOfRange;
+  return Number::kRead;
+}
+
+class Reader {
+ public:
+  Reader(XML_Parser parser, const GpxLimits& limits)
+      : parser_(parser), limits_(limits) {
+    XML_SetUserData(parser, this);
+    XML_SetElementHandler(parser, on_start, on_end);
+    XML_SetStartDoctypeDeclHandler(parser, on_doctype);
+    XML_SetEntityDeclHandler(parser, on_entity);
+    XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+  }
+
+  GpxReading read(std::string_view bytes) {
+    do {
+      std::size_t length = std::min(bytes.size(), kPiece);
+      bool last = length == bytes.size();
+      if (XML_Parse(parser_, bytes.data(), static_cast<int>(length), last) !=
+          XML_STATUS_OK) {
+        if (error_.empty()) {
+          fail(std::string("not readable as XML: ") +
+               XML_ErrorString(XML_GetErrorCode(parser_)));
+        }
+        return {{}, error_};
+      }
+      bytes.remove_prefix(length);
+    } while (!bytes.empty());
+    if (points_.empty())
+      return {{}, "no track, route or way point in the file"};
+    return {std::move(points_), {}};
+  }
+
+ private:
+  static void on_start(void* self, const XML_Char* name,
+                       const XML_Char** attributes) {
+    static_cast<Reader*>(self)->start(split(name), attributes);
+  }
+  static void on_end(void* self, const XML_Char*) {
+    static_cast<Reader*>(self)->end();
+  }
+  static void on_doctype(void* self, const XML_Char*, const XML_Char*,
+                         const XML_Char*, int) {
+    static_cast<Reader*>(self)->fail(
+        "a DOCTYPE declaration, which GPX files do not have");
+  }
+  static void on_entity(void* self, const XML_Char*, int, const XML_Char*, int,
+                        const XML_Char*, const XML_Char*, const XML_Char*,
+                        const XML_Char*) {
+    static_cast<Reader*>(self)->fail(
+        "an entity declaration, which GPX files do not have");
+  }
+
+  // Stops the parser with the message; the first message stands.
+  void fail(const std::string& what) {
+    if (!error_.empty()) return;
+    error_ = "line " +
+             std::to_string(static_cast<unsigned long long>(
+                 XML_GetCurrentLineNumber(parser_))) +
+             ": " + what;
+    XML_StopParser(parser_, XML_FALSE);
+  }
+
+  void start(Name name, const XML_Char** attributes) {
+    ++depth_;
+    // A stopped parser may still report an element it had begun.
+    if (!error_.empty()) return;
+    if (depth_ > limits_.max_depth) {
+      fail("elements nested more than " + std::to_string(limits_.max_depth) +
+           " deep");
+      return;
+    }
+    if (depth_ == 1) {
+      if (name.local != "gpx") {
+        fail("the root element is <" + quoted(name.local) +
+             ">, not <gpx>: not a GPX file");
+      }
+      gpx_namespace_ = name.space;
+      return;
+    }
+    // What other schemas add to a file is theirs, whatever its names.
+    if (extensions_depth_ > 0 || name.space != gpx_namespace_) return;
+    if (name.local == "extensions") {
+      extensions_depth_ = depth_;
+    } else if (name.local == "trkpt" || name.local == "rtept" ||
+               name.local == "wpt") {
+      add_point(name.local, attributes);
+    }
+  }
+
+  void end() {
+    if (depth_ == extensions_depth_) extensions_depth_ = 0;
+    --depth_;
+  }
+
+  void add_point(std::string_view element, const XML_Char** attributes) {
+    if (points_.size() >= limits_.max_points) {
+      fail("more than " + std::to_string(limits_.max_points) + " points");
+      return;
+    }
+    GpxPoint point{};
+    if (read_attribute(element, attributes, "lat", 90, point.lat) &&
+        read_attribute(element, attributes, "lon", 180, point.lon)) {
+      points_.push_back(point);
+    }
+  }
+
+  bool read_attribute(std::string_view element, const XML_Char** attributes,
+                      std::string_view key, double limit, double& value) {
+    const std::string what = "<" + std::string(element) + "> ";
+    for (const XML_Char** a = attributes; *a; a += 2) {
+      if (key != a[0]) continue;
+      switch (read_coordinate(a[1], -limit, limit, value)) {
+        case Number::kRead:
+          return true;
+        case Number::kNotANumber:
+          fail(what + std::string(key) + "=\"" + quoted(a[1]) +
+               "\" is not a number");
+          return false;
+        case Number::kOutOfRange:
+          fail(what + std::string(key) + "=\"" + quoted(a[1]) +
+               "\" lies outside -" + std::to_string(static_cast<int>(limit)) +
+               " to " + std::to_string(static_cast<int>(limit)));
+          return false;
+      }
+    }
+    fail(what + "has no " + std::string(key) + " attribute");
+    return false;
+  }
+
+  XML_Parser parser_;
+  const GpxLimits& limits_;
+  std::vector<GpxPoint> points_;
+  std::string error_;
+  std::string gpx_namespace_;
+  int depth_ = 0;
+  int extensions_depth_ = 0;  // depth of the open <extensions>, 0 if none
+};
+
+struct ParserFree {
+  void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
+};
+
+}  // namespace
+
+GpxReading read_gpx(std::string_view bytes, const GpxLimits& limits) {
+  if (bytes.empty()) return {{}, "the file is empty"};
+  if (bytes.size() > limits.max_bytes)
+    return {{}, "the file is larger than " + size_text(limits.max_bytes)};
+  std::unique_ptr<XML_ParserStruct, ParserFree> parser(
+      XML_ParserCreateNS(nullptr, kNamespaceSeparator));
+  if (!parser) return {{}, "out of memory while reading the file"};
+  return Reader(parser.get(), limits).read(bytes);
+}
+
+}  // namespace tilegrab
