@@ -17,7 +17,10 @@ std::vector<std::string> split_words(std::string_view text) {
 
 std::vector<std::string> wget_prefix(const RunRequest& request,
                                      const std::string& output_path) {
-  std::vector<std::string> argv = {"wget", "-nd", "-t", "7"};
+  // A read timeout of a minute: wget's own (a quarter of an hour, per try)
+  // lets a server that accepts and never answers hold one tile for hours.
+  // The user's words come later, so that a "-T" of theirs wins.
+  std::vector<std::string> argv = {"wget", "-nd", "-t", "7", "-T", "60"};
   // "-v" empties the verbosity; an empty word would reach wget as an
   // address.
   if (!request.wget_verbosity.empty()) argv.push_back(request.wget_verbosity);

@@ -11,9 +11,10 @@
 
 namespace tilegrab {
 
-// The words every download starts with: "wget", "-nd", "-t", "7", the
-// verbosity option when there is one, each word of the extra wget
-// arguments, and "-O" with the output path.  The caller adds the address.
+// The words every download starts with: "wget", "-nd", "-t", "7", "-T",
+// "60", the verbosity option when there is one, each word of the extra
+// wget arguments, and "-O" with the output path.  The caller adds the
+// address.
 std::vector<std::string> wget_prefix(const RunRequest& request,
                                      const std::string& output_path);
 

@@ -9,21 +9,34 @@ using Words = std::vector<std::string>;
 
 TEST(WgetPrefix, DefaultSettings) {
   RunRequest s;
-  EXPECT_EQ(wget_prefix(s, "maps/x.gif"),
-            (Words{"wget", "-nd", "-t", "7", "-q", "-O", "maps/x.gif"}));
+  EXPECT_EQ(
+      wget_prefix(s, "maps/x.gif"),
+      (Words{"wget", "-nd", "-t", "7", "-T", "60", "-q", "-O", "maps/x.gif"}));
 }
 
 TEST(WgetPrefix, NoEmptyWordForTheEmptiedVerbosity) {
   RunRequest s;
   s.wget_verbosity = "";
-  EXPECT_EQ(wget_prefix(s, "o"), (Words{"wget", "-nd", "-t", "7", "-O", "o"}));
+  EXPECT_EQ(wget_prefix(s, "o"),
+            (Words{"wget", "-nd", "-t", "7", "-T", "60", "-O", "o"}));
 }
 
 TEST(WgetPrefix, EachAdditionalParameterIsOneWordAsItStands) {
   RunRequest s;
   s.extra_wget_args = "-nv --header=$(id) ' ";
-  EXPECT_EQ(wget_prefix(s, "o"), (Words{"wget", "-nd", "-t", "7", "-q", "-nv",
-                                        "--header=$(id)", "'", "-O", "o"}));
+  EXPECT_EQ(wget_prefix(s, "o"),
+            (Words{"wget", "-nd", "-t", "7", "-T", "60", "-q", "-nv",
+                   "--header=$(id)", "'", "-O", "o"}));
+}
+
+// A server that accepts and never answers holds a tile for a minute per
+// try, not wget's quarter of an hour; a "-T" of the user's own comes later
+// and so wins.
+TEST(WgetPrefix, ReadTimeoutTheUserCanOverride) {
+  RunRequest s;
+  s.extra_wget_args = "-T 5 ";
+  EXPECT_EQ(wget_prefix(s, "o"), (Words{"wget", "-nd", "-t", "7", "-T", "60",
+                                        "-q", "-T", "5", "-O", "o"}));
 }
 
 TEST(ConversionCommand, GifInTheMapsDirectory) {

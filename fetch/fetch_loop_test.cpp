@@ -85,7 +85,8 @@ TEST(FetchLoop, WholeGridInOrderWithIndexLinesAndPauses) {
   std::vector<std::string> convert = {"gif2png", "-O", "-d",
                                       std::string("maps/") + kFirst + ".gif"};
   EXPECT_EQ(r.world.runs[1], convert);
-  EXPECT_EQ(r.world.runs[0][6], std::string("maps/") + kFirst + ".gif");
+  EXPECT_EQ(testing::output_of(r.world.runs[0]),
+            std::string("maps/") + kFirst + ".gif");
 }
 
 TEST(FetchLoop, PoliteRunNeverSleeps) {

@@ -30,7 +30,7 @@ def scrape_line(name, lon):
 
 
 def wget(output, address, *extra):
-    return ("wget", ["-nd", "-t", "7", "-q", "-O", output, *extra, address])
+    return ("wget", ["-nd", "-t", "7", "-T", "60", "-q", "-O", output, *extra, address])
 
 
 def gif2png(name):
