@@ -33,7 +33,11 @@ std::vector<std::string> wget_prefix(const RunRequest& request,
 
 std::vector<std::string> conversion_command(const std::string& maps_dir,
                                             const std::string& tile_name) {
-  return {"gif2png", "-O", "-d", gif_path(maps_dir, tile_name)};
+  // The path is gif2png's last word: one that begins with "-" (-md -maps)
+  // would be read as its options.  "./" in front names the same file.
+  std::string gif = gif_path(maps_dir, tile_name);
+  if (gif.starts_with('-')) gif.insert(0, "./");
+  return {"gif2png", "-O", "-d", std::move(gif)};
 }
 
 std::string gif_path(const std::string& maps_dir,

@@ -18,7 +18,8 @@ namespace tilegrab {
 std::vector<std::string> wget_prefix(const RunRequest& request,
                                      const std::string& output_path);
 
-// "gif2png", "-O", "-d" and the tile's GIF.
+// "gif2png", "-O", "-d" and the tile's GIF, behind "./" where its path
+// would begin with "-".
 std::vector<std::string> conversion_command(const std::string& maps_dir,
                                             const std::string& tile_name);
 

@@ -45,6 +45,29 @@ TEST(ConversionCommand, GifInTheMapsDirectory) {
   EXPECT_EQ(png_path("my maps/", "t"), "my maps/t.png");
 }
 
+// The GIF's path is the converter's last word; one that begins with "-"
+// would be read as options.
+TEST(ConversionCommand, PathNeverReadAsAnOption) {
+  const struct {
+    const char* maps_dir;
+    const char* gif;
+  } cases[] = {
+      {"-maps/", "./-maps/t.gif"},
+      {"-/", "./-/t.gif"},
+      {"--/", "./--/t.gif"},
+      {"maps/-x/", "maps/-x/t.gif"},
+      {"/tmp/-maps/", "/tmp/-maps/t.gif"},
+      {"./-maps/", "./-maps/t.gif"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(conversion_command(c.maps_dir, "t"),
+              (Words{"gif2png", "-O", "-d", c.gif}))
+        << c.maps_dir;
+    // Everything else names the files as the user wrote the directory.
+    EXPECT_EQ(png_path(c.maps_dir, "t"), std::string(c.maps_dir) + "t.png");
+  }
+}
+
 TEST(SplitWords, BlanksSeparate) {
   EXPECT_EQ(split_words(""), Words{});
   EXPECT_EQ(split_words("   "), Words{});
