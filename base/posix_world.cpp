@@ -123,12 +123,20 @@ PosixWorld::PosixWorld() {
   signal(SIGCHLD, SIG_DFL);
   catch_signal(SIGINT, &old_int_);
   catch_signal(SIGTERM, &old_term_);
+  // A file size limit (ulimit -f) would kill the run without a word at the
+  // write that crosses it; ignored, that write fails with EFBIG and is
+  // reported as a full disk is.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, &old_xfsz_);
 }
 
 PosixWorld::~PosixWorld() {
   flush();
   sigaction(SIGINT, &old_int_, nullptr);
   sigaction(SIGTERM, &old_term_, nullptr);
+  sigaction(SIGXFSZ, &old_xfsz_, nullptr);
 }
 
 void PosixWorld::print(std::string_view text) {
@@ -157,7 +165,7 @@ CommandStatus PosixWorld::run_program(const std::vector<std::string>& argv) {
     args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   pid_t pid = 0;
-  int rc = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
+  int rc = spawn(pid, args.data());
   if (rc != 0) {
     if (is_exec_failure(rc)) return {CommandStatus::kNotFound, kExecFailed};
     return {CommandStatus::kCouldNotStart, -1};
@@ -174,6 +182,25 @@ CommandStatus PosixWorld::run_program(const std::vector<std::string>& argv) {
   end_if_interrupted();
   if (waited < 0) return {CommandStatus::kFinished, -1};
   return judge(wait_status);
+}
+
+int PosixWorld::spawn(pid_t& pid, char* const* argv) {
+  // The programs get SIGXFSZ as tilegrab was given it, not ignored as
+  // tilegrab ignores it for itself; a spawned program inherits ignored
+  // signals.  (Caught signals are reset by the exec anyway.)
+  posix_spawnattr_t attributes;
+  int rc = posix_spawnattr_init(&attributes);
+  if (rc != 0) return rc;
+  sigset_t restore;
+  sigemptyset(&restore);
+  if (old_xfsz_.sa_handler != SIG_IGN) sigaddset(&restore, SIGXFSZ);
+  rc = posix_spawnattr_setsigdefault(&attributes, &restore);
+  if (rc == 0)
+    rc = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  if (rc == 0)
+    rc = posix_spawnp(&pid, argv[0], nullptr, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
+  return rc;
 }
 
 void PosixWorld::sleep_seconds(unsigned seconds) {

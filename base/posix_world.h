@@ -10,7 +10,9 @@ namespace tilegrab {
 // SIGINT and SIGTERM end the run at once: a program being waited for is
 // ended first (SIGTERM; a second signal sends SIGKILL), the pause is cut
 // short, and the run ends with 128 + the signal number.  Signals that were
-// ignored when tilegrab started stay ignored.
+// ignored when tilegrab started stay ignored.  SIGXFSZ is ignored while
+// the world exists, so that a file size limit fails a write instead of
+// ending the run; the programs it starts get it back.
 class PosixWorld : public World {
  public:
   PosixWorld();
@@ -32,9 +34,13 @@ class PosixWorld : public World {
  private:
   // Ends the run when SIGINT or SIGTERM has arrived.
   void end_if_interrupted();
+  // posix_spawnp with the signals the programs should have back; its
+  // error number, 0 when started.
+  int spawn(pid_t& pid, char* const* argv);
 
   struct sigaction old_int_;
   struct sigaction old_term_;
+  struct sigaction old_xfsz_;
 };
 
 }  // namespace tilegrab

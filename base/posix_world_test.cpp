@@ -123,6 +123,42 @@ TEST(PosixWorld, ShortWriteLeavesNoPartOfALine) {
   EXPECT_EQ(world.read_prefix(dir / "index", 100), "one\r\nthree\r\n");
 }
 
+// A file size limit (ulimit -f) makes the write that crosses it fail as a
+// full disk would, rather than killing tilegrab without a word.  In a
+// child process: the limit cannot be raised again there.
+TEST(PosixWorldDeathTest, FileSizeLimitFailsTheWrite) {
+  Scratch dir;
+  std::string path = dir / "index";
+  EXPECT_EXIT(
+      {
+        signal(SIGXFSZ, SIG_DFL);
+        PosixWorld world;
+        std::unique_ptr<AppendFile> file = world.open_append(path);
+        // The file ends at the limit: not one more byte fits.
+        struct rlimit small {};
+        small.rlim_cur = small.rlim_max = 5;
+        bool first = file && file->append("one\r\n");
+        bool refused =
+            setrlimit(RLIMIT_FSIZE, &small) == 0 && !file->append("two\r\n");
+        std::_Exit(first && refused && world.read_prefix(path, 100) == "one\r\n"
+                       ? 0
+                       : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// What tilegrab ignores for itself, its programs get as they would from a
+// shell.
+TEST(PosixWorld, ProgramsGetTheFileSizeSignalBack) {
+  void (*old_xfsz)(int) = signal(SIGXFSZ, SIG_DFL);
+  {
+    PosixWorld world;
+    EXPECT_EQ(world.run_program({"sh", "-c", "kill -XFSZ $$"}).status,
+              128 + SIGXFSZ);
+  }
+  signal(SIGXFSZ, old_xfsz);
+}
+
 TEST(PosixWorld, DirectoryModeFollowsTheUmask) {
   Scratch dir;
   PosixWorld world;

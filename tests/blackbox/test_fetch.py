@@ -149,6 +149,24 @@ class FailedTiles(unittest.TestCase):
             for name, _ in DIRECT_TILES)
         self.assertEqual(after_announcement(out), lines + failcount(2))
 
+    def test_file_size_limit(self):
+        # maps.txt has reached the limit (ulimit -f): the writes fail as on
+        # a full disk, and tilegrab is not killed for them.
+        run = Run(self)
+        os.mkdir(run.path("maps"))
+        earlier = b"x" * 4094 + b"\r\n"
+        with open(run.path("maps", "maps.txt"), "wb") as f:
+            f.write(earlier)
+        run.file_size_limit = len(earlier)
+        out, status = run.run("direct", GRID)
+        self.assertEqual(status, 127, out)
+        lines = b"".join(
+            b"*** Can't write the line of %s.png to maps/maps.txt; check the "
+            b"free space and permissions there.\n" % name.encode()
+            for name, _ in DIRECT_TILES)
+        self.assertEqual(after_announcement(out), lines + failcount(2))
+        self.assertEqual(run.index(), earlier)
+
 
 class MapIndexFile(unittest.TestCase):
     def test_maps_directory_created_under_the_umask(self):
