@@ -70,6 +70,9 @@ int run(int argc, const char* const* argv, const Edition& edition,
                                            plan.lat_overlap_divider,
                                            plan.lon_overlap_divider));
 
+  // Planning fetches nothing; a stop asked for during it is acted on here,
+  // before the map index is even opened.
+  end_if_stopped(world);
   std::unique_ptr<MapIndex> index = MapIndex::open(request.maps_dir, world);
   world.print(edition.scale_report(plan.snapped_scale, plan.actual_scale));
   world.print(announcement(count));
@@ -78,6 +81,7 @@ int run(int argc, const char* const* argv, const Edition& edition,
       edition.make_image_source({request, plan, world});
   int failures = fetch_tiles({request, plan, edition.cant_execute_wget},
                              *source, *index, world);
+  end_if_stopped(world);
   world.print(text_format("\nFailcount: %i\n", failures));
   index->close();
   return failures == 0 ? 0 : 127;

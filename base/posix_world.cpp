@@ -145,14 +145,9 @@ void PosixWorld::print(std::string_view text) {
 
 void PosixWorld::flush() { std::fflush(stdout); }
 
-void PosixWorld::end_if_interrupted() {
-  int signal_number = g_signal;
-  if (signal_number == 0) return;
-  print(signal_number == SIGINT ? "\n*** Interrupted.\n"
-                                : "\n*** Terminated.\n");
-  flush();
-  end_run(128 + signal_number);
-}
+int PosixWorld::stop_requested() { return g_signal; }
+
+void PosixWorld::end_if_interrupted() { end_if_stopped(*this); }
 
 CommandStatus PosixWorld::run_program(const std::vector<std::string>& argv) {
   end_if_interrupted();

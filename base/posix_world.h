@@ -24,6 +24,7 @@ class PosixWorld : public World {
   void flush() override;
   CommandStatus run_program(const std::vector<std::string>& argv) override;
   void sleep_seconds(unsigned seconds) override;
+  int stop_requested() override;
   std::unique_ptr<AppendFile> open_append(const std::string& path) override;
   bool make_directory(const std::string& path) override;
   std::optional<std::string> read_prefix(const std::string& path,

@@ -1,6 +1,6 @@
 // The one seam between tilegrab and the world: standard output, starting
-// programs, the file system and sleeping.  The real implementation is
-// PosixWorld; tests substitute their own.
+// programs, the file system, sleeping and the user's request to stop.
+// The real implementation is PosixWorld; tests substitute their own.
 #pragma once
 
 #include <cstddef>
@@ -46,6 +46,12 @@ class World {
   virtual CommandStatus run_program(const std::vector<std::string>& argv) = 0;
 
   virtual void sleep_seconds(unsigned seconds) = 0;
+
+  // The signal by which the user asked the run to stop (SIGINT, SIGTERM),
+  // or 0.  Starting a program and the pause end the run by themselves
+  // once it is set; every other long stretch of work looks at it through
+  // end_if_stopped() between its steps.
+  virtual int stop_requested() = 0;
 
   // File system.
   // Opens (creating when missing) a file for appending; nullptr on failure.

@@ -39,6 +39,8 @@ class TileSteps {
         world_(world) {}
 
   void run(double lat, double lon) {
+    // Between tiles is where a walk may end at any moment.
+    end_if_stopped(world_);
     Tile tile{
         lat, lon,
         tile_name(job_.request.tile_prefix, job_.plan.actual_scale, lat, lon)};

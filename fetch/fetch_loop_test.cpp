@@ -1,5 +1,7 @@
 #include "fetch/fetch_loop.h"
 
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -208,6 +210,24 @@ TEST(FetchLoop, IndexWriteFailureCountsTheTile) {
                        ".png to maps/maps.txt; check the free space and "
                        "permissions there.\n";
   EXPECT_EQ(r.world.out.substr(0, failed.size()), failed);
+}
+
+// A stop asked for during a tile (SIGINT, SIGTERM) ends the walk before
+// the next tile; the lines written so far stay whole.
+TEST(FetchLoop, StopAskedForEndsTheWalkBetweenTiles) {
+  LoopRun r;
+  testing::install_tools(r.world, {});
+  auto convert = r.world.on_run;
+  r.world.on_run = [&r, convert](const std::vector<std::string>& argv) {
+    if (argv[0] == "gif2png") r.world.stop_signal = SIGINT;
+    return convert(argv);
+  };
+  EXPECT_EQ(r.run(), 130);
+  EXPECT_EQ(r.world.out, "\n*** Interrupted.\n");
+  EXPECT_EQ(r.index_file(), direct_line(kFirst, "1.000000"));
+  std::vector<std::string> expected = {"source:open", "run:wget", "run:gif2png",
+                                       "sleep:1", "print:\n*** Interrupted.\n"};
+  EXPECT_EQ(r.world.events, expected);
 }
 
 TEST(FetchLoop, GridWithoutTilesStillOpensAndClosesTheSource) {

@@ -21,6 +21,7 @@ class FakeWorld : public World {
   std::set<std::string> directories;           // existing directories
   std::set<std::string> unwritable;            // appends to these fail
   unsigned slept = 0;
+  int stop_signal = 0;  // what stop_requested() answers
 
   // Answers a started program; may change `files`.  Default: success.
   std::function<CommandStatus(const std::vector<std::string>&)> on_run;
@@ -39,6 +40,8 @@ class FakeWorld : public World {
     slept += seconds;
     events.push_back("sleep:" + std::to_string(seconds));
   }
+
+  int stop_requested() override { return stop_signal; }
 
   std::unique_ptr<AppendFile> open_append(const std::string& path) override {
     std::string dir = parent_of(path);
