@@ -81,36 +81,44 @@ CommandStatus judge(int wait_status) {
   return {CommandStatus::kFinished, -1};
 }
 
+int open_for_appending(const std::string& path) {
+  return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+}
+
+// Opened anew by its path for every append: a file held open would keep
+// taking lines after its directory was removed (and perhaps made again),
+// and the run would report them written to a file no longer there.
 class PosixAppendFile : public AppendFile {
  public:
-  explicit PosixAppendFile(int fd) : fd_(fd) {}
-  ~PosixAppendFile() override { ::close(fd_); }
-  PosixAppendFile(const PosixAppendFile&) = delete;
-  PosixAppendFile& operator=(const PosixAppendFile&) = delete;
+  explicit PosixAppendFile(std::string path) : path_(std::move(path)) {}
 
   // Exactly one write, so that the file never holds part of a line; a
   // short write is as much a failure as none.
   bool append(std::string_view bytes) override {
+    int fd = open_for_appending(path_);
+    if (fd < 0) return false;
     ssize_t n;
     do {
-      n = ::write(fd_, bytes.data(), bytes.size());
+      n = ::write(fd, bytes.data(), bytes.size());
     } while (n < 0 && errno == EINTR);
-    if (n >= 0 && static_cast<std::size_t>(n) == bytes.size()) return true;
-    if (n > 0) take_back(n);
-    return false;
+    bool whole = n >= 0 && static_cast<std::size_t>(n) == bytes.size();
+    if (!whole && n > 0) take_back(fd, n);
+    // The write is done; close can only report what it already told.
+    ::close(fd);
+    return whole;
   }
 
  private:
   // A short write (a full disk, a file size limit) left the first part of
   // a line at the end; cut it off again, or the next line would be glued
   // to it.  False where that fails: there is nothing better to do then.
-  bool take_back(ssize_t written) {
-    off_t end = ::lseek(fd_, 0, SEEK_CUR);
+  static bool take_back(int fd, ssize_t written) {
+    off_t end = ::lseek(fd, 0, SEEK_CUR);
     if (end < written) return false;
-    return ::ftruncate(fd_, end - written) == 0;
+    return ::ftruncate(fd, end - written) == 0;
   }
 
-  int fd_;
+  std::string path_;
 };
 
 }  // namespace
@@ -212,10 +220,11 @@ void PosixWorld::sleep_seconds(unsigned seconds) {
 }
 
 std::unique_ptr<AppendFile> PosixWorld::open_append(const std::string& path) {
-  int fd =
-      ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  // Opened once now, to create the file and to learn whether it can be.
+  int fd = open_for_appending(path);
   if (fd < 0) return nullptr;
-  return std::make_unique<PosixAppendFile>(fd);
+  ::close(fd);
+  return std::make_unique<PosixAppendFile>(path);
 }
 
 bool PosixWorld::make_directory(const std::string& path) {

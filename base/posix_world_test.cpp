@@ -98,6 +98,28 @@ TEST(PosixWorld, AppendsWholeLinesAndReportsAFullDevice) {
   EXPECT_EQ(world.read_prefix(dir / "", 10), std::nullopt);
 }
 
+// Each line reaches the file that the path names when the line is
+// written: a maps directory removed and made anew during a run gets the
+// lines that follow, and one that is gone fails them.
+TEST(PosixWorld, AppendsReachTheFileThePathNamesNow) {
+  Scratch dir;
+  PosixWorld world;
+  ASSERT_TRUE(world.make_directory(dir / "maps"));
+  std::string index = dir / "maps/maps.txt";
+  std::unique_ptr<AppendFile> file = world.open_append(index);
+  ASSERT_TRUE(file);
+  EXPECT_TRUE(file->append("one\r\n"));
+  std::string remake =
+      "rm -rf '" + dir / "maps" + "' && mkdir '" + dir / "maps" + "'";
+  ASSERT_EQ(std::system(remake.c_str()), 0);
+  EXPECT_TRUE(file->append("two\r\n"));
+  EXPECT_EQ(world.read_prefix(index, 100), "two\r\n");
+  std::string remove = "rm -rf '" + dir / "maps" + "'";
+  ASSERT_EQ(std::system(remove.c_str()), 0);
+  EXPECT_FALSE(file->append("three\r\n"));
+  EXPECT_FALSE(world.is_file(index));
+}
+
 TEST(PosixWorld, ShortWriteLeavesNoPartOfALine) {
   Scratch dir;
   PosixWorld world;

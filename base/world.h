@@ -25,11 +25,13 @@ struct CommandStatus {
   bool succeeded() const { return outcome == kFinished && status == 0; }
 };
 
-// A file opened for appending.  Every append reaches the file in one write.
+// A file appended to by its path.  Every append reaches the file that the
+// path names at that moment (created when missing), in one write.
 class AppendFile {
  public:
   virtual ~AppendFile() = default;
-  // Returns false when the bytes could not all be written.
+  // Returns false when the bytes could not all be written, the file's
+  // directory gone included.
   virtual bool append(std::string_view bytes) = 0;
 };
 
@@ -54,7 +56,8 @@ class World {
   virtual int stop_requested() = 0;
 
   // File system.
-  // Opens (creating when missing) a file for appending; nullptr on failure.
+  // Opens (creating when missing) a file for appending; nullptr when it
+  // cannot be.
   virtual std::unique_ptr<AppendFile> open_append(const std::string& path) = 0;
   // Creates one directory level with mode 0777 under the umask.
   virtual bool make_directory(const std::string& path) = 0;

@@ -87,8 +87,11 @@ class FakeWorld : public World {
    public:
     FakeAppendFile(FakeWorld& world, std::string path)
         : world_(world), path_(std::move(path)) {}
+    // By path, as the real one: a directory gone fails the append.
     bool append(std::string_view bytes) override {
       if (world_.unwritable.count(path_)) return false;
+      std::string dir = parent_of(path_);
+      if (!dir.empty() && world_.directories.count(dir) == 0) return false;
       world_.files[path_].append(bytes);
       return true;
     }

@@ -207,6 +207,15 @@ class MapIndexFile(unittest.TestCase):
         mode = stat.S_IMODE(os.stat(run.path("maps")).st_mode)
         self.assertEqual(mode, 0o700)
 
+    def test_maps_directory_made_anew_during_the_run(self):
+        # The second tile's line goes to the maps.txt that is there when it
+        # is written, not to the one removed with the old directory.
+        run = Run(self)
+        run.env["TG_WGET_RENEW"] = "0,1"
+        out, status = run.run("direct", GRID)
+        self.assertEqual(status, 0, out)
+        self.assertEqual(run.index(), direct_line(*DIRECT_TILES[1]))
+
     def test_two_runs_append(self):
         run = Run(self)
         for _ in range(2):
