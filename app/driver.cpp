@@ -8,6 +8,7 @@
 #include "base/text_format.h"
 #include "fetch/fetch_loop.h"
 #include "fetch/map_index.h"
+#include "fetch/maps_lock.h"
 #include "geo/scale.h"
 #include "geo/tile_grid.h"
 
@@ -74,6 +75,8 @@ int run(int argc, const char* const* argv, const Edition& edition,
   // before the map index is even opened.
   end_if_stopped(world);
   std::unique_ptr<MapIndex> index = MapIndex::open(request.maps_dir, world);
+  // The directory is there now; it is this run's until the run ends.
+  std::unique_ptr<HeldLock> lock = hold_maps_directory(request.maps_dir, world);
   world.print(edition.scale_report(plan.snapped_scale, plan.actual_scale));
   world.print(announcement(count));
 

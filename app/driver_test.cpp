@@ -174,6 +174,29 @@ TEST(Driver, NothingFetchedEndsWithZero) {
   EXPECT_EQ(r.world.files.count("t/maps.txt"), 1u);
 }
 
+// A second run on a maps directory that another run holds is refused
+// before it fetches anything; what it printed so far is what it would
+// print anyway.
+TEST(Driver, MapsDirectoryInUseIsRefused) {
+  for (const Edition* e : {&direct_edition(), &scrape_edition()}) {
+    Outcome r;
+    r.world.directories.insert("maps");
+    r.world.locked_elsewhere.insert("maps/.tilegrab.lock");
+    run(r, *e,
+        {"-f", "Dd", "-sla", "47", "-ela", "48", "-slo", "8", "-elo", "9"});
+    EXPECT_EQ(r.status, 16) << e->name;
+    EXPECT_EQ(r.out,
+              "Coordinate format set to DD.dddd\n"
+              "Downloading in directory: maps/  maps which cover area "
+              "between borders:\n"
+              "  Start Latitude=47.000,  Start Longitude=8.000 End "
+              "Latitude=48.000 End Longitude=9.000    ");
+    EXPECT_TRUE(r.world.err.starts_with("tilegrab: maps/ is in use"))
+        << r.world.err;
+    EXPECT_TRUE(r.world.runs.empty()) << e->name;
+  }
+}
+
 // A stop asked for (SIGINT, SIGTERM) while the run plans ends it before
 // the map index is opened, also where nothing is to be fetched, which no
 // program or pause would notice.

@@ -3,12 +3,14 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "base/run_end.h"
 
@@ -121,6 +123,19 @@ class PosixAppendFile : public AppendFile {
   std::string path_;
 };
 
+// flock belongs to the open file: the system drops it when the last
+// descriptor closes, so also when the process dies.
+class PosixHeldLock : public HeldLock {
+ public:
+  explicit PosixHeldLock(int fd) : fd_(fd) {}
+  ~PosixHeldLock() override { ::close(fd_); }
+  PosixHeldLock(const PosixHeldLock&) = delete;
+  PosixHeldLock& operator=(const PosixHeldLock&) = delete;
+
+ private:
+  int fd_;
+};
+
 }  // namespace
 
 PosixWorld::PosixWorld() {
@@ -152,6 +167,12 @@ void PosixWorld::print(std::string_view text) {
 }
 
 void PosixWorld::flush() { std::fflush(stdout); }
+
+void PosixWorld::print_error(std::string_view text) {
+  flush();
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
 
 int PosixWorld::stop_requested() { return g_signal; }
 
@@ -261,6 +282,21 @@ void PosixWorld::remove_file(const std::string& path) {
 bool PosixWorld::is_file(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+FileLock PosixWorld::lock_file(const std::string& path) {
+  // Close-on-exec: a program that outlived a killed run must not keep its
+  // lock.  Non-blocking: something other than a file there (a FIFO) must
+  // not hold the run up.
+  int fd = ::open(path.c_str(),
+                  O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  if (fd < 0) return {FileLock::kFailed, nullptr, std::strerror(errno)};
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+    return {FileLock::kHeld, std::make_unique<PosixHeldLock>(fd), ""};
+  int error = errno;
+  ::close(fd);
+  if (error == EWOULDBLOCK) return {FileLock::kTaken, nullptr, ""};
+  return {FileLock::kFailed, nullptr, std::strerror(error)};
 }
 
 }  // namespace tilegrab

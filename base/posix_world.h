@@ -22,6 +22,7 @@ class PosixWorld : public World {
 
   void print(std::string_view text) override;
   void flush() override;
+  void print_error(std::string_view text) override;
   CommandStatus run_program(const std::vector<std::string>& argv) override;
   void sleep_seconds(unsigned seconds) override;
   int stop_requested() override;
@@ -31,6 +32,7 @@ class PosixWorld : public World {
                                          std::size_t limit) override;
   void remove_file(const std::string& path) override;
   bool is_file(const std::string& path) override;
+  FileLock lock_file(const std::string& path) override;
 
  private:
   // Ends the run when SIGINT or SIGTERM has arrived.

@@ -181,6 +181,25 @@ TEST(PosixWorld, ProgramsGetTheFileSizeSignalBack) {
   signal(SIGXFSZ, old_xfsz);
 }
 
+TEST(PosixWorld, LockHeldByOneHolderAtATime) {
+  Scratch dir;
+  PosixWorld world;
+  std::string path = dir / "lock";
+  {
+    FileLock first = world.lock_file(path);
+    ASSERT_EQ(first.result, FileLock::kHeld);
+    EXPECT_TRUE(first.lock);
+    EXPECT_TRUE(world.is_file(path));
+    // Another open of the file is another holder, as another process is.
+    EXPECT_EQ(world.lock_file(path).result, FileLock::kTaken);
+  }
+  EXPECT_EQ(world.lock_file(path).result, FileLock::kHeld);
+  FileLock on_directory = world.lock_file(dir / "");
+  EXPECT_EQ(on_directory.result, FileLock::kFailed);
+  EXPECT_EQ(on_directory.reason, "Is a directory");
+  EXPECT_EQ(world.lock_file(dir / "missing/lock").result, FileLock::kFailed);
+}
+
 TEST(PosixWorld, DirectoryModeFollowsTheUmask) {
   Scratch dir;
   PosixWorld world;

@@ -35,6 +35,25 @@ class AppendFile {
   virtual bool append(std::string_view bytes) = 0;
 };
 
+// An exclusive lock on a file, held until this object goes, or with the
+// process, whichever is first: a run that is killed leaves no lock behind.
+class HeldLock {
+ public:
+  virtual ~HeldLock() = default;
+};
+
+// What an attempt to lock a file gave.
+struct FileLock {
+  enum Result {
+    kHeld,    // `lock` holds it
+    kTaken,   // another process holds it
+    kFailed,  // it could not be locked at all; `reason` says why
+  };
+  Result result = kFailed;
+  std::unique_ptr<HeldLock> lock;
+  std::string reason;
+};
+
 class World {
  public:
   virtual ~World() = default;
@@ -42,6 +61,9 @@ class World {
   // Standard output.
   virtual void print(std::string_view text) = 0;
   virtual void flush() = 0;
+  // Standard error, for what goes beyond the reports on standard output;
+  // standard output is flushed first, so that the two keep their order.
+  virtual void print_error(std::string_view text) = 0;
 
   // Starts argv[0], found on PATH, with exactly these arguments and waits
   // for it.  Standard output is flushed first.
@@ -68,6 +90,9 @@ class World {
   virtual void remove_file(const std::string& path) = 0;
   // True when a regular file exists at `path`.
   virtual bool is_file(const std::string& path) = 0;
+  // Locks the file at `path` (created when missing) for this process
+  // alone, without waiting for another holder.
+  virtual FileLock lock_file(const std::string& path) = 0;
 };
 
 }  // namespace tilegrab

@@ -15,19 +15,23 @@ namespace tilegrab::testing {
 class FakeWorld : public World {
  public:
   std::string out;                             // everything printed
+  std::string err;                             // all on standard error
   std::vector<std::vector<std::string>> runs;  // every argv started
   std::vector<std::string> events;             // "run:<argv0>", "sleep:1", ...
   std::map<std::string, std::string> files;    // path -> contents
   std::set<std::string> directories;           // existing directories
   std::set<std::string> unwritable;            // appends to these fail
   unsigned slept = 0;
-  int stop_signal = 0;  // what stop_requested() answers
+  int stop_signal = 0;                     // what stop_requested() answers
+  std::set<std::string> locked_elsewhere;  // another process holds these
+  std::set<std::string> held;              // the locks this run holds
 
   // Answers a started program; may change `files`.  Default: success.
   std::function<CommandStatus(const std::vector<std::string>&)> on_run;
 
   void print(std::string_view text) override { out.append(text); }
   void flush() override {}
+  void print_error(std::string_view text) override { err.append(text); }
 
   CommandStatus run_program(const std::vector<std::string>& argv) override {
     runs.push_back(argv);
@@ -74,6 +78,21 @@ class FakeWorld : public World {
     return files.count(path) != 0;
   }
 
+  // The file is made as the real one is; a directory of that name, or
+  // none to make it in, fails the lock.
+  FileLock lock_file(const std::string& path) override {
+    std::string dir = parent_of(path);
+    if (directories.count(path) != 0)
+      return {FileLock::kFailed, nullptr, "Is a directory"};
+    if (!dir.empty() && directories.count(dir) == 0)
+      return {FileLock::kFailed, nullptr, "No such file or directory"};
+    files[path];
+    if (locked_elsewhere.count(path) != 0 || held.count(path) != 0)
+      return {FileLock::kTaken, nullptr, ""};
+    held.insert(path);
+    return {FileLock::kHeld, std::make_unique<FakeHeldLock>(held, path), ""};
+  }
+
   // "a/b/c" -> "a/b"; "c" -> "".
   static std::string parent_of(const std::string& path) {
     auto slash = path.find_last_of('/');
@@ -83,6 +102,19 @@ class FakeWorld : public World {
   }
 
  private:
+  class FakeHeldLock : public HeldLock {
+   public:
+    FakeHeldLock(std::set<std::string>& held, std::string path)
+        : held_(held), path_(std::move(path)) {}
+    ~FakeHeldLock() override { held_.erase(path_); }
+    FakeHeldLock(const FakeHeldLock&) = delete;
+    FakeHeldLock& operator=(const FakeHeldLock&) = delete;
+
+   private:
+    std::set<std::string>& held_;
+    std::string path_;
+  };
+
   class FakeAppendFile : public AppendFile {
    public:
     FakeAppendFile(FakeWorld& world, std::string path)

@@ -67,10 +67,10 @@ class Run:
     def path(self, *names):
         return os.path.join(self.cwd, *names)
 
-    def start(self, edition, args):
+    def start(self, edition, args, stderr=None):
         return subprocess.Popen(program(edition) + list(args), cwd=self.cwd,
                                 env=self.env, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.PIPE,
+                                stdout=subprocess.PIPE, stderr=stderr,
                                 preexec_fn=lambda: _known_start(
                                     self.file_size_limit))
 

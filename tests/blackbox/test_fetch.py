@@ -12,6 +12,8 @@ GRID = ["-f", "Dd", "-sla", "47", "-ela", "47.5", "-slo", "1", "-elo", "1.5",
 SIGNATURE = '"http://img.test/cs/'
 PAGE = b'<html><img src="http://img.test/cs/tile?a=1&b=2_W500H300.gif"></html>'
 IMAGE = "http://img.test/cs/tile?a=1&b=2_W900H900.gif"
+# Held by each run for its length, and left in place.
+LOCK = ".tilegrab.lock"
 
 DIRECT_TILES = [("m198-47.0000-1.0000", "1.000000"),
                 ("m198-47.0000-1.8615", "1.861531")]
@@ -59,7 +61,7 @@ class WholeGrid(unittest.TestCase):
         self.assertEqual(run.index(), b"".join(
             direct_line(*tile) for tile in DIRECT_TILES))
         self.assertEqual(sorted(os.listdir(run.path("maps"))), sorted(
-            ["maps.txt"] + [name + ".png" for name, _ in DIRECT_TILES]))
+            ["maps.txt", LOCK] + [name + ".png" for name, _ in DIRECT_TILES]))
 
     def test_scrape_edition(self):
         run = Run(self)
@@ -80,7 +82,7 @@ class WholeGrid(unittest.TestCase):
             scrape_line(*tile) for tile in SCRAPE_TILES))
         # The temporary page is gone.
         self.assertEqual(sorted(os.listdir(run.path("maps"))), sorted(
-            ["maps.txt"] + [name + ".png" for name, _ in SCRAPE_TILES]))
+            ["maps.txt", LOCK] + [name + ".png" for name, _ in SCRAPE_TILES]))
 
 
 class FailedTiles(unittest.TestCase):

@@ -34,6 +34,8 @@ PAGE_HOST = os.environ.get("TILEGRAB_PAGE_HOST", "maps.example.com")
 IMAGE_HOST = os.environ.get("TILEGRAB_IMAGE_HOST", "img.example.com")
 
 DOWNLOAD_PROBLEM = harness.DOWNLOAD_PROBLEM.decode()
+# The file each run locks in the maps directory, left in place.
+LOCK = ".tilegrab.lock"
 
 
 def expected_output(edition, maps_dir, borders, scale, announced, tiles_output, failcount):

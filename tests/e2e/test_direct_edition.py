@@ -36,7 +36,7 @@ class DirectEditionTest(unittest.TestCase):
         self.assertEqual(run.stdout, support.expected_output(
             edition, printed_dir or run.maps_dir, borders, SCALE, announced, "", 0))
         names = [grid.tile_name(edition, SCALE, lat, lon) for lat, lon in tiles]
-        self.assertEqual(run.files(), sorted([n + ".png" for n in names] + ["maps.txt"]))
+        self.assertEqual(run.files(), sorted([n + ".png" for n in names] + ["maps.txt", support.LOCK]))
         self.assertEqual(run.read("maps.txt").decode("ascii"),
                          "".join(grid.index_line(edition, SCALE, lat, lon) for lat, lon in tiles))
         for name in names:

@@ -75,7 +75,7 @@ class FailingServiceTest(unittest.TestCase):
                     "".join(message(run.maps_dir, name) for name in names), 2))
                 self.assertEqual(run.read("maps.txt"), b"")
                 # What wget leaves of a failed download may stay, and no more.
-                allowed = {"maps.txt"} | {name + ".gif" for name in names}
+                allowed = {"maps.txt", support.LOCK} | {name + ".gif" for name in names}
                 self.assertLessEqual(set(run.files()), allowed)
                 if message is no_png:
                     # gif2png keeps what it could not convert.
