@@ -9,7 +9,8 @@ BUILD_PACKAGES = cmake ninja-build g++ clang make libgtest-dev googletest \
                  libgif-dev libpng-dev python3 wget
 ENSURE = sh scripts/ensure-packages
 
-.PHONY: all deps build test test-native test-sanitize test-clang lint demo bench clean
+.PHONY: all deps build test test-native test-sanitize test-clang lint demo bench clean \
+        fuzz fuzz-smoke fuzz-build
 
 all: build
 
@@ -21,8 +22,9 @@ build: deps
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Every test: the native build, the same under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and a clang build.
-test: test-native test-sanitize test-clang
+# UndefinedBehaviorSanitizer, a clang build, and a short run of each fuzz
+# target over its seeds.
+test: test-native test-sanitize test-clang fuzz-smoke
 
 test-native: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -49,9 +51,31 @@ TIDY_FILES = $(filter-out tests/layers/upward_include.cpp,$(filter %.cpp,$(CXX_F
 lint: deps
 	@$(ENSURE) $(LINT_PACKAGES)
 	clang-format --dry-run -Werror $(CXX_FILES)
-	cmake -S . -B $(BUILD)-lint -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	cmake -S . -B $(BUILD)-lint -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+	  -DTILEGRAB_FUZZ=ON >/dev/null
 	printf '%s\n' $(TIDY_FILES) | \
 	  xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD)-lint --quiet
+
+# The libFuzzer targets (cmake/fuzz.cmake), in a clang tree of their own
+# with AddressSanitizer and UndefinedBehaviorSanitizer.  `make fuzz` runs
+# each for FUZZ_SECONDS; `make fuzz-smoke` each for a few seconds.
+FUZZ_BUILD    ?= $(BUILD)-fuzz
+FUZZ_SECONDS  ?= 60
+FUZZ_PACKAGES = clang libclang-rt-14-dev
+
+fuzz-build: deps
+	@$(ENSURE) $(FUZZ_PACKAGES)
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+	  -DTILEGRAB_WERROR=ON -DTILEGRAB_FUZZ=ON -DTILEGRAB_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+
+fuzz-smoke: fuzz-build
+	ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j $(JOBS) -L fuzz
+
+fuzz: fuzz-build
+	@for target in $(FUZZ_BUILD)/fuzz/*.target; do \
+	  sh scripts/fuzz "$$target" $(FUZZ_SECONDS) || exit 1; \
+	done
 
 demo: build
 	BUILD=$(BUILD) sh scripts/demo
@@ -64,7 +88,7 @@ bench: deps
 	$(BUILD)/bench/file_count_bench
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-clang $(BUILD)-lint
+	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-clang $(BUILD)-lint $(BUILD)-fuzz
 
 # Each edition on its own platform: the direct edition for i386 Linux, the
 # scrape edition for 32-bit ARM Linux (armhf), built with Debian's cross
