@@ -139,10 +139,9 @@ class FailedTiles(unittest.TestCase):
         run.env["TG_GIF2PNG_WRITE"] = "0"
         self.check(run, self.no_png(0), [1])
 
-    def test_index_cannot_be_written(self):
-        run = Run(self)
-        os.mkdir(run.path("maps"))
-        os.symlink("/dev/full", run.path("maps", "maps.txt"))
+    def check_lines_refused(self, run):
+        """Both tiles are fetched and converted, and neither line can be
+        written: each is reported and counted."""
         out, status = run.run("direct", GRID)
         self.assertEqual(status, 127, out)
         lines = b"".join(
@@ -150,6 +149,12 @@ class FailedTiles(unittest.TestCase):
             b"free space and permissions there.\n" % name.encode()
             for name, _ in DIRECT_TILES)
         self.assertEqual(after_announcement(out), lines + failcount(2))
+
+    def test_index_cannot_be_written(self):
+        run = Run(self)
+        os.mkdir(run.path("maps"))
+        os.symlink("/dev/full", run.path("maps", "maps.txt"))
+        self.check_lines_refused(run)
 
     def test_file_size_limit(self):
         # maps.txt has reached the limit (ulimit -f): the writes fail as on
@@ -160,13 +165,7 @@ class FailedTiles(unittest.TestCase):
         with open(run.path("maps", "maps.txt"), "wb") as f:
             f.write(earlier)
         run.file_size_limit = len(earlier)
-        out, status = run.run("direct", GRID)
-        self.assertEqual(status, 127, out)
-        lines = b"".join(
-            b"*** Can't write the line of %s.png to maps/maps.txt; check the "
-            b"free space and permissions there.\n" % name.encode()
-            for name, _ in DIRECT_TILES)
-        self.assertEqual(after_announcement(out), lines + failcount(2))
+        self.check_lines_refused(run)
         self.assertEqual(run.index(), earlier)
 
 
