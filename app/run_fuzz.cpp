@@ -386,6 +386,8 @@ bool read_request(const Edition& edition, RunRequest& request,
 }  // namespace
 }  // namespace tilegrab
 
+// The name libFuzzer calls.
+// NOLINTNEXTLINE(readability-identifier-naming)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   using namespace tilegrab;

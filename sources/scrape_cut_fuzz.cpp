@@ -103,6 +103,8 @@ void check_source(const std::string& page, const std::string& signature) {
 }  // namespace
 }  // namespace tilegrab
 
+// The name libFuzzer calls.
+// NOLINTNEXTLINE(readability-identifier-naming)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   using namespace tilegrab;
