@@ -9,6 +9,7 @@
 #include "base/text_format.h"
 #include "fetch/fetch_loop.h"
 #include "fetch/map_index.h"
+#include "fetch/maps_lock.h"
 #include "fetch/progress.h"
 #include "fetch/resume.h"
 #include "geo/scale.h"
@@ -47,8 +48,10 @@ void settle_scales(RunPlan& plan, const RunRequest& request,
 }
 
 void settle_tiles(RunPlan& plan, World& world) {
-  std::optional<std::vector<TileCentre>> tiles = plan_tiles(
-      plan.borders, plan.walk_steps, plan.snapped_scale, kMaxPlannedTiles);
+  // A long walk looks for a stop between its tiles.
+  std::optional<std::vector<TileCentre>> tiles =
+      plan_tiles(plan.borders, plan.walk_steps, plan.snapped_scale,
+                 kMaxPlannedTiles, [&world] { end_if_stopped(world); });
   if (!tiles) {
     world.print_error(text_format(
         "tilegrab: more than %zu tiles cover this area at scale %i; choose "
@@ -92,6 +95,8 @@ int list_run(const RunRequest& request, const RunPlan& plan,
 int fetch_run(const RunRequest& request, const RunPlan& plan, int count,
               const Edition& edition, World& world) {
   std::unique_ptr<MapIndex> index = MapIndex::open(request.maps_dir, world);
+  // The directory is there now; it is this run's until the run ends.
+  std::unique_ptr<HeldLock> lock = hold_maps_directory(request.maps_dir, world);
   std::optional<Resume> resume;
   if (request.resume) resume = Resume::read(request.maps_dir, world);
   world.print(edition.scale_report(plan.snapped_scale, plan.actual_scale));
@@ -105,6 +110,9 @@ int fetch_run(const RunRequest& request, const RunPlan& plan, int count,
   int failures = fetch_tiles({request, plan, edition.cant_execute_wget,
                               &progress, resume ? &*resume : nullptr},
                              *source, *index, world);
+  // A stop asked for after the last tile's pause still ends the run as
+  // one during the tiles does.
+  end_if_stopped(world);
   progress.finish();
   if (resume)
     world.print_error(text_format(
@@ -127,6 +135,9 @@ int run(int argc, const char* const* argv, const Edition& edition,
   plan.borders = report_coverage_area(request, world);
   settle_scales(plan, request, edition);
   settle_tiles(plan, world);
+  // Planning fetches nothing; a stop asked for during it is acted on here
+  // at the latest, before the maps directory is even made.
+  end_if_stopped(world);
   if (request.list_only) return list_run(request, plan, edition, world);
   return fetch_run(request, plan, announced_count(plan, request, edition),
                    edition, world);

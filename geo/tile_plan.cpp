@@ -11,11 +11,11 @@ struct TooManyTiles {};
 
 }  // namespace
 
-std::optional<std::vector<TileCentre>> plan_tiles(const Borders& borders,
-                                                  const GridSteps& steps,
-                                                  int snapped_scale,
-                                                  std::size_t limit) {
+std::optional<std::vector<TileCentre>> plan_tiles(
+    const Borders& borders, const GridSteps& steps, int snapped_scale,
+    std::size_t limit, const std::function<void()>& poll) {
   std::vector<TileCentre> tiles;
+  if (poll) poll();
   // Every row starts at the start longitude and hands it on when it lies
   // below the end; otherwise every row is empty, however many there are.
   if (!(borders.start_lon < borders.end_lon)) return tiles;
@@ -25,6 +25,7 @@ std::optional<std::vector<TileCentre>> plan_tiles(const Borders& borders,
     walk_grid(borders, steps, snapped_scale, [&](double lat, double lon) {
       if (tiles.size() == limit) throw TooManyTiles{};
       tiles.push_back({lat, lon});
+      if (poll && tiles.size() % kPlanPollTiles == 0) poll();
     });
   } catch (const TooManyTiles&) {
     return std::nullopt;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -15,12 +16,17 @@ namespace tilegrab {
 // eleven days, and hundreds of gigabytes of maps.
 inline constexpr std::size_t kMaxPlannedTiles = 1000000;
 
+// How often, in tiles, the planning walk calls its `poll`.
+inline constexpr std::size_t kPlanPollTiles = 4096;
+
 // The tile centres walk_grid hands on, in its order, when there are at
 // most `limit`; nullopt when there are more.  Bounded in time by `limit`:
-// rows that hold no tile are never walked one by one.
-std::optional<std::vector<TileCentre>> plan_tiles(const Borders& borders,
-                                                  const GridSteps& steps,
-                                                  int snapped_scale,
-                                                  std::size_t limit);
+// rows that hold no tile are never walked one by one.  `poll`, when given,
+// is called before the first tile and after every kPlanPollTiles tiles;
+// whatever it throws abandons the walk and reaches the caller (that is
+// how a run asked to stop ends while it plans).
+std::optional<std::vector<TileCentre>> plan_tiles(
+    const Borders& borders, const GridSteps& steps, int snapped_scale,
+    std::size_t limit, const std::function<void()>& poll = {});
 
 }  // namespace tilegrab
