@@ -82,16 +82,20 @@ void check_source(const std::string& page, const std::string& signature) {
       make_scrape_source({request, plan, world});
   Tile tile{47, 1, "m300-47.0000-1.0000"};
   source->source_open();
-  bool got = source->source_complete(tile);
+  std::string reason;
+  bool got = source->source_complete(tile, reason);
   source->source_close();
   ImageAddress cut = cut_image_address(
       std::string_view(page).substr(0, kPageLimit), signature);
   if (cut.result != ImageAddress::kFound) {
     check(!got && world.runs.empty(), "a fetch without an address");
     check(!world.out.empty(), "a failure without a message");
+    check(reason.starts_with("the map page holds no image address: no "),
+          "a failure without its reason");
     return;
   }
   check(got && world.runs.size() == 1, "one fetch for an address");
+  check(reason.empty(), "a reason for a fetch that went well");
   std::vector<std::string> expected =
       wget_prefix(request, gif_path(request.maps_dir, tile.name));
   expected.push_back("--");
