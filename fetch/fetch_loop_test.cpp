@@ -423,6 +423,37 @@ TEST(FetchLoop, StopAskedForEndsTheWalkBetweenTiles) {
   EXPECT_EQ(r.world.events, expected);
 }
 
+// A resumed run that passes over indexed tiles starts no program and
+// does not pause, so nothing else would notice a stop there: it ends the
+// walk before the first tile all the same, through the usual end.
+TEST(FetchLoop, StopAskedForWhileResumedTilesArePassedOver) {
+  const struct {
+    int signal;
+    int status;
+    const char* message;
+  } cases[] = {
+      {SIGINT, 130, "\n*** Interrupted.\n"},
+      {SIGTERM, 143, "\n*** Terminated.\n"},
+  };
+  const std::string both =
+      direct_line(kFirst, "1.000000") + direct_line(kSecond, "1.861531");
+  for (const auto& c : cases) {
+    LoopRun r;
+    r.world.files["maps/maps.txt"] = both;
+    r.world.files[std::string("maps/") + kFirst + ".png"];
+    r.world.files[std::string("maps/") + kSecond + ".png"];
+    testing::install_tools(r.world, {});
+    Resume resume(both);
+    r.world.stop_signal = c.signal;
+    EXPECT_EQ(r.run(nullptr, &resume), c.status);
+    EXPECT_EQ(resume.skipped(), 0);
+    std::vector<std::string> expected = {
+        "source:open", std::string("print:") + c.message, "source:close"};
+    EXPECT_EQ(r.world.events, expected);
+    EXPECT_EQ(r.index_file(), both);
+  }
+}
+
 TEST(FetchLoop, GridWithoutTilesStillOpensAndClosesTheSource) {
   LoopRun r(1000);
   testing::install_tools(r.world, {});
