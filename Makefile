@@ -42,8 +42,9 @@ test-clang: deps
 
 # The format check and clang-tidy (.clang-format, .clang-tidy) over every
 # C++ file git tracks, and the manual pages under mandoc's strictest
-# check (ctest runs that check in every tree too).  clang-tidy reads the compile commands of a clang
-# tree of its own; configuring it is enough.  The probe that must not
+# check (ctest runs that check in every tree too).  clang-tidy reads the
+# compile commands of a clang tree of its own, configured with the fuzz
+# targets so that they are checked too; configuring it is enough.  The probe that must not
 # compile (tests/layers) is left out.
 LINT_PACKAGES = clang-format clang-tidy
 CXX_FILES = $(shell git ls-files '*.cpp' '*.h')
@@ -52,7 +53,8 @@ TIDY_FILES = $(filter-out tests/layers/upward_include.cpp,$(filter %.cpp,$(CXX_F
 lint: deps
 	@$(ENSURE) $(LINT_PACKAGES)
 	clang-format --dry-run -Werror $(CXX_FILES)
-	cmake -S . -B $(BUILD)-lint -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	cmake -S . -B $(BUILD)-lint -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+	  -DTILEGRAB_FUZZ=ON >/dev/null
 	printf '%s\n' $(TIDY_FILES) | \
 	  xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD)-lint --quiet
 	sh scripts/lint-manpages man/*.1

@@ -12,6 +12,7 @@
 #include "base/text_format.h"
 #include "fetch/fetch_loop.h"
 #include "fetch/map_index.h"
+#include "fetch/maps_lock.h"
 #include "fetch/progress.h"
 #include "fetch/resume.h"
 
@@ -70,6 +71,8 @@ int list_run(const RunRequest& request, const std::vector<ScalePlan>& plans,
 int fetch_run(const RunRequest& request, const std::vector<ScalePlan>& plans,
               const Edition& edition, World& world) {
   std::unique_ptr<MapIndex> index = MapIndex::open(request.maps_dir, world);
+  // The directory is there now; it is this run's until the run ends.
+  std::unique_ptr<HeldLock> lock = hold_maps_directory(request.maps_dir, world);
   std::optional<Resume> resume;
   if (request.resume) resume = Resume::read(request.maps_dir, world);
   const std::size_t total = tiles_of_run(plans);
@@ -87,6 +90,9 @@ int fetch_run(const RunRequest& request, const std::vector<ScalePlan>& plans,
                              &progress, resume ? &*resume : nullptr},
                             *source, *index, world);
   }
+  // A stop asked for after the last tile's pause still ends the run as
+  // one during the tiles does.
+  end_if_stopped(world);
   progress.finish();
   if (resume)
     world.print_error(text_format(
@@ -107,6 +113,9 @@ int run(int argc, const char* const* argv, const Edition& edition,
   // Planning prints up to the first coordinate line and writes down every
   // scale's tiles; nothing is fetched or created before that.
   const std::vector<ScalePlan> plans = plan_run(request, edition, world);
+  // Planning fetches nothing; a stop asked for during it is acted on here
+  // at the latest, before the maps directory is even made.
+  end_if_stopped(world);
   if (request.list_only) return list_run(request, plans, edition, world);
   return fetch_run(request, plans, edition, world);
 }

@@ -1,5 +1,7 @@
 #include "app/driver.h"
 
+#include <signal.h>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -391,6 +393,83 @@ TEST(Driver, ScalesThatGiveTheSameMapsAreFetchedOnce) {
     EXPECT_EQ(repeated.world.runs, once.world.runs);
     EXPECT_EQ(repeated.world.files, once.world.files);
   }
+}
+
+// A second run on a maps directory that another run holds is refused
+// before it fetches anything; what it printed so far is what it would
+// print anyway.
+TEST(Driver, MapsDirectoryInUseIsRefused) {
+  for (const Edition* e : {&direct_edition(), &scrape_edition()}) {
+    Outcome r;
+    r.world.directories.insert("maps");
+    r.world.locked_elsewhere.insert("maps/.tilegrab.lock");
+    run(r, *e,
+        {"-f", "Dd", "-sla", "47", "-ela", "48", "-slo", "8", "-elo", "9"});
+    EXPECT_EQ(r.status, 21) << e->name;
+    EXPECT_EQ(r.out,
+              "Coordinate format set to DD.dddd\n"
+              "Downloading in directory: maps/  maps which cover area "
+              "between borders:\n"
+              "  Start Latitude=47.000,  Start Longitude=8.000 End "
+              "Latitude=48.000 End Longitude=9.000    ");
+    EXPECT_TRUE(r.world.err.starts_with("tilegrab: maps/ is in use"))
+        << r.world.err;
+    EXPECT_TRUE(r.world.runs.empty()) << e->name;
+  }
+}
+
+// A stop asked for (SIGINT, SIGTERM) while the run plans ends it before
+// the map index is opened, also where nothing is to be fetched, which no
+// program or pause would notice.
+TEST(Driver, StopAskedForWhilePlanningEndsTheRun) {
+  const struct {
+    int signal;
+    int status;
+    const char* message;
+  } cases[] = {
+      {SIGINT, 130, "\n*** Interrupted.\n"},
+      {SIGTERM, 143, "\n*** Terminated.\n"},
+  };
+  for (const Edition* e : {&direct_edition(), &scrape_edition()}) {
+    for (const auto& c : cases) {
+      Outcome r;
+      r.world.stop_signal = c.signal;
+      run(r, *e,
+          {"-f", "Dd", "-sla", "47", "-ela", "47", "-slo", "8", "-elo", "9"});
+      EXPECT_EQ(r.status, c.status) << e->name;
+      EXPECT_TRUE(r.out.ends_with(std::string("    ") + c.message)) << r.out;
+      EXPECT_TRUE(r.world.files.empty()) << e->name;
+      EXPECT_TRUE(r.world.runs.empty()) << e->name;
+    }
+  }
+}
+
+// One asked for after the last tile ends the run as interrupted, not as
+// done.
+TEST(Driver, StopAskedForAfterTheLastTile) {
+  Outcome r;
+  r.world.directories.insert("maps");
+  const std::string last = "maps/m198-47.0000-1.8615";
+  r.world.on_run = [&r, last](const std::vector<std::string>& argv) {
+    const std::string& path = argv[argv.size() - (argv[0] == "wget" ? 2 : 1)];
+    std::string tile = path.substr(0, path.size() - 4);
+    if (argv[0] == "wget") r.world.files[path] = "GIF89a";
+    if (argv[0] == "gif2png") r.world.files[tile + ".png"] = "PNG";
+    if (argv[0] == "gif2png" && tile == last) r.world.stop_signal = SIGTERM;
+    return CommandStatus{};
+  };
+  run(r, direct_edition(),
+      {"-f", "Dd", "-sla", "47", "-ela", "47.1", "-slo", "1", "-elo", "1.1",
+       "-sc", "300000", "-p"});
+  EXPECT_EQ(r.status, 143);
+  EXPECT_TRUE(r.out.ends_with("Downloading files:\n\n*** Terminated.\n"))
+      << r.out;
+  EXPECT_EQ(r.world.runs.size(), 4u);
+  EXPECT_EQ(r.world.files["maps/maps.txt"],
+            "FRITZ m198-47.0000-1.0000.png 197500 1332 1332 47.000000 "
+            "1.000000\r\n"
+            "FRITZ m198-47.0000-1.8615.png 197500 1332 1332 47.000000 "
+            "1.861531\r\n");
 }
 
 }  // namespace

@@ -80,8 +80,9 @@ void settle_scales(RunPlan& plan, const RunRequest& request, int requested,
 }
 
 void settle_tiles(RunPlan& plan, World& world) {
+  // A long walk looks for a stop between its tiles.
   std::optional<std::vector<TileCentre>> tiles =
-      plan_tiles(plan, kMaxPlannedTiles);
+      plan_tiles(plan, kMaxPlannedTiles, [&world] { end_if_stopped(world); });
   if (!tiles) {
     world.print_error(text_format(
         "tilegrab: more than %zu tiles cover this area at scale %i; choose "

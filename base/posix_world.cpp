@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "base/run_end.h"
 
@@ -82,35 +84,56 @@ CommandStatus judge(int wait_status) {
   return {CommandStatus::kFinished, -1};
 }
 
+int open_for_appending(const std::string& path) {
+  return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+}
+
+// Opened anew by its path for every append: a file held open would keep
+// taking lines after its directory was removed (and perhaps made again),
+// and the run would report them written to a file no longer there.
 class PosixAppendFile : public AppendFile {
  public:
-  explicit PosixAppendFile(int fd) : fd_(fd) {}
-  ~PosixAppendFile() override { ::close(fd_); }
-  PosixAppendFile(const PosixAppendFile&) = delete;
-  PosixAppendFile& operator=(const PosixAppendFile&) = delete;
+  explicit PosixAppendFile(std::string path) : path_(std::move(path)) {}
 
   // Exactly one write, so that the file never holds part of a line; a
   // short write is as much a failure as none.
   bool append(std::string_view bytes) override {
+    int fd = open_for_appending(path_);
+    if (fd < 0) return false;
     ssize_t n;
     do {
-      n = ::write(fd_, bytes.data(), bytes.size());
+      n = ::write(fd, bytes.data(), bytes.size());
     } while (n < 0 && errno == EINTR);
-    if (n >= 0 && static_cast<std::size_t>(n) == bytes.size()) return true;
-    if (n > 0) take_back(n);
-    return false;
+    bool whole = n >= 0 && static_cast<std::size_t>(n) == bytes.size();
+    if (!whole && n > 0) take_back(fd, n);
+    // The write is done; close can only report what it already told.
+    ::close(fd);
+    return whole;
   }
 
  private:
   // A short write (a full disk, a file size limit) left the first part of
   // a line at the end; cut it off again, or the next line would be glued
   // to it.  False where that fails: there is nothing better to do then.
-  bool take_back(ssize_t written) {
-    off_t end = ::lseek(fd_, 0, SEEK_CUR);
+  static bool take_back(int fd, ssize_t written) {
+    off_t end = ::lseek(fd, 0, SEEK_CUR);
     if (end < written) return false;
-    return ::ftruncate(fd_, end - written) == 0;
+    return ::ftruncate(fd, end - written) == 0;
   }
 
+  std::string path_;
+};
+
+// flock belongs to the open file: the system drops it when the last
+// descriptor closes, so also when the process dies.
+class PosixHeldLock : public HeldLock {
+ public:
+  explicit PosixHeldLock(int fd) : fd_(fd) {}
+  ~PosixHeldLock() override { ::close(fd_); }
+  PosixHeldLock(const PosixHeldLock&) = delete;
+  PosixHeldLock& operator=(const PosixHeldLock&) = delete;
+
+ private:
   int fd_;
 };
 
@@ -136,6 +159,13 @@ PosixWorld::PosixWorld() {
   signal(SIGCHLD, SIG_DFL);
   catch_signal(SIGINT, &old_int_);
   catch_signal(SIGTERM, &old_term_);
+  // A file size limit (ulimit -f) would kill the run without a word at the
+  // write that crosses it; ignored, that write fails with EFBIG and is
+  // reported as a full disk is.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, &old_xfsz_);
 }
 
 PosixWorld::~PosixWorld() {
@@ -143,6 +173,7 @@ PosixWorld::~PosixWorld() {
   flush();
   sigaction(SIGINT, &old_int_, nullptr);
   sigaction(SIGTERM, &old_term_, nullptr);
+  sigaction(SIGXFSZ, &old_xfsz_, nullptr);
 }
 
 void PosixWorld::print(std::string_view text) {
@@ -185,14 +216,9 @@ double PosixWorld::clock_seconds() {
          static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-void PosixWorld::end_if_interrupted() {
-  int signal_number = g_signal;
-  if (signal_number == 0) return;
-  print(signal_number == SIGINT ? "\n*** Interrupted.\n"
-                                : "\n*** Terminated.\n");
-  flush();
-  end_run(128 + signal_number);
-}
+int PosixWorld::stop_requested() { return g_signal; }
+
+void PosixWorld::end_if_interrupted() { end_if_stopped(*this); }
 
 CommandStatus PosixWorld::run_program(const std::vector<std::string>& argv) {
   end_if_interrupted();
@@ -205,7 +231,7 @@ CommandStatus PosixWorld::run_program(const std::vector<std::string>& argv) {
     args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   pid_t pid = 0;
-  int rc = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
+  int rc = spawn(pid, args.data());
   if (rc != 0) {
     if (is_exec_failure(rc)) return {CommandStatus::kNotFound, kExecFailed};
     return {CommandStatus::kCouldNotStart, -1};
@@ -224,6 +250,25 @@ CommandStatus PosixWorld::run_program(const std::vector<std::string>& argv) {
   return judge(wait_status);
 }
 
+int PosixWorld::spawn(pid_t& pid, char* const* argv) {
+  // The programs get SIGXFSZ as tilegrab was given it, not ignored as
+  // tilegrab ignores it for itself; a spawned program inherits ignored
+  // signals.  (Caught signals are reset by the exec anyway.)
+  posix_spawnattr_t attributes;
+  int rc = posix_spawnattr_init(&attributes);
+  if (rc != 0) return rc;
+  sigset_t restore;
+  sigemptyset(&restore);
+  if (old_xfsz_.sa_handler != SIG_IGN) sigaddset(&restore, SIGXFSZ);
+  rc = posix_spawnattr_setsigdefault(&attributes, &restore);
+  if (rc == 0)
+    rc = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  if (rc == 0)
+    rc = posix_spawnp(&pid, argv[0], nullptr, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
+  return rc;
+}
+
 void PosixWorld::sleep_seconds(unsigned seconds) {
   flush();
   struct timespec want {};
@@ -238,10 +283,11 @@ void PosixWorld::sleep_seconds(unsigned seconds) {
 }
 
 std::unique_ptr<AppendFile> PosixWorld::open_append(const std::string& path) {
-  int fd =
-      ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  // Opened once now, to create the file and to learn whether it can be.
+  int fd = open_for_appending(path);
   if (fd < 0) return nullptr;
-  return std::make_unique<PosixAppendFile>(fd);
+  ::close(fd);
+  return std::make_unique<PosixAppendFile>(path);
 }
 
 bool PosixWorld::make_directory(const std::string& path) {
@@ -290,6 +336,21 @@ std::optional<FileStamp> PosixWorld::file_stamp(const std::string& path) {
                    static_cast<unsigned long long>(st.st_ino),
                    static_cast<long long>(st.st_size), nanoseconds(st.st_mtim),
                    nanoseconds(st.st_ctim)};
+}
+
+FileLock PosixWorld::lock_file(const std::string& path) {
+  // Close-on-exec: a program that outlived a killed run must not keep its
+  // lock.  Non-blocking: something other than a file there (a FIFO) must
+  // not hold the run up.
+  int fd = ::open(path.c_str(),
+                  O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  if (fd < 0) return {FileLock::kFailed, nullptr, std::strerror(errno)};
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+    return {FileLock::kHeld, std::make_unique<PosixHeldLock>(fd), ""};
+  int error = errno;
+  ::close(fd);
+  if (error == EWOULDBLOCK) return {FileLock::kTaken, nullptr, ""};
+  return {FileLock::kFailed, nullptr, std::strerror(error)};
 }
 
 }  // namespace tilegrab

@@ -10,7 +10,9 @@ namespace tilegrab {
 // SIGINT and SIGTERM end the run at once: a program being waited for is
 // ended first (SIGTERM; a second signal sends SIGKILL), the pause is cut
 // short, and the run ends with 128 + the signal number.  Signals that were
-// ignored when tilegrab started stay ignored.
+// ignored when tilegrab started stay ignored.  SIGXFSZ is ignored while
+// the world exists, so that a file size limit fails a write instead of
+// ending the run; the programs it starts get it back.
 class PosixWorld : public World {
  public:
   PosixWorld();
@@ -26,6 +28,7 @@ class PosixWorld : public World {
   double clock_seconds() override;
   CommandStatus run_program(const std::vector<std::string>& argv) override;
   void sleep_seconds(unsigned seconds) override;
+  int stop_requested() override;
   std::unique_ptr<AppendFile> open_append(const std::string& path) override;
   bool make_directory(const std::string& path) override;
   std::optional<std::string> read_prefix(const std::string& path,
@@ -33,17 +36,21 @@ class PosixWorld : public World {
   void remove_file(const std::string& path) override;
   bool is_file(const std::string& path) override;
   std::optional<FileStamp> file_stamp(const std::string& path) override;
+  FileLock lock_file(const std::string& path) override;
 
  private:
   // Ends the run when SIGINT or SIGTERM has arrived.
   void end_if_interrupted();
   // Takes the status line off the terminal, if it is on it.
   void clear_status();
+  // posix_spawnp with the signals the programs should have back; its
+  // error number, 0 when started.
+  int spawn(pid_t& pid, char* const* argv);
 
   bool status_shown_ = false;
-
   struct sigaction old_int_;
   struct sigaction old_term_;
+  struct sigaction old_xfsz_;
 };
 
 }  // namespace tilegrab

@@ -158,6 +158,28 @@ TEST(PosixWorld, ReadsUpToTheLimitAcrossBlocks) {
   }
 }
 
+// Each line reaches the file that the path names when the line is
+// written: a maps directory removed and made anew during a run gets the
+// lines that follow, and one that is gone fails them.
+TEST(PosixWorld, AppendsReachTheFileThePathNamesNow) {
+  Scratch dir;
+  PosixWorld world;
+  ASSERT_TRUE(world.make_directory(dir / "maps"));
+  std::string index = dir / "maps/maps.txt";
+  std::unique_ptr<AppendFile> file = world.open_append(index);
+  ASSERT_TRUE(file);
+  EXPECT_TRUE(file->append("one\r\n"));
+  std::string remake =
+      "rm -rf '" + dir / "maps" + "' && mkdir '" + dir / "maps" + "'";
+  ASSERT_EQ(std::system(remake.c_str()), 0);
+  EXPECT_TRUE(file->append("two\r\n"));
+  EXPECT_EQ(world.read_prefix(index, 100), "two\r\n");
+  std::string remove = "rm -rf '" + dir / "maps" + "'";
+  ASSERT_EQ(std::system(remove.c_str()), 0);
+  EXPECT_FALSE(file->append("three\r\n"));
+  EXPECT_FALSE(world.is_file(index));
+}
+
 TEST(PosixWorld, ShortWriteLeavesNoPartOfALine) {
   Scratch dir;
   PosixWorld world;
@@ -279,6 +301,61 @@ TEST(PosixWorld, StampTellsARewrittenFileFromTheSame) {
   ASSERT_EQ(rename((dir / "tile.png.new").c_str(), path.c_str()), 0);
   EXPECT_NE(world.file_stamp(path), old);
   EXPECT_EQ(world.file_stamp(dir / ""), std::nullopt);
+}
+
+// A file size limit (ulimit -f) makes the write that crosses it fail as a
+// full disk would, rather than killing tilegrab without a word.  In a
+// child process: the limit cannot be raised again there.
+TEST(PosixWorldDeathTest, FileSizeLimitFailsTheWrite) {
+  Scratch dir;
+  std::string path = dir / "index";
+  EXPECT_EXIT(
+      {
+        signal(SIGXFSZ, SIG_DFL);
+        PosixWorld world;
+        std::unique_ptr<AppendFile> file = world.open_append(path);
+        // The file ends at the limit: not one more byte fits.
+        struct rlimit small {};
+        small.rlim_cur = small.rlim_max = 5;
+        bool first = file && file->append("one\r\n");
+        bool refused =
+            setrlimit(RLIMIT_FSIZE, &small) == 0 && !file->append("two\r\n");
+        std::_Exit(first && refused && world.read_prefix(path, 100) == "one\r\n"
+                       ? 0
+                       : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// What tilegrab ignores for itself, its programs get as they would from a
+// shell.
+TEST(PosixWorld, ProgramsGetTheFileSizeSignalBack) {
+  void (*old_xfsz)(int) = signal(SIGXFSZ, SIG_DFL);
+  {
+    PosixWorld world;
+    EXPECT_EQ(world.run_program({"sh", "-c", "kill -XFSZ $$"}).status,
+              128 + SIGXFSZ);
+  }
+  signal(SIGXFSZ, old_xfsz);
+}
+
+TEST(PosixWorld, LockHeldByOneHolderAtATime) {
+  Scratch dir;
+  PosixWorld world;
+  std::string path = dir / "lock";
+  {
+    FileLock first = world.lock_file(path);
+    ASSERT_EQ(first.result, FileLock::kHeld);
+    EXPECT_TRUE(first.lock);
+    EXPECT_TRUE(world.is_file(path));
+    // Another open of the file is another holder, as another process is.
+    EXPECT_EQ(world.lock_file(path).result, FileLock::kTaken);
+  }
+  EXPECT_EQ(world.lock_file(path).result, FileLock::kHeld);
+  FileLock on_directory = world.lock_file(dir / "");
+  EXPECT_EQ(on_directory.result, FileLock::kFailed);
+  EXPECT_EQ(on_directory.reason, "Is a directory");
+  EXPECT_EQ(world.lock_file(dir / "missing/lock").result, FileLock::kFailed);
 }
 
 TEST(PosixWorld, DirectoryModeFollowsTheUmask) {

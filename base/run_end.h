@@ -19,4 +19,8 @@ struct RunEnded {
 // ends it.
 [[noreturn]] void refuse(World& world, std::string_view message, int status);
 
+// Ends the run when the user asked it to stop: "*** Interrupted." for
+// SIGINT, "*** Terminated." for SIGTERM, and 128 + the signal number.
+void end_if_stopped(World& world);
+
 }  // namespace tilegrab

@@ -1,7 +1,7 @@
 // The one seam between tilegrab and the world: standard output and
-// standard error, starting programs, the file system, the clock and
-// sleeping.  The real implementation is PosixWorld; tests substitute their
-// own.
+// standard error, starting programs, the file system, the clock, sleeping
+// and the user's request to stop.  The real implementation is PosixWorld;
+// tests substitute their own.
 #pragma once
 
 #include <cstddef>
@@ -38,12 +38,33 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 
-// A file opened for appending.  Every append reaches the file in one write.
+// A file appended to by its path.  Every append reaches the file that the
+// path names at that moment (created when missing), in one write.
 class AppendFile {
  public:
   virtual ~AppendFile() = default;
-  // Returns false when the bytes could not all be written.
+  // Returns false when the bytes could not all be written, the file's
+  // directory gone included.
   virtual bool append(std::string_view bytes) = 0;
+};
+
+// An exclusive lock on a file, held until this object goes, or with the
+// process, whichever is first: a run that is killed leaves no lock behind.
+class HeldLock {
+ public:
+  virtual ~HeldLock() = default;
+};
+
+// What an attempt to lock a file gave.
+struct FileLock {
+  enum Result {
+    kHeld,    // `lock` holds it
+    kTaken,   // another process holds it
+    kFailed,  // it could not be locked at all; `reason` says why
+  };
+  Result result = kFailed;
+  std::unique_ptr<HeldLock> lock;
+  std::string reason;
 };
 
 class World {
@@ -53,7 +74,6 @@ class World {
   // Standard output.
   virtual void print(std::string_view text) = 0;
   virtual void flush() = 0;
-
   // Standard error: what tilegrab says beyond what standard output has
   // always said.  Standard output is flushed first, so that the two keep
   // their order on a terminal.
@@ -74,8 +94,15 @@ class World {
 
   virtual void sleep_seconds(unsigned seconds) = 0;
 
+  // The signal by which the user asked the run to stop (SIGINT, SIGTERM),
+  // or 0.  Starting a program and the pause end the run by themselves
+  // once it is set; every other long stretch of work looks at it through
+  // end_if_stopped() between its steps.
+  virtual int stop_requested() = 0;
+
   // File system.
-  // Opens (creating when missing) a file for appending; nullptr on failure.
+  // Opens (creating when missing) a file for appending; nullptr when it
+  // cannot be.
   virtual std::unique_ptr<AppendFile> open_append(const std::string& path) = 0;
   // Creates one directory level with mode 0777 under the umask.
   virtual bool make_directory(const std::string& path) = 0;
@@ -88,6 +115,9 @@ class World {
   virtual bool is_file(const std::string& path) = 0;
   // The stamp of the regular file at `path`; nullopt when there is none.
   virtual std::optional<FileStamp> file_stamp(const std::string& path) = 0;
+  // Locks the file at `path` (created when missing) for this process
+  // alone, without waiting for another holder.
+  virtual FileLock lock_file(const std::string& path) = 0;
 };
 
 }  // namespace tilegrab

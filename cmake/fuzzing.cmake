@@ -8,7 +8,9 @@
 # seed corpus in the tree.  Each is listed in ${CMAKE_BINARY_DIR}/fuzzers,
 # one "NAME PROGRAM SEEDS" line a target, which scripts/run-fuzzers reads:
 # `make fuzz` and `make fuzz-smoke` run every target listed there.
-# Outside a fuzzing tree the function does nothing.
+# Outside a fuzzing tree the function does nothing.  A target of the
+# layers may also link tilegrab_fuzz_support: the in-memory world and the
+# other helpers under tests/, without GoogleTest.
 option(TILEGRAB_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 
 set(TILEGRAB_FUZZ_LIST ${CMAKE_BINARY_DIR}/fuzzers)
@@ -21,6 +23,9 @@ if(TILEGRAB_FUZZ)
   add_link_options(-fsanitize=address,undefined)
   file(WRITE ${TILEGRAB_FUZZ_LIST} "")
 endif()
+
+add_library(tilegrab_fuzz_support INTERFACE)
+tilegrab_include_root(tilegrab_fuzz_support INTERFACE tests)
 
 function(tilegrab_add_fuzzer name)
   if(NOT TILEGRAB_FUZZ)

@@ -17,7 +17,10 @@ std::vector<std::string> split_words(std::string_view text) {
 
 std::vector<std::string> wget_prefix(const RunRequest& request,
                                      const std::string& output_path) {
-  std::vector<std::string> argv = {"wget", "-nd", "-t", "7"};
+  // A read timeout of a minute: wget's own (a quarter of an hour, per try)
+  // lets a server that accepts and never answers hold one tile for hours.
+  // The user's words come later, so that a "-T" of theirs wins.
+  std::vector<std::string> argv = {"wget", "-nd", "-t", "7", "-T", "60"};
   // "-v" empties the verbosity; an empty word would reach wget as an
   // address.
   if (!request.wget_verbosity.empty()) argv.push_back(request.wget_verbosity);
@@ -30,7 +33,11 @@ std::vector<std::string> wget_prefix(const RunRequest& request,
 
 std::vector<std::string> conversion_command(const std::string& maps_dir,
                                             const std::string& tile_name) {
-  return {"gif2png", "-O", "-d", gif_path(maps_dir, tile_name)};
+  // The path is gif2png's last word: one that begins with "-" (-md -maps)
+  // would be read as its options.  "./" in front names the same file.
+  std::string gif = gif_path(maps_dir, tile_name);
+  if (gif.starts_with('-')) gif.insert(0, "./");
+  return {"gif2png", "-O", "-d", std::move(gif)};
 }
 
 std::string gif_path(const std::string& maps_dir,

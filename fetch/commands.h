@@ -11,13 +11,15 @@
 
 namespace tilegrab {
 
-// The words every download starts with: "wget", "-nd", "-t", "7", the
-// verbosity option when there is one, each word of the extra wget
-// arguments, and "-O" with the output path.  The caller adds the address.
+// The words every download starts with: "wget", "-nd", "-t", "7", "-T",
+// "60", the verbosity option when there is one, each word of the extra
+// wget arguments, and "-O" with the output path.  The caller adds the
+// address.
 std::vector<std::string> wget_prefix(const RunRequest& request,
                                      const std::string& output_path);
 
-// "gif2png", "-O", "-d" and the tile's GIF.
+// "gif2png", "-O", "-d" and the tile's GIF, behind "./" where its path
+// would begin with "-".
 std::vector<std::string> conversion_command(const std::string& maps_dir,
                                             const std::string& tile_name);
 

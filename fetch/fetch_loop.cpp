@@ -70,6 +70,9 @@ class TileSteps {
                          job.request.extra_wget_args.empty()) {}
 
   void run(const TileCentre& centre) {
+    // Between tiles is where a walk may end at any moment: a resumed run
+    // may pass over many without starting a program.
+    end_if_stopped(world_);
     Tile tile{centre.lat, centre.lon,
               tile_name(job_.request.tile_prefix, job_.plan.actual_scale,
                         centre.lat, centre.lon)};

@@ -1,5 +1,7 @@
 #include "fetch/fetch_loop.h"
 
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -86,7 +88,8 @@ TEST(FetchLoop, WholeGridInOrderWithIndexLinesAndPauses) {
   std::vector<std::string> convert = {"gif2png", "-O", "-d",
                                       std::string("maps/") + kFirst + ".gif"};
   EXPECT_EQ(r.world.runs[1], convert);
-  EXPECT_EQ(r.world.runs[0][6], std::string("maps/") + kFirst + ".gif");
+  EXPECT_EQ(testing::output_of(r.world.runs[0]),
+            std::string("maps/") + kFirst + ".gif");
 }
 
 TEST(FetchLoop, PoliteRunNeverSleeps) {
@@ -395,6 +398,60 @@ TEST(FetchLoop, IndexWriteFailureCountsTheTile) {
                        ".png to maps/maps.txt; check the free space and "
                        "permissions there.\n";
   EXPECT_EQ(r.world.out.substr(0, failed.size()), failed);
+}
+
+// A stop asked for during a tile (SIGINT, SIGTERM) ends the walk before
+// the next tile; the lines written so far stay whole, and the source is
+// closed as at any other end but the fatal ones.
+TEST(FetchLoop, StopAskedForEndsTheWalkBetweenTiles) {
+  LoopRun r;
+  testing::install_tools(r.world, {});
+  auto convert = r.world.on_run;
+  r.world.on_run = [&r, convert](const std::vector<std::string>& argv) {
+    if (argv[0] == "gif2png") r.world.stop_signal = SIGINT;
+    return convert(argv);
+  };
+  EXPECT_EQ(r.run(), 130);
+  EXPECT_EQ(r.world.out, "\n*** Interrupted.\n");
+  EXPECT_EQ(r.index_file(), direct_line(kFirst, "1.000000"));
+  std::vector<std::string> expected = {"source:open",
+                                       "run:wget",
+                                       "run:gif2png",
+                                       "sleep:1",
+                                       "print:\n*** Interrupted.\n",
+                                       "source:close"};
+  EXPECT_EQ(r.world.events, expected);
+}
+
+// A resumed run that passes over indexed tiles starts no program and
+// does not pause, so nothing else would notice a stop there: it ends the
+// walk before the first tile all the same, through the usual end.
+TEST(FetchLoop, StopAskedForWhileResumedTilesArePassedOver) {
+  const struct {
+    int signal;
+    int status;
+    const char* message;
+  } cases[] = {
+      {SIGINT, 130, "\n*** Interrupted.\n"},
+      {SIGTERM, 143, "\n*** Terminated.\n"},
+  };
+  const std::string both =
+      direct_line(kFirst, "1.000000") + direct_line(kSecond, "1.861531");
+  for (const auto& c : cases) {
+    LoopRun r;
+    r.world.files["maps/maps.txt"] = both;
+    r.world.files[std::string("maps/") + kFirst + ".png"];
+    r.world.files[std::string("maps/") + kSecond + ".png"];
+    testing::install_tools(r.world, {});
+    Resume resume(both);
+    r.world.stop_signal = c.signal;
+    EXPECT_EQ(r.run(nullptr, &resume), c.status);
+    EXPECT_EQ(resume.skipped(), 0);
+    std::vector<std::string> expected = {
+        "source:open", std::string("print:") + c.message, "source:close"};
+    EXPECT_EQ(r.world.events, expected);
+    EXPECT_EQ(r.index_file(), both);
+  }
 }
 
 TEST(FetchLoop, GridWithoutTilesStillOpensAndClosesTheSource) {

@@ -156,20 +156,23 @@ void walk_grid(const Borders& b, const GridSteps& steps, int snapped_scale,
   // Snapped and actual scales are at least 1000, so the steps are
   // positive; any other step would lay the same rows forever.
   if (!(steps.lat_step > 0)) return;
+  // Every row starts on the start longitude, so either every row holds a
+  // tile or none does.  Rows without one would be laid for nothing, for
+  // hours over a wide span of latitudes; so each turn of the loops below
+  // hands a tile on, and the per-tile steps are where a walk can stop.
+  if (!(b.start_lon < b.end_lon)) return;
   double lat = b.start_lat;
   while (lat < b.end_lat) {
     double lon_step = longitude_step(d, steps.lon_divider, lat);
     double lon = b.start_lon;
-    if (lon < b.end_lon) {
+    per_tile(lat, lon);
+    // A step that does not move east, or no longer moves a longitude this
+    // large, would hand the same tile on forever: the row ends.
+    while (lon_step > 0 && lon < b.end_lon) {
+      double next = lon + lon_step;
+      if (next == lon) break;
+      lon = next;
       per_tile(lat, lon);
-      // A step that does not move east, or no longer moves a longitude
-      // this large, would hand the same tile on forever: the row ends.
-      while (lon_step > 0 && lon < b.end_lon) {
-        double next = lon + lon_step;
-        if (next == lon) break;
-        lon = next;
-        per_tile(lat, lon);
-      }
     }
     double next = lat + steps.lat_step;
     if (next == lat) return;  // borders this far out: the same row forever

@@ -36,7 +36,9 @@ inline constexpr int kLargestScaleWithoutTiles = 1000;
 // snapped scale is kLargestScaleWithoutTiles or less.  A step that does not
 // move the position forward (a scale of zero or below, or borders so far out
 // that adding the step changes nothing) ends the row or the walk instead of
-// handing the same tile on forever.
+// handing the same tile on forever.  Rows that cannot hold a tile (the start
+// longitude not below the end longitude, or either of them nan) end the
+// walk at once, so that each turn of its loops hands a tile on.
 void walk_grid(const Borders& borders, const GridSteps& steps,
                int snapped_scale,
                const std::function<void(double lat, double lon)>& per_tile);

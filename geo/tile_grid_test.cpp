@@ -182,6 +182,20 @@ TEST(WalkGrid, BordersTooFarToStepEndTheWalk) {
   EXPECT_EQ(walk({-kInf, 8, 48, 9}, steps), Tiles({{-kInf, 8}}));
 }
 
+// Rows that cannot hold a tile end the walk at once, however many of them
+// the latitudes would lay: these would take hours one by one.
+TEST(WalkGrid, RowsWithoutRoomEndTheWalkAtOnce) {
+  const Borders cases[] = {
+      {0, 7, 1e11, 7}, {0, kNan, 1e11, 7},    {0, 7, 1e11, kNan},
+      {0, 8, 1e11, 7}, {-1e300, 7, 1e300, 7}, {0, kInf, 1e11, kInf},
+  };
+  for (const Borders& b : cases) {
+    EXPECT_TRUE(walk(b, steps_at(1500)).empty())
+        << b.start_lon << " to " << b.end_lon;
+    EXPECT_EQ(count_tiles(b, steps_at(1500)), 0);
+  }
+}
+
 TEST(WalkGrid, ScalesWithoutAForwardStepWalkNothing) {
   const Borders b{47, 8, 48, 9};
   EXPECT_TRUE(walk(b, steps_at(0)).empty());

@@ -146,5 +146,54 @@ TEST(TilePlan, HoldsTheTilesTheFilterKeeps) {
   }
 }
 
+// The poll is how a long planning walk can be left half way: it is called
+// before the first tile and then every kPlanPollTiles tiles, and what it
+// throws comes out of the walk.
+TEST(TilePlan, PollIsCalledAlongTheWalkAndMayAbandonIt) {
+  const Borders b{0.0, 7.0, 1e11, 7.000001};
+  const struct {
+    std::size_t limit;
+    int polls;
+  } cases[] = {
+      {10, 1},
+      {kPlanPollTiles - 1, 1},
+      {kPlanPollTiles, 2},
+      {3 * kPlanPollTiles + 1, 4},
+  };
+  for (const auto& c : cases) {
+    int polls = 0;
+    // One tile a row, without end: the walk stops at the limit.
+    EXPECT_EQ(plan_tiles(b, steps_at(1500), 1500, c.limit, [&] { ++polls; }),
+              std::nullopt);
+    EXPECT_EQ(polls, c.polls) << c.limit;
+  }
+  struct Abandoned {};
+  int polls = 0;
+  EXPECT_THROW(plan_tiles(b, steps_at(1500), 1500, kMaxPlannedTiles,
+                          [&] {
+                            if (++polls == 3) throw Abandoned{};
+                          }),
+               Abandoned);
+  EXPECT_EQ(polls, 3);
+}
+
+// A filter that keeps none of a long walk still lets the poll end it: the
+// poll counts the tiles looked at, not those kept.
+TEST(TilePlan, PollCountsTheTilesAFilterLooksAt) {
+  RunPlan plan;
+  plan.borders = Borders{0.0, 7.0, 1e11, 7.000001};
+  plan.walk_steps = steps_at(1500);
+  plan.snapped_scale = 1500;
+  plan.keep_tile = [](double, double) { return false; };
+  struct Abandoned {};
+  int polls = 0;
+  EXPECT_THROW(plan_tiles(plan, kMaxPlannedTiles,
+                          [&] {
+                            if (++polls == 3) throw Abandoned{};
+                          }),
+               Abandoned);
+  EXPECT_EQ(polls, 3);
+}
+
 }  // namespace
 }  // namespace tilegrab

@@ -103,17 +103,20 @@ struct ScrapeTile {
 };
 
 Words image_command(const std::string& address) {
-  return {"wget", "-nd",  "-t", "7", "-q", "-O", "maps/m300-47.0000-1.0000.gif",
+  return {"wget", "-nd",  "-t",
+          "7",    "-T",   "60",
+          "-q",   "-O",   "maps/m300-47.0000-1.0000.gif",
           "--",   address};
 }
 
 TEST(ScrapeSource, PageCommand) {
   ScrapeTile t;
-  EXPECT_EQ(t.source->source_command(t.tile),
-            (Words{"wget", "-nd", "-t", "7", "-q", "-O", "maps/tmp.htm",
-                   std::string("http://") + build::kPageHost +
-                       "/map/browse.cgi?lat=47.000000&lon=1.000000"
-                       "&scale=300000&icon=x"}));
+  EXPECT_EQ(
+      t.source->source_command(t.tile),
+      (Words{"wget", "-nd", "-t", "7", "-T", "60", "-q", "-O", "maps/tmp.htm",
+             std::string("http://") + build::kPageHost +
+                 "/map/browse.cgi?lat=47.000000&lon=1.000000"
+                 "&scale=300000&icon=x"}));
   EXPECT_TRUE(t.world.runs.empty());
 }
 

@@ -28,6 +28,9 @@ class FakeWorld : public World {
   // How often each file was rewritten by put(); part of its stamp.
   std::map<std::string, unsigned long long> generation;
   unsigned slept = 0;
+  int stop_signal = 0;                     // what stop_requested() answers
+  std::set<std::string> locked_elsewhere;  // another process holds these
+  std::set<std::string> held;              // the locks this run holds
 
   // Answers a started program; may change `files`.  Default: success.
   std::function<CommandStatus(const std::vector<std::string>&)> on_run;
@@ -67,6 +70,8 @@ class FakeWorld : public World {
     slept += seconds;
     events.push_back("sleep:" + std::to_string(seconds));
   }
+
+  int stop_requested() override { return stop_signal; }
 
   std::unique_ptr<AppendFile> open_append(const std::string& path) override {
     std::string dir = parent_of(path);
@@ -108,6 +113,21 @@ class FakeWorld : public World {
     return stamp;
   }
 
+  // The file is made as the real one is; a directory of that name, or
+  // none to make it in, fails the lock.
+  FileLock lock_file(const std::string& path) override {
+    std::string dir = parent_of(path);
+    if (directories.count(path) != 0)
+      return {FileLock::kFailed, nullptr, "Is a directory"};
+    if (!dir.empty() && directories.count(dir) == 0)
+      return {FileLock::kFailed, nullptr, "No such file or directory"};
+    files[path];
+    if (locked_elsewhere.count(path) != 0 || held.count(path) != 0)
+      return {FileLock::kTaken, nullptr, ""};
+    held.insert(path);
+    return {FileLock::kHeld, std::make_unique<FakeHeldLock>(held, path), ""};
+  }
+
   // "a/b/c" -> "a/b"; "c" -> "".
   static std::string parent_of(const std::string& path) {
     auto slash = path.find_last_of('/');
@@ -117,12 +137,28 @@ class FakeWorld : public World {
   }
 
  private:
+  class FakeHeldLock : public HeldLock {
+   public:
+    FakeHeldLock(std::set<std::string>& held, std::string path)
+        : held_(held), path_(std::move(path)) {}
+    ~FakeHeldLock() override { held_.erase(path_); }
+    FakeHeldLock(const FakeHeldLock&) = delete;
+    FakeHeldLock& operator=(const FakeHeldLock&) = delete;
+
+   private:
+    std::set<std::string>& held_;
+    std::string path_;
+  };
+
   class FakeAppendFile : public AppendFile {
    public:
     FakeAppendFile(FakeWorld& world, std::string path)
         : world_(world), path_(std::move(path)) {}
+    // By path, as the real one: a directory gone fails the append.
     bool append(std::string_view bytes) override {
       if (world_.unwritable.count(path_)) return false;
+      std::string dir = parent_of(path_);
+      if (!dir.empty() && world_.directories.count(dir) == 0) return false;
       world_.files[path_].append(bytes);
       return true;
     }

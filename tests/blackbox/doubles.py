@@ -7,6 +7,7 @@ in which the doubles record every argument vector.
 """
 import json
 import os
+import resource
 import shutil
 import signal
 import subprocess
@@ -19,13 +20,16 @@ DOUBLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
                        "doubles")
 
 
-def _known_start():
+def _known_start(file_size_limit=None):
     # A run started from a background job may inherit ignored signals,
     # which tilegrab rightly keeps ignoring; and the maps directory's mode
     # depends on the umask.
-    signal.signal(signal.SIGINT, signal.SIG_DFL)
-    signal.signal(signal.SIGTERM, signal.SIG_DFL)
+    for signum in (signal.SIGINT, signal.SIGTERM, signal.SIGXFSZ):
+        signal.signal(signum, signal.SIG_DFL)
     os.umask(0o022)
+    if file_size_limit is not None:
+        resource.setrlimit(resource.RLIMIT_FSIZE,
+                           (file_size_limit, file_size_limit))
 
 
 class Run:
@@ -44,6 +48,9 @@ class Run:
         self.log = os.path.join(self.dir, "calls.log")
         self.stderr = b""
         self.env = {"PATH": self.bin, "TG_DOUBLES_LOG": self.log}
+        # Bytes a file may grow to (ulimit -f), for the run and its
+        # programs; None: no limit.
+        self.file_size_limit = None
         for tool in tools:
             if quick:
                 self.install_quick(tool)
@@ -81,7 +88,8 @@ class Run:
         streams.setdefault("stderr", subprocess.PIPE)
         return subprocess.Popen(program(edition) + list(args), cwd=self.cwd,
                                 env=self.env, stdin=subprocess.DEVNULL,
-                                preexec_fn=_known_start, **streams)
+                                preexec_fn=lambda: _known_start(
+                                    self.file_size_limit), **streams)
 
     def run(self, edition, args):
         """(stdout bytes, exit status); standard error is kept in

@@ -12,6 +12,8 @@ GRID = ["-f", "Dd", "-sla", "47", "-ela", "47.5", "-slo", "1", "-elo", "1.5",
 SIGNATURE = '"http://img.test/cs/'
 PAGE = b'<html><img src="http://img.test/cs/tile?a=1&b=2_W500H300.gif"></html>'
 IMAGE = "http://img.test/cs/tile?a=1&b=2_W900H900.gif"
+# Held by each run for its length, and left in place.
+LOCK = ".tilegrab.lock"
 
 DIRECT_TILES = [("m198-47.0000-1.0000", "1.000000"),
                 ("m198-47.0000-1.8615", "1.861531")]
@@ -30,7 +32,7 @@ def scrape_line(name, lon):
 
 
 def wget(output, address, *extra):
-    return ("wget", ["-nd", "-t", "7", "-q", "-O", output, *extra, address])
+    return ("wget", ["-nd", "-t", "7", "-T", "60", "-q", "-O", output, *extra, address])
 
 
 def gif2png(name):
@@ -59,7 +61,7 @@ class WholeGrid(unittest.TestCase):
         self.assertEqual(run.index(), b"".join(
             direct_line(*tile) for tile in DIRECT_TILES))
         self.assertEqual(sorted(os.listdir(run.path("maps"))), sorted(
-            ["maps.txt"] + [name + ".png" for name, _ in DIRECT_TILES]))
+            ["maps.txt", LOCK] + [name + ".png" for name, _ in DIRECT_TILES]))
 
     def test_scrape_edition(self):
         run = Run(self)
@@ -80,7 +82,7 @@ class WholeGrid(unittest.TestCase):
             scrape_line(*tile) for tile in SCRAPE_TILES))
         # The temporary page is gone.
         self.assertEqual(sorted(os.listdir(run.path("maps"))), sorted(
-            ["maps.txt"] + [name + ".png" for name, _ in SCRAPE_TILES]))
+            ["maps.txt", LOCK] + [name + ".png" for name, _ in SCRAPE_TILES]))
 
 
 SERVER_ERROR = (b"wget ended with status 8: the server answered with an error,"
@@ -137,7 +139,7 @@ class FailedTiles(unittest.TestCase):
             0, b"fetching the image: wget ended with status 4: a network "
                b"failure (the server or the proxy cannot be reached)")])
         self.assertEqual(sorted(os.listdir(run.path("maps"))),
-                         sorted(["maps.txt", DIRECT_TILES[1][0] + ".png"]))
+                         sorted(["maps.txt", LOCK, DIRECT_TILES[1][0] + ".png"]))
 
     def test_converter_missing(self):
         run = Run(self, tools=["wget"])
@@ -186,10 +188,9 @@ class FailedTiles(unittest.TestCase):
                           "rb") as f:
                     self.assertEqual(f.read(), stale)
 
-    def test_index_cannot_be_written(self):
-        run = Run(self)
-        os.mkdir(run.path("maps"))
-        os.symlink("/dev/full", run.path("maps", "maps.txt"))
+    def check_lines_refused(self, run):
+        """Both tiles are fetched and converted, and neither line can be
+        written: each is reported and counted."""
         out, status = run.run("direct", GRID)
         self.assertEqual(status, 127, out)
         lines = b"".join(
@@ -200,6 +201,24 @@ class FailedTiles(unittest.TestCase):
         self.assertEqual(run.stderr, b"".join(
             b"tilegrab: tile %s failed: its line could not be written to "
             b"maps/maps.txt\n" % name.encode() for name, _ in DIRECT_TILES))
+
+    def test_index_cannot_be_written(self):
+        run = Run(self)
+        os.mkdir(run.path("maps"))
+        os.symlink("/dev/full", run.path("maps", "maps.txt"))
+        self.check_lines_refused(run)
+
+    def test_file_size_limit(self):
+        # maps.txt has reached the limit (ulimit -f): the writes fail as on
+        # a full disk, and tilegrab is not killed for them.
+        run = Run(self)
+        os.mkdir(run.path("maps"))
+        earlier = b"x" * 4094 + b"\r\n"
+        with open(run.path("maps", "maps.txt"), "wb") as f:
+            f.write(earlier)
+        run.file_size_limit = len(earlier)
+        self.check_lines_refused(run)
+        self.assertEqual(run.index(), earlier)
 
 
 class MapIndexFile(unittest.TestCase):
@@ -240,6 +259,15 @@ class MapIndexFile(unittest.TestCase):
         self.assertEqual(run.calls(), [])
         mode = stat.S_IMODE(os.stat(run.path("maps")).st_mode)
         self.assertEqual(mode, 0o700)
+
+    def test_maps_directory_made_anew_during_the_run(self):
+        # The second tile's line goes to the maps.txt that is there when it
+        # is written, not to the one removed with the old directory.
+        run = Run(self)
+        run.env["TG_WGET_RENEW"] = "0,1"
+        out, status = run.run("direct", GRID)
+        self.assertEqual(status, 0, out)
+        self.assertEqual(run.index(), direct_line(*DIRECT_TILES[1]))
 
     def test_two_runs_append(self):
         run = Run(self)

@@ -107,6 +107,21 @@ class PlanningTest(unittest.TestCase):
                             border_line(b"47.000", b"8.000", b"47.000",
                                         b"9.000"), 3000000, 0), 0)
 
+    def test_rows_without_room_end_at_once(self):
+        # A hundred billion degrees of rows, none of which can hold a tile:
+        # the run announces nothing and ends, rather than walking them.
+        head = NOTATION_DD + border_header()
+        for edition in EDITIONS:
+            for slon, elon in (("7", "7"), ("nan", "7"), ("7", "nan")):
+                with self.subTest(edition=edition, slon=slon, elon=elon):
+                    line = border_line(b"0.000", b"%.3f" % float(slon),
+                                       b"100000000000.000",
+                                       b"%.3f" % float(elon))
+                    self.check(edition, ["-f", "Dd", "-sla", "0", "-ela",
+                                         "1e11", "-slo", slon, "-elo", elon,
+                                         "-sc", "1500", "-p"],
+                               planned(edition, head, line, 1500, 0), 0)
+
     def test_count_uses_the_requested_scale(self):
         # 1250 snaps to 1000, so no tile is fetched; counted at 1000 the
         # area would give 12, 6 and 30 tiles.

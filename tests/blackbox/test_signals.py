@@ -5,7 +5,7 @@ import signal
 import unittest
 
 from doubles import Run, after_announcement
-from test_fetch import (DIRECT_TILES, GRID, PAGE, SCRAPE_TILES, SIGNATURE,
+from test_fetch import (DIRECT_TILES, GRID, LOCK, PAGE, SCRAPE_TILES, SIGNATURE,
                         direct_line, scrape_line)
 
 MESSAGES = {signal.SIGINT: b"\n*** Interrupted.\n",
@@ -67,7 +67,7 @@ class Signals(unittest.TestCase):
                 self.assertEqual(proc.returncode, 130)
                 self.assertEqual(run.index(), first_line)
                 self.assertEqual(sorted(os.listdir(run.path("maps"))),
-                                 sorted(["maps.txt", tiles[0][0] + ".png"]))
+                                 sorted(["maps.txt", LOCK, tiles[0][0] + ".png"]))
 
     def test_during_the_pause(self):
         # Without -p the run pauses one second after each tile.

@@ -33,7 +33,7 @@ class DirectCommand(unittest.TestCase):
         prog, args = run.calls()[0]
         self.assertEqual(prog, "wget")
         self.assertEqual(args[:-1], [
-            "-nd", "-t", "7", "--no-proxy", "--header=X-A:$(id);`id`", "-O",
+            "-nd", "-t", "7", "-T", "60", "--no-proxy", "--header=X-A:$(id);`id`", "-O",
             "maps/t198-47.0000-1.0000.gif"])
         self.assertEqual(args[-1], (
             "http://%s/pub/agent.dll?qscr=mrdt&ID=%s"
@@ -72,7 +72,8 @@ class ScrapeCommands(unittest.TestCase):
             "http://%s/map/browse.cgi?lat=47.000000&lon=%s&scale=300000"
             "&icon=x" % (build_setting("TILEGRAB_PAGE_HOST"), lon)
             for _, lon in SCRAPE_TILES])
-        self.assertEqual(image_commands(run)[0][5],
+        image = image_commands(run)[0]
+        self.assertEqual(image[image.index("-O") + 1],
                          "maps/%s.gif" % SCRAPE_TILES[0][0])
 
 
@@ -156,7 +157,7 @@ class ScrapePage(unittest.TestCase):
         self.assertEqual(status, 0, out)
         name = SCRAPE_TILES[0][0]
         self.assertEqual(image_commands(run)[0], [
-            "-nd", "-t", "7", "-q", "-O", "maps/%s.gif" % name, "--",
+            "-nd", "-t", "7", "-T", "60", "-q", "-O", "maps/%s.gif" % name, "--",
             "-O/tmp/x_W900H900.gif"])
 
     def test_failed_image_download(self):

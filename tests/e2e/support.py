@@ -34,6 +34,8 @@ PAGE_HOST = os.environ.get("TILEGRAB_PAGE_HOST", "maps.example.com")
 IMAGE_HOST = os.environ.get("TILEGRAB_IMAGE_HOST", "img.example.com")
 
 DOWNLOAD_PROBLEM = harness.DOWNLOAD_PROBLEM.decode()
+# The file each run locks in the maps directory, left in place.
+LOCK = ".tilegrab.lock"
 
 
 def expected_output(edition, maps_dir, borders, scale, announced, tiles_output, failcount):
@@ -187,14 +189,15 @@ class Run:
             return f.read()
 
 
-def run_tilegrab(edition, tools, proxy, workdir, args, timeout=RUN_TIMEOUT):
-    """Runs one edition in workdir with its maps in workdir/maps."""
-    maps_dir = os.path.join(workdir, "maps")
-    command = program(edition) + list(args) + ["-md", maps_dir]
+def run_tilegrab(edition, tools, proxy, workdir, args, timeout=RUN_TIMEOUT, maps_dir=None):
+    """Runs one edition in workdir with its maps in workdir/maps, or in the
+    maps directory given as it stands (relative to workdir)."""
+    given = maps_dir or os.path.join(workdir, "maps")
+    command = program(edition) + list(args) + ["-md", given]
     completed = subprocess.run(command, cwd=workdir, env=tools.env(proxy), timeout=timeout,
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                stdin=subprocess.DEVNULL)
-    return Run(completed, maps_dir)
+    return Run(completed, os.path.join(workdir, given))
 
 
 def workdir(test):

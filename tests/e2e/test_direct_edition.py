@@ -18,24 +18,25 @@ def agent_url(edition, lat, lon, lang):
 
 
 class DirectEditionTest(unittest.TestCase):
-    def fetch(self, edition, borders, *extra):
+    def fetch(self, edition, borders, *extra, maps_dir=None):
         """Runs the direct edition over the borders; returns the run, the
         requests the service saw and the tiles expected."""
         work = support.workdir(self)
         tools = support.Tools(work)
         with support.MapService(work) as service:
             run = support.run_tilegrab("direct", tools, service.proxy, work,
-                                       support.border_args(borders, SCALE) + ["-p"] + list(extra))
+                                       support.border_args(borders, SCALE) + ["-p"] + list(extra),
+                                       maps_dir=maps_dir)
             requests = service.requests()
         return run, requests, grid.tiles(edition, *borders, SCALE)
 
-    def assert_maps(self, run, edition, tiles, announced, borders):
+    def assert_maps(self, run, edition, tiles, announced, borders, printed_dir=None):
         """Exit status, output, files and map index of a run without failures."""
         self.assertEqual(run.status, 0, run.stdout + run.stderr)
         self.assertEqual(run.stdout, support.expected_output(
-            edition, run.maps_dir, borders, SCALE, announced, "", 0))
+            edition, printed_dir or run.maps_dir, borders, SCALE, announced, "", 0))
         names = [grid.tile_name(edition, SCALE, lat, lon) for lat, lon in tiles]
-        self.assertEqual(run.files(), sorted([n + ".png" for n in names] + ["maps.txt"]))
+        self.assertEqual(run.files(), sorted([n + ".png" for n in names] + ["maps.txt", support.LOCK]))
         self.assertEqual(run.read("maps.txt").decode("ascii"),
                          "".join(grid.index_line(edition, SCALE, lat, lon) for lat, lon in tiles))
         for name in names:
@@ -84,6 +85,14 @@ class DirectEditionTest(unittest.TestCase):
                          grid.announced(grid.DIRECT_HIGH, *borders, SCALE), borders)
         self.assertEqual([r["url"] for r in requests],
                          [agent_url(grid.DIRECT_HIGH, lat, lon, "WLD0409") for lat, lon in tiles])
+
+    def test_maps_directory_that_looks_like_an_option(self):
+        # The converter is handed "./-maps/TILE.gif", which it cannot take
+        # for its options.
+        borders = (47.0, 8.0, 47.1, 8.5)
+        run, _, tiles = self.fetch(grid.DIRECT, borders, maps_dir="-maps")
+        self.assertEqual(len(tiles), 2)
+        self.assert_maps(run, grid.DIRECT, tiles, 1, borders, printed_dir="-maps")
 
 
 if __name__ == "__main__":

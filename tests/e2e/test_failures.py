@@ -95,7 +95,7 @@ class FailingServiceTest(unittest.TestCase):
                     # gif2png keeps what it could not convert, and says why
                     # before each of our lines.
                     self.assertEqual(run.files(), sorted(
-                        ["maps.txt"] + [name + ".gif" for name in names]))
+                        ["maps.txt", support.LOCK] + [name + ".gif" for name in names]))
                     for name in names:
                         self.assertEqual(run.read(name + ".gif"), routes.GARBAGE)
                     ours = [line for line in run.stderr.splitlines(True)
@@ -103,7 +103,7 @@ class FailingServiceTest(unittest.TestCase):
                     self.assertEqual("".join(ours), reasons(names, reason))
                 else:
                     # A failed download leaves no GIF, empty or partial.
-                    self.assertEqual(run.files(), ["maps.txt"])
+                    self.assertEqual(run.files(), sorted(["maps.txt", support.LOCK]))
                     self.assertEqual(run.stderr, reasons(names, reason))
                 # One try per request: wget does not retry these answers.
                 self.assertEqual([(r["kind"], r["status"]) for r in requests], per_tile * 2)
@@ -157,7 +157,7 @@ class WgetMissingTest(unittest.TestCase):
                 self.assertEqual(run.stderr, reasons(
                     names, "fetching %s: wget was not found on PATH, or could not be run"
                     % fetches))
-                self.assertEqual(run.files(), ["maps.txt"])
+                self.assertEqual(run.files(), sorted(["maps.txt", support.LOCK]))
 
 
 def processes_naming(text):

@@ -101,12 +101,13 @@ class ResumeTest(unittest.TestCase):
                 for request, (lat, lon) in zip(fetched, tiles[done:]):
                     self.assertIn("%f" % lat, request["url"])
                     self.assertIn("%f" % lon, request["url"])
-                # One line per tile, in the walk's order; the PNGs and
-                # nothing else.
+                # One line per tile, in the walk's order; the PNGs, the
+                # lock and nothing else.
                 self.assertEqual(run.read("maps.txt").decode("ascii"), "".join(
                     grid.index_line(edition, SCALE, lat, lon) for lat, lon in tiles))
                 self.assertEqual(run.files(), sorted(
-                    [tile + ".png" for tile in names_of(edition, tiles)] + ["maps.txt"]))
+                    [tile + ".png" for tile in names_of(edition, tiles)]
+                    + ["maps.txt", support.LOCK]))
 
 
 if __name__ == "__main__":

@@ -40,7 +40,7 @@ class ScrapeEditionTest(unittest.TestCase):
         self.assertEqual(run.stdout, support.expected_output(
             grid.SCRAPE, run.maps_dir, borders, SCALE, 4, "", 0))
         # GIFs converted and deleted, the page file removed.
-        self.assertEqual(run.files(), sorted([n + ".png" for n in names] + ["maps.txt"]))
+        self.assertEqual(run.files(), sorted([n + ".png" for n in names] + ["maps.txt", support.LOCK]))
         self.assertEqual(run.read("maps.txt").decode("ascii"), "".join(
             grid.index_line(grid.SCRAPE, SCALE, lat, lon) for lat, lon in tiles))
 

@@ -140,7 +140,7 @@ class PackageTest(unittest.TestCase):
             with open(os.path.join(maps, fields[1]), "rb") as f:
                 width, height, _depth, _colour = imagecheck.png_header(f.read(64))
             self.assertEqual((str(width), str(height)), (fields[3], fields[4]), line)
-        self.assertEqual(sorted(os.listdir(maps)), sorted(names + ["maps.txt"]))
+        self.assertEqual(sorted(os.listdir(maps)), sorted(names + ["maps.txt", support.LOCK]))
 
 
 if __name__ == "__main__":

@@ -1,0 +1,440 @@
+// Fuzz target: a whole run of either edition, from an argument vector, on
+// the in-memory world, with wget and gif2png answering as the input says.
+// Beyond crashes it checks the results: every program started has one of
+// the allowed shapes and comes where the run sequence allows it, the map
+// index holds one whole line per converted tile and nothing else, the
+// status is one of the table's, and the maps directory's lock is given
+// back.
+//
+// Input: byte 0 chooses the edition (bit 0), whether the maps directory
+// exists beforehand (bit 1), and whether an answer of 2 means that wget
+// (bit 2) or gif2png (bit 3) could not be started at all; byte 1 gives
+// wget's answers, byte 2 gif2png's, two bits per call, calls taken in
+// turn; the rest is NUL-separated words: the arguments, the last word
+// being the page every page download delivers.
+#include <signal.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/driver.h"
+#include "app/options.h"
+#include "build_settings.h"
+#include "fetch/commands.h"
+#include "fetch/map_index.h"
+#include "sources/scrape_source.h"
+#include "tests/ended_with.h"
+#include "tests/fake_world.h"
+
+namespace tilegrab {
+namespace {
+
+using Words = std::vector<std::string>;
+
+// Programs a run may start before the world asks it to stop, as SIGTERM
+// would: a grid of millions of tiles is as good as one of a few.
+constexpr std::size_t kProgramBudget = 48;
+
+[[noreturn]] void fail(const std::string& why) {
+  std::fprintf(stderr, "run_fuzz: %s\n", why.c_str());
+  std::abort();
+}
+
+void check(bool holds, const std::string& why) {
+  if (!holds) fail(why);
+}
+
+struct Input {
+  bool scrape = false;
+  bool maps_dir_exists = false;
+  bool wget_cannot_start = false;
+  bool gif2png_cannot_start = false;
+  std::uint8_t wget_answers = 0;
+  std::uint8_t gif2png_answers = 0;
+  Words args;
+  std::string page;
+};
+
+Input read_input(const std::uint8_t* data, std::size_t size) {
+  Input in;
+  if (size < 3) return in;
+  in.scrape = data[0] & 1;
+  in.maps_dir_exists = data[0] & 2;
+  in.wget_cannot_start = data[0] & 4;
+  in.gif2png_cannot_start = data[0] & 8;
+  in.wget_answers = data[1];
+  in.gif2png_answers = data[2];
+  std::string_view rest(reinterpret_cast<const char*>(data) + 3, size - 3);
+  Words words;
+  while (true) {
+    std::size_t end = rest.find('\0');
+    words.emplace_back(rest.substr(0, end));
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  in.page = words.back();
+  words.pop_back();
+  in.args = std::move(words);
+  return in;
+}
+
+// The word behind "-O": the next to last, or the one before "--".
+const std::string& output_path(const Words& argv) {
+  std::size_t n = argv.size();
+  return argv[n >= 4 && argv[n - 2] == "--" ? n - 3 : n - 2];
+}
+
+// What one started program did, as the world answered it.
+struct Started {
+  Words argv;
+  CommandStatus status;
+  bool wrote = false;  // its output file (wget) or PNG (gif2png)
+};
+
+// A program's answer from two bits: 0 success, 1 failure, 2 missing (or
+// not started at all), 3 success without output (wget) or failure with
+// output (gif2png).
+class ScriptedWorld : public testing::FakeWorld {
+ public:
+  explicit ScriptedWorld(const Input& input) : input_(input) {}
+
+  CommandStatus run_program(const Words& argv) override {
+    FakeWorld::run_program(argv);
+    Started s{argv, {}, false};
+    if (argv[0] == "wget")
+      answer_wget(s);
+    else
+      answer_gif2png(s);
+    started.push_back(s);
+    if (started.size() >= kProgramBudget) stop_signal = SIGTERM;
+    return s.status;
+  }
+
+  std::vector<Started> started;
+
+ private:
+  static int two_bits(std::uint8_t answers, std::size_t call) {
+    return (answers >> (2 * (call % 4))) & 3;
+  }
+
+  CommandStatus missing(bool cannot_start) const {
+    if (cannot_start) return {CommandStatus::kCouldNotStart, -1};
+    return {CommandStatus::kNotFound, 127};
+  }
+
+  void answer_wget(Started& s) {
+    int answer = two_bits(input_.wget_answers, wget_calls_++);
+    if (answer == 1) s.status = {CommandStatus::kFinished, 1};
+    if (answer == 2) s.status = missing(input_.wget_cannot_start);
+    if (answer != 0) return;
+    const std::string& out = output_path(s.argv);
+    bool page = out.ends_with(kPageFileName);
+    put(out, page ? input_.page : "GIF89a");
+    s.wrote = true;
+  }
+
+  void answer_gif2png(Started& s) {
+    int answer = two_bits(input_.gif2png_answers, gif2png_calls_++);
+    if (answer == 1) s.status = {CommandStatus::kFinished, 1};
+    if (answer == 2) s.status = missing(input_.gif2png_cannot_start);
+    if (answer == 3) s.status = {CommandStatus::kFinished, 1};
+    if (answer != 0 && answer != 3) return;
+    // "./-maps/t.gif" is the file "-maps/t.gif".
+    std::string gif = s.argv.back();
+    if (gif.starts_with("./")) gif.erase(0, 2);
+    if (files.count(gif) == 0) return;
+    // A new file each time, as gif2png renames a new one into place.
+    put(gif.substr(0, gif.size() - 4) + ".png", "PNG");
+    files.erase(gif);
+    s.wrote = true;
+  }
+
+  const Input& input_;
+  std::size_t wget_calls_ = 0;
+  std::size_t gif2png_calls_ = 0;
+};
+
+// One download as the checker reads it.
+struct Download {
+  std::string out;
+  std::string address;
+  bool behind_dashes = false;  // "--" before the address
+};
+
+// Checks one run against its input, program by program, then the map
+// index and the report.
+class RunCheck {
+ public:
+  RunCheck(const Input& input, const Edition& edition,
+           const RunRequest& request, const ScriptedWorld& world, int status)
+      : input_(input),
+        edition_(edition),
+        request_(request),
+        world_(world),
+        status_(status) {}
+
+  void run() {
+    programs();
+    index();
+    report();
+    check(world_.held.empty(), "the maps directory is still locked");
+    standard_error();
+    for (const auto& [path, contents] : world_.files)
+      check(path.starts_with(request_.maps_dir), "a file elsewhere: " + path);
+  }
+
+ private:
+  enum class Next { kTile, kImage, kConversion };
+
+  // The fixed words, the verbosity, the user's words, "-O" and the path,
+  // then the address, behind "--" where it is the page's.
+  Download read_download(const Words& argv) const {
+    Words head = {"wget", "-nd", "-t", "7", "-T", "60"};
+    if (!request_.wget_verbosity.empty())
+      head.push_back(request_.wget_verbosity);
+    for (std::string& word : split_words(request_.extra_wget_args))
+      head.push_back(std::move(word));
+    head.push_back("-O");
+    check(argv.size() == head.size() + 2 || argv.size() == head.size() + 3,
+          "a download of " + std::to_string(argv.size()) + " words");
+    check(Words(argv.begin(), argv.begin() + static_cast<long>(head.size())) ==
+              head,
+          "a download's words before its path");
+    Download d{argv[head.size()], argv.back(), argv.size() == head.size() + 3};
+    if (d.behind_dashes) check(argv[head.size() + 1] == "--", "no \"--\"");
+    check(d.out.starts_with(request_.maps_dir), "output elsewhere: " + d.out);
+    return d;
+  }
+
+  // The maps directory, the user's prefix (which may name a folder of
+  // its own), then the tile's scale and centre.
+  void tile_image(const std::string& out) const {
+    std::string file = out.substr(request_.maps_dir.size());
+    check(file.starts_with(request_.tile_prefix) && file.ends_with(".gif") &&
+              file.find('/', request_.tile_prefix.size()) == std::string::npos,
+          "an image path that names no tile: " + out);
+  }
+
+  void starts_tile(const Started& s, const Download& d) {
+    ++tiles_;
+    check(!d.behind_dashes, "a tile's first download behind \"--\"");
+    if (edition_.name == "scrape") {
+      check(d.out == request_.maps_dir + kPageFileName, "page path " + d.out);
+      check(d.address.starts_with(std::string("http://") + build::kPageHost +
+                                  "/map/browse.cgi?lat="),
+            "page address " + d.address);
+      // A download that succeeds without writing (no real wget does)
+      // leaves the page of an earlier tile in place.
+      page_there_ = page_there_ || s.wrote;
+      next_ = s.status.succeeded() ? Next::kImage : Next::kTile;
+      return;
+    }
+    tile_image(d.out);
+    check(d.address.starts_with(
+              std::string("http://") + build::kAgentHost +
+              "/pub/agent.dll?qscr=mrdt&ID=" + build::kAgentId + "&CenP="),
+          "agent address " + d.address);
+    gif_ = d.out;
+    next_ = s.status.succeeded() ? Next::kConversion : Next::kTile;
+  }
+
+  // The page's image address, as the cutting gives it for what was read.
+  ImageAddress page_address() const {
+    return cut_image_address(
+        std::string_view(input_.page).substr(0, kPageLimit),
+        request_.signature);
+  }
+
+  void image(const Started& s, const Download& d) {
+    tile_image(d.out);
+    ImageAddress cut = page_address();
+    check(page_there_ && cut.result == ImageAddress::kFound &&
+              cut.address == d.address,
+          "an image address not cut from the page: " + d.address);
+    gif_ = d.out;
+    next_ = s.status.succeeded() ? Next::kConversion : Next::kTile;
+  }
+
+  void conversion(const Started& s) {
+    check(next_ == Next::kConversion, "a conversion out of turn");
+    std::string path = gif_.starts_with('-') ? "./" + gif_ : gif_;
+    check(s.argv == Words{"gif2png", "-O", "-d", path},
+          "conversion of " + s.argv.back());
+    std::string png = gif_.substr(0, gif_.size() - 4) + ".png";
+    if (s.wrote) pngs_.push_back(png);
+    bool there = false;
+    for (const std::string& p : pngs_) there = there || p == png;
+    if (there) indexed_.push_back(png.substr(request_.maps_dir.size()));
+    next_ = Next::kTile;
+  }
+
+  // A tile's first download or its conversion that cannot be started at
+  // all ends the run; the scrape edition's image download is a failed
+  // tile like any other.
+  void programs() {
+    for (const Started& s : world_.started) {
+      check(fatal_.empty(), "a program after one that could not be started");
+      bool not_started = s.status.outcome == CommandStatus::kCouldNotStart;
+      if (s.argv[0] == "gif2png") {
+        conversion(s);
+        if (not_started) fatal_ = s.argv[0];
+        continue;
+      }
+      check(s.argv[0] == "wget", "started " + s.argv[0]);
+      check(next_ != Next::kConversion,
+            "a download where a conversion was due");
+      Download d = read_download(s.argv);
+      if (next_ == Next::kImage && d.behind_dashes) {
+        image(s, d);
+        continue;
+      }
+      if (next_ == Next::kImage)
+        check(!page_there_ || page_address().result != ImageAddress::kFound,
+              "a page with an image address and no image fetched");
+      if (not_started) fatal_ = s.argv[0];
+      starts_tile(s, d);
+    }
+    check(next_ != Next::kConversion, "no conversion after an image");
+  }
+
+  // One whole line per converted tile, in order, and nothing else.
+  void index() const {
+    auto it = world_.files.find(request_.maps_dir + kIndexFileName);
+    std::string_view rest;
+    if (it != world_.files.end()) rest = it->second;
+    for (const std::string& png : indexed_) {
+      std::string head = "FRITZ " + png + " ";
+      check(rest.starts_with(head), "index line of " + png);
+      rest.remove_prefix(head.size());
+      std::size_t end = rest.find("\r\n");
+      check(end != std::string_view::npos, "index line without CR LF");
+      fields(rest.substr(0, end));
+      rest.remove_prefix(end + 2);
+    }
+    check(rest.empty(), "more in the index than its lines");
+  }
+
+  // The scale, the two sizes and the two coordinates of an index line.
+  static void fields(std::string_view text) {
+    Words f = split_words(text);
+    check(f.size() == 5 && std::string(f[0]).find_first_not_of("-0123456789") ==
+                               std::string::npos,
+          "index fields " + std::string(text));
+    check(f[1] == f[2] && (f[1] == "1332" || f[1] == "1998" || f[1] == "900"),
+          "image size " + f[1]);
+    for (const std::string& c : {f[3], f[4]}) {
+      std::size_t point = c.find('.');
+      bool fixed = point != std::string::npos && c.size() - point == 7 &&
+                   c.find_first_not_of("-0123456789.") == std::string::npos;
+      check(fixed || c == "nan" || c == "-nan" || c == "inf" || c == "-inf",
+            "coordinate " + c);
+    }
+  }
+
+  // Whole lines only.  A run of tiles that all went well, neither resumed
+  // nor with progress lines, and not refused, says nothing there.
+  void standard_error() const {
+    const std::string& err = world_.err;
+    check(err.empty() || err.ends_with('\n'), "part of a line on stderr");
+    bool quiet = !request_.resume &&
+                 request_.progress != ProgressChoice::kAlways &&
+                 (status_ == 0 || (request_.list_only && status_ != 14));
+    if (quiet) check(err.empty(), "standard error: " + err);
+  }
+
+  void report() const {
+    const std::string& out = world_.out;
+    if (request_.list_only && status_ == 0) {
+      // The tiles instead of the downloads: no program, no file.
+      check(world_.started.empty() && world_.files.empty(),
+            "a list run fetched");
+      std::size_t count = out.rfind("\nTiles: ");
+      check(
+          count != std::string::npos && out.ends_with('\n') &&
+              out.find_first_not_of("0123456789", count + 8) == out.size() - 1,
+          "no tile count after the list");
+      return;
+    }
+    if (!fatal_.empty()) {
+      int expected = fatal_ == "wget" ? 2 : 3;
+      check(status_ == expected, "status " + std::to_string(status_));
+      return;
+    }
+    if (status_ == 128 + SIGTERM) {
+      check(world_.started.size() >= kProgramBudget, "stopped unasked");
+      check(out.ends_with("\n*** Terminated.\n"), "no stop message");
+      return;
+    }
+    if (status_ != 0 && status_ != 127) {
+      bool refused = (status_ >= 1 && status_ <= 15) || status_ == 21;
+      check(refused && tiles_ == 0,
+            "status " + std::to_string(status_) + " after fetching");
+      return;
+    }
+    int failed = tiles_ - static_cast<int>(indexed_.size());
+    check(out.ends_with("\nFailcount: " + std::to_string(failed) + "\n"),
+          "failure count, " + std::to_string(failed) + " expected");
+    check((status_ == 0) == (failed == 0), "status against the failures");
+  }
+
+  const Input& input_;
+  const Edition& edition_;
+  const RunRequest& request_;
+  const ScriptedWorld& world_;
+  int status_;
+  Next next_ = Next::kTile;
+  bool page_there_ = false;
+  std::string gif_;
+  Words pngs_;
+  Words indexed_;
+  int tiles_ = 0;
+  std::string fatal_;  // the program that could not be started, if any
+};
+
+// The request the run read from its arguments, or nothing when reading
+// them ended the run (a refusal, the help texts).
+bool read_request(const Edition& edition, RunRequest& request,
+                  std::vector<const char*>& argv) {
+  testing::FakeWorld scratch;
+  request = start_request(edition);
+  return testing::ended_with([&] {
+           parse_options(static_cast<int>(argv.size()), argv.data(), edition,
+                         request, scratch);
+         }) == testing::kReturned;
+}
+
+}  // namespace
+}  // namespace tilegrab
+
+// The name libFuzzer calls.
+// NOLINTNEXTLINE(readability-identifier-naming)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  using namespace tilegrab;
+  Input input = read_input(data, size);
+  const Edition& edition = input.scrape ? scrape_edition() : direct_edition();
+  std::vector<const char*> argv{"tilegrab"};
+  for (const std::string& a : input.args) argv.push_back(a.c_str());
+  RunRequest request;
+  bool planned = read_request(edition, request, argv);
+
+  ScriptedWorld world(input);
+  if (input.maps_dir_exists && planned) {
+    std::string dir = request.maps_dir;
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    world.directories.insert(dir);
+  }
+  int status =
+      run_tilegrab(static_cast<int>(argv.size()), argv.data(), edition, world);
+  if (!planned) {
+    check(world.started.empty() && world.files.empty(),
+          "a refused command line fetched");
+    return 0;
+  }
+  RunCheck(input, edition, request, world, status).run();
+  return 0;
+}

@@ -1,0 +1,29 @@
+#include "fetch/maps_lock.h"
+
+#include "base/run_end.h"
+
+namespace tilegrab {
+
+std::unique_ptr<HeldLock> hold_maps_directory(const std::string& maps_dir,
+                                              World& world) {
+  std::string path = maps_dir + kLockFileName;
+  FileLock lock = world.lock_file(path);
+  switch (lock.result) {
+    case FileLock::kHeld:
+      return std::move(lock.lock);
+    case FileLock::kTaken:
+      world.print_error("tilegrab: " + maps_dir +
+                        " is in use by another tilegrab run (it holds " + path +
+                        "); wait for that run to end or choose another maps "
+                        "directory with -md.\n");
+      end_run(kMapsDirectoryInUse);
+    case FileLock::kFailed:
+      break;
+  }
+  world.print_error("tilegrab: can't lock " + path + " (" + lock.reason +
+                    "); going on, but another run on " + maps_dir +
+                    " at the same time would not be noticed.\n");
+  return nullptr;
+}
+
+}  // namespace tilegrab

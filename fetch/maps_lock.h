@@ -1,0 +1,31 @@
+// The maps directory belongs to one run at a time: two runs on it would
+// take each other's page file and converted images.  A run holds an
+// exclusive lock on a file in it for its whole length; the system drops
+// the lock with the process, so a run that was killed never blocks the
+// next one.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "base/world.h"
+
+namespace tilegrab {
+
+// The lock file's name within the maps directory.  It stays there after
+// the run: removing it would let a third run lock a new file while a
+// second still holds the old one.
+inline constexpr char kLockFileName[] = ".tilegrab.lock";
+
+// The exit status of a run refused because another holds the directory.
+constexpr int kMapsDirectoryInUse = 21;
+
+// Locks maps_dir + kLockFileName, which must exist by now.  When another
+// run holds it, says so on standard error and ends the run with
+// kMapsDirectoryInUse.  When it cannot be locked at all (a file system
+// without locks, say), warns on standard error and returns nullptr: the
+// run goes on as it would have without the lock.
+std::unique_ptr<HeldLock> hold_maps_directory(const std::string& maps_dir,
+                                              World& world);
+
+}  // namespace tilegrab
