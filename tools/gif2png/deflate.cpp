@@ -230,6 +230,21 @@ std::vector<LengthRun> run_length_code(const uint8_t* lengths, int count) {
   return runs;
 }
 
+// How often each literal/length and each distance symbol stands in
+// `tokens`, the end of the block counted once; the arrays start at zero.
+void count_symbols(std::span<const Token> tokens, uint32_t* lit_freqs,
+                   uint32_t* dist_freqs) {
+  for (Token t : tokens) {
+    if (t.distance() == 0) {
+      ++lit_freqs[t.value];
+    } else {
+      ++lit_freqs[257 + kSymbols.length[t.length()]];
+      ++dist_freqs[kSymbols.distance_symbol(t.distance())];
+    }
+  }
+  lit_freqs[kEndOfBlock] = 1;
+}
+
 constexpr int kRunExtraBits[19] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                    0, 0, 0, 0, 0, 0, 2, 3, 7};
 
@@ -244,15 +259,7 @@ class BlockWriter {
              bool last) {
     uint32_t lit_freqs[kLiterals] = {};
     uint32_t dist_freqs[kDistances] = {};
-    for (Token t : tokens) {
-      if (t.distance() == 0) {
-        ++lit_freqs[t.value];
-      } else {
-        ++lit_freqs[257 + kSymbols.length[t.length()]];
-        ++dist_freqs[kSymbols.distance_symbol(t.distance())];
-      }
-    }
-    lit_freqs[kEndOfBlock] = 1;
+    count_symbols(tokens, lit_freqs, dist_freqs);
 
     Code lit, dist;
     huffman_lengths(lit_freqs, kLiterals, 15, lit.lengths);
@@ -700,15 +707,7 @@ struct CostModel {
   void learn(std::span<const Token> tokens) {
     uint32_t lit_freqs[kLiterals] = {};
     uint32_t dist_freqs[kDistances] = {};
-    for (Token t : tokens) {
-      if (t.distance() == 0) {
-        ++lit_freqs[t.value];
-      } else {
-        ++lit_freqs[257 + kSymbols.length[t.length()]];
-        ++dist_freqs[kSymbols.distance_symbol(t.distance())];
-      }
-    }
-    lit_freqs[kEndOfBlock] = 1;
+    count_symbols(tokens, lit_freqs, dist_freqs);
     uint8_t lit[kLiterals], dist[kDistances];
     huffman_lengths(lit_freqs, kLiterals, 15, lit);
     huffman_lengths(dist_freqs, kDistances, 15, dist);
