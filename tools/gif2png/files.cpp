@@ -63,6 +63,22 @@ bool unlink_if_there(const std::string& path) {
   return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
+// Makes a rename in the directory of `path` durable, so that a GIF
+// deleted after it cannot outlive its PNG through a crash.
+bool sync_directory_of(const std::string& path) {
+  const std::string::size_type slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "."
+                          : slash == 0               ? "/"
+                                                     : path.substr(0, slash);
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::fsync(fd) == 0;
+  int saved = errno;
+  ::close(fd);
+  errno = saved;
+  return ok;
+}
+
 }  // namespace
 
 std::string temporary_path_for(const std::string& path) {
@@ -134,11 +150,17 @@ bool PendingFile::commit(std::string* error) {
   }
   fd_ = -1;
   SignalsHeld held;
-  if (ok && ::rename(temp_.c_str(), path_.c_str()) != 0) {
+  const bool renamed = ok && ::rename(temp_.c_str(), path_.c_str()) == 0;
+  if (ok && !renamed) {
     ok = false;
     saved = errno;
   }
-  if (!ok) ::unlink(temp_.c_str());
+  // The PNG is in place; until its directory is on disk, the GIF stays.
+  if (ok && !sync_directory_of(path_)) {
+    ok = false;
+    saved = errno;
+  }
+  if (!renamed) ::unlink(temp_.c_str());
   g_temporary.store(nullptr);
   temp_.clear();
   errno = saved;
