@@ -5,9 +5,11 @@ BUILD      ?= build
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
+# The libraries the programs link, natively and (below) for each cross
+# architecture.
+LIBRARIES = libexpat1-dev libgif-dev libpng-dev zlib1g-dev
 BUILD_PACKAGES = cmake ninja-build g++ clang make libgtest-dev googletest \
-                 libgif-dev libpng-dev zlib1g-dev libdeflate-dev libexpat1-dev \
-                 python3 wget mandoc
+                 $(LIBRARIES) python3 wget mandoc
 ENSURE = sh scripts/ensure-packages
 
 .PHONY: all deps build test test-native test-sanitize test-clang lint demo bench clean \
@@ -136,10 +138,9 @@ CROSS_ARMHF      ?= build-armhf
 CROSS_CMAKE_ARGS ?=
 # The target's libraries, for each architecture: expat for tilegrab, the
 # others for the companion programs.
-CROSS_LIBRARIES = libexpat1-dev libgif-dev libpng-dev zlib1g-dev libdeflate-dev
 CROSS_PACKAGES = g++-i686-linux-gnu g++-arm-linux-gnueabihf qemu-user \
-                 $(addsuffix :i386,$(CROSS_LIBRARIES)) \
-                 $(addsuffix :armhf,$(CROSS_LIBRARIES))
+                 $(addsuffix :i386,$(LIBRARIES)) \
+                 $(addsuffix :armhf,$(LIBRARIES))
 CROSS_CMAKE = -G Ninja -DTILEGRAB_WERROR=ON $(CROSS_CMAKE_ARGS)
 TOOLCHAINS = $(CURDIR)/cmake/toolchains
 

@@ -5,7 +5,7 @@
 #   cmake -S . -B build-armhf -G Ninja \
 #     -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/arm-linux-gnueabihf.cmake
 #
-# (`make scrape-armhf` does this; the target's giflib, libpng and zlib are
+# (`make scrape-armhf` does this; the target's expat, giflib, libpng and zlib are
 # Debian's -dev packages for armhf, which the Makefile installs).  The tree
 # packages the scrape edition, the deliverable for ARM handhelds.
 set(CMAKE_SYSTEM_NAME Linux)

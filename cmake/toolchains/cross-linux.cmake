@@ -24,8 +24,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# pkg-config (pkg_check_modules, for libraries such as libdeflate that ship
-# no CMake module) reads the target's .pc files, not the build machine's.
+# pkg-config, should a library be found through it, reads the target's .pc
+# files, not the build machine's.
 set(ENV{PKG_CONFIG_LIBDIR}
     /usr/lib/${TILEGRAB_CROSS_TRIPLET}/pkgconfig:/usr/share/pkgconfig)
 

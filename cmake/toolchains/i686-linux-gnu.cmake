@@ -5,7 +5,7 @@
 #   cmake -S . -B build-i386 -G Ninja \
 #     -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/i686-linux-gnu.cmake
 #
-# (`make direct-i386` does this; the target's giflib, libpng and zlib are
+# (`make direct-i386` does this; the target's expat, giflib, libpng and zlib are
 # Debian's -dev packages for i386, which the Makefile installs).  The tree
 # packages the direct edition, the deliverable for i386 desktops.
 set(CMAKE_SYSTEM_NAME Linux)
