@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace tilegrab {
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 // Cells of the segment index, at most about three times this many.
 constexpr std::size_t kMaxCells = std::size_t{1} << 20;
@@ -22,7 +21,7 @@ constexpr double kSlackKm = 1e-6;
 constexpr double kSlackCells = 1e-9;
 
 double cos_degrees(double degrees) {
-  return std::fabs(std::cos(degrees * kPi / 180));
+  return std::fabs(std::cos(degrees * std::numbers::pi / 180));
 }
 
 struct Plane {
