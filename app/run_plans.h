@@ -1,7 +1,7 @@
 // Planning a run: one plan per scale, each with the values its scale
-// report and announcement print and the tiles it fetches.  The fetch loop
-// runs the plans one after the other; whatever walks a run's tiles ahead
-// of it (a list of them, a total) walks the same plans with walk_plan.
+// report and announcement print and the tiles it fetches, written down
+// once in RunPlan::tiles.  The fetch loop runs the plans one after the
+// other; the progress total and --list read the same tiles.
 #pragma once
 
 #include <span>
@@ -18,7 +18,7 @@ namespace tilegrab {
 
 // One scale of a run, planned.
 struct ScalePlan {
-  RunPlan plan;  // scale values, grid and the tiles fetched (walk_plan)
+  RunPlan plan;  // scale values, grid and the tiles fetched (tiles)
   // The open line the scale report continues: the area's coordinate line,
   // printed again before each scale after the first.
   std::string coordinate_line;
