@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <queue>
 
 #include "tools/gif2png/parallel.h"
@@ -108,6 +109,16 @@ class BitWriter {
     buffer_ = 0;
   }
   size_t bits_written() const { return out_->size() * 8 + filled_; }
+  // Puts the first `count` bits of `bytes`, as another writer wrote them.
+  void append(std::span<const uint8_t> bytes, size_t count) {
+    size_t i = 0;
+    for (; count >= 32; count -= 32, i += 4)
+      put(uint32_t{bytes[i]} | uint32_t{bytes[i + 1]} << 8 |
+              uint32_t{bytes[i + 2]} << 16 | uint32_t{bytes[i + 3]} << 24,
+          32);
+    for (; count >= 8; count -= 8) put(bytes[i++], 8);
+    if (count > 0) put(bytes[i] & ((1u << count) - 1), static_cast<int>(count));
+  }
 
  private:
   std::vector<uint8_t>* out_;
@@ -412,6 +423,18 @@ class MatchFinder {
           std::find(distances_.begin(), distances_.begin() + distance_count_,
                     d) == distances_.begin() + distance_count_)
         distances_[distance_count_++] = d;
+  }
+
+  // Forgets every place inserted, so that the finder can start again
+  // anywhere in the data.
+  void reset() {
+    std::fill(head_.begin(), head_.end(), -1);
+    std::fill(previous_.begin(), previous_.end(), -1);
+    std::fill(run_head_.begin(), run_head_.end(), -1);
+    std::fill(run_previous_.begin(), run_previous_.end(), -1);
+    std::fill(run_length_.begin(), run_length_.end(), 0);
+    run_before_ = 0;
+    run_ = Run{};
   }
 
   void insert(size_t pos) {
@@ -727,6 +750,12 @@ struct CostModel {
   }
 };
 
+// Hash tables no larger than the data needs: a small input does not pay
+// for clearing a large table.
+int hash_bits_for(size_t size) {
+  return std::clamp(static_cast<int>(std::bit_width(size)), 10, kHashBits);
+}
+
 // Greedy matching that defers a copy by one byte when the copy there is
 // longer, as zlib does.
 bool parse_lazy(std::span<const uint8_t> data, MatchFinder* finder,
@@ -767,12 +796,16 @@ class OptimalParser {
   OptimalParser(std::span<const uint8_t> data, MatchFinder* finder, int passes)
       : data_(data), finder_(finder), passes_(passes) {}
 
-  // The tokens of the bytes from `begin` to `end`.
+  // The tokens of the bytes from `begin` to `end`, from costs learnt
+  // afresh: the first stretch is chosen once more with the costs of its
+  // own first choice.
   void run(size_t begin, size_t end, std::vector<Token>* tokens) {
+    model_ = CostModel();
     for (size_t start = begin; start < end; start += kStretch) {
       size_t stop = std::min(end, start + kStretch);
       find_copies(start, stop);
-      for (int pass = 0; pass < passes_; ++pass) {
+      const int passes = passes_ + (start == begin ? 1 : 0);
+      for (int pass = 0; pass < passes; ++pass) {
         choose(start, stop);
         collect(start, stop);
         model_.learn(chosen_);
@@ -786,6 +819,9 @@ class OptimalParser {
   static constexpr uint32_t kFullLengths = 8;
   static constexpr int32_t kNotInRun = -1;
   static constexpr float kNever = 1e30f;
+  // What a position is (interior_).
+  static constexpr uint8_t kNode = 0;       // searched, or a run's node
+  static constexpr uint8_t kInsideRun = 1;  // no token starts here
 
   struct RunCopies {
     size_t begin;          // its first position with a search
@@ -801,7 +837,7 @@ class OptimalParser {
     first_.resize(n + 1);
     run_of_.resize(n);
     interior_.resize(n + 1);
-    interior_[n] = false;
+    interior_[n] = kNode;
     copies_.clear();
     runs_.clear();
     sources_.clear();
@@ -811,7 +847,7 @@ class OptimalParser {
       const uint8_t* p = data_.data() + pos;
       first_[i] = static_cast<uint32_t>(copies_.size());
       run_of_[i] = kNotInRun;
-      interior_[i] = false;
+      interior_[i] = kNode;
       if (pos + kMinMatch <= data_.size() && p[0] == p[1] && p[1] == p[2]) {
         const MatchFinder::Run& run = finder_->run_at(pos);
         RunCopies copies{pos, run.end, pos > 0 && p[-1] == p[0],
@@ -830,7 +866,8 @@ class OptimalParser {
           first_[i] = static_cast<uint32_t>(copies_.size());
           run_of_[i] = static_cast<int32_t>(runs_.size() - 1);
           const size_t into = start + i - pos;
-          interior_[i] = into > 2 && (into - 2) % kMaxMatch != 0;
+          interior_[i] =
+              into > 2 && (into - 2) % kMaxMatch != 0 ? kInsideRun : kNode;
           finder_->insert(start + i);
         }
         continue;
@@ -854,7 +891,7 @@ class OptimalParser {
   // back to end at a node.
   void try_copy(size_t i, uint32_t length, uint32_t distance, float* best,
                 Match* choice) const {
-    if (interior_[i + length]) {
+    if (interior_[i + length] == kInsideRun) {
       const size_t from = start_ + i;
       const size_t begin =
           runs_[static_cast<size_t>(run_of_[i + length])].begin;
@@ -889,7 +926,7 @@ class OptimalParser {
     step_.resize(n);
     cost_[n] = 0;
     for (size_t i = n; i-- > 0;) {
-      if (interior_[i]) {
+      if (interior_[i] == kInsideRun) {
         cost_[i] = kNever;
         step_[i] = Match{1, 0};
         continue;
@@ -965,12 +1002,16 @@ class OptimalParser {
 };
 
 // The cost-based parse takes most of -O's time, so the data is cut into
-// up to kSegments pieces of whole rows, parsed side by side.  Each piece
-// sees the window before it as the whole stream does, so only its first
-// stretch loses the costs learnt before it.  How the data is cut depends
-// on its size alone: the stream is the same on every machine.
-constexpr size_t kSegments = 8;
-constexpr size_t kMinSegment = size_t{1} << 17;
+// pieces of whole rows, parsed side by side.  Each piece sees the window
+// before it as the whole stream does and learns its costs afresh.  How
+// the data is cut depends on its size alone: the stream is the same on
+// every machine, whatever the number of processors.
+// Pieces of kPieceBytes, but a smaller input is cut into up to kPieces
+// pieces of at least kSmallestPiece, so that it too is spread over the
+// processors.
+constexpr size_t kPieceBytes = size_t{1} << 16;
+constexpr size_t kSmallestPiece = size_t{1} << 15;
+constexpr size_t kPieces = 16;
 
 struct Segment {
   size_t begin;
@@ -979,8 +1020,9 @@ struct Segment {
 
 std::vector<Segment> segments_of(size_t size, size_t stride) {
   const size_t rows = (size + stride - 1) / stride;
-  const size_t count =
-      std::min({kSegments, std::max<size_t>(1, size / kMinSegment), rows});
+  const size_t wanted =
+      std::min(std::max(kPieces, size / kPieceBytes), size / kSmallestPiece);
+  const size_t count = std::clamp<size_t>(wanted, 1, std::max<size_t>(rows, 1));
   std::vector<Segment> parts;
   for (size_t k = 0; k < count; ++k) {
     size_t begin = std::min(size, rows * k / count * stride);
@@ -991,38 +1033,98 @@ std::vector<Segment> segments_of(size_t size, size_t stride) {
 }
 
 // A piece and its window fill half of a table of the whole stream's
-// size; the smaller tables are fewer pages to fault in, eight at a time.
+// size; the smaller tables are fewer pages to fault in.
 constexpr int kPieceHashBits = 15;
 
-// The tokens of `part`, from a finder of its own that starts out knowing
-// the window before it.
-std::vector<Token> parse_segment(std::span<const uint8_t> data, size_t stride,
-                                 DeflateEffort effort, Segment part) {
+// What one thread keeps from piece to piece: its tables are cleared, not
+// made again, for every piece.
+class PieceParser {
+ public:
   // Four-byte chains: the parse drops far three-byte copies anyway, and
   // those come from the distances where images repeat.
-  MatchFinder finder(data, stride, effort.chain_depth, 4, kPieceHashBits);
-  for (size_t pos = part.begin > kWindow ? part.begin - kWindow : 0;
-       pos < part.begin; ++pos)
-    finder.insert(pos);
-  std::vector<Token> tokens;
-  OptimalParser(data, &finder, effort.optimal_passes)
-      .run(part.begin, part.end, &tokens);
-  return tokens;
+  PieceParser(std::span<const uint8_t> data, size_t stride,
+              DeflateEffort effort)
+      : data_(data),
+        finder_(data, stride, effort.chain_depth, 4, kPieceHashBits),
+        parser_(data, &finder_, effort.optimal_passes) {}
+
+  // The tokens of `part`, the finder starting out knowing the window
+  // before it.
+  std::vector<Token> parse(Segment part) {
+    finder_.reset();
+    for (size_t pos = part.begin > kWindow ? part.begin - kWindow : 0;
+         pos < part.begin; ++pos)
+      finder_.insert(pos);
+    std::vector<Token> tokens;
+    parser_.run(part.begin, part.end, &tokens);
+    return tokens;
+  }
+
+ private:
+  std::span<const uint8_t> data_;
+  MatchFinder finder_;
+  OptimalParser parser_;
+};
+
+// Writes the tokens of data[begin, ...) as blocks of at most
+// kBlockTokens tokens, all of about one size; the last block is the
+// stream's last when `last`.
+void write_blocks(std::span<const Token> tokens, std::span<const uint8_t> data,
+                  size_t begin, bool last, BitWriter* bits) {
+  BlockWriter blocks(bits, data);
+  const size_t count =
+      std::max<size_t>(1, (tokens.size() + kBlockTokens - 1) / kBlockTokens);
+  size_t position = begin;
+  for (size_t b = 0; b < count; ++b) {
+    auto block = tokens.subspan(
+        tokens.size() * b / count,
+        tokens.size() * (b + 1) / count - tokens.size() * b / count);
+    size_t end = position;
+    for (Token t : block) end += t.distance() ? t.length() : 1;
+    blocks.write(block, position, end, last && b + 1 == count);
+    position = end;
+  }
 }
 
-bool parse_optimal(std::span<const uint8_t> data, size_t stride,
-                   DeflateEffort effort, TokenStream* out,
-                   size_t give_up_above) {
+// A piece's blocks, written by the thread that parsed it, and the
+// Adler-32 of its bytes.
+struct PieceStream {
+  std::vector<uint8_t> bytes;
+  size_t bits = 0;
+  uLong adler = 0;
+  size_t length = 0;  // of its part of the data
+};
+
+// The deflate stream of `data` from the cost-based parse, piece by piece
+// side by side, and its Adler-32.
+std::vector<PieceStream> deflate_optimal(std::span<const uint8_t> data,
+                                         size_t stride, DeflateEffort effort) {
   const std::vector<Segment> parts = segments_of(data.size(), stride);
-  std::vector<std::vector<Token>> tokens(parts.size());
-  for_each_index(parts.size(), [&](size_t k) {
-    tokens[k] = parse_segment(data, stride, effort, parts[k]);
-  });
-  for (const std::vector<Token>& piece : tokens) {
-    for (Token t : piece) out->token(t);
-    if (give_up_above && out->bytes_written() > give_up_above) return false;
+  const size_t workers = std::min(parts.size(), usable_processors());
+  std::vector<PieceStream> pieces(std::max<size_t>(parts.size(), 1));
+  if (parts.empty()) {
+    BitWriter bits(&pieces[0].bytes);
+    write_blocks({}, data, 0, true, &bits);
+    pieces[0].bits = bits.bits_written();
+    bits.flush();
+    pieces[0].adler = adler32(0, nullptr, 0);
+    return pieces;
   }
-  return true;
+  std::vector<std::unique_ptr<PieceParser>> parsers(workers);
+  for_each_index(parts.size(), workers, [&](size_t k, size_t worker) {
+    if (!parsers[worker])
+      parsers[worker] = std::make_unique<PieceParser>(data, stride, effort);
+    const std::vector<Token> tokens = parsers[worker]->parse(parts[k]);
+    PieceStream& piece = pieces[k];
+    BitWriter bits(&piece.bytes);
+    write_blocks(tokens, data, parts[k].begin, k + 1 == parts.size(), &bits);
+    piece.bits = bits.bits_written();
+    bits.flush();
+    piece.length = parts[k].end - parts[k].begin;
+    piece.adler = adler32_z(adler32(0, nullptr, 0),
+                            data.data() + parts[k].begin, piece.length);
+  });
+  return pieces;
 }
 
 }  // namespace
@@ -1030,20 +1132,28 @@ bool parse_optimal(std::span<const uint8_t> data, size_t stride,
 std::vector<uint8_t> zlib_compress(std::span<const uint8_t> data, size_t stride,
                                    DeflateEffort effort, size_t give_up_above) {
   std::vector<uint8_t> out = {0x78, 0xda};
-  {
-    TokenStream stream(&out, data);
-    const size_t row = std::max<size_t>(stride, 1);
-    bool whole = false;
-    if (effort.optimal_passes > 0) {
-      whole = parse_optimal(data, row, effort, &stream, give_up_above);
-    } else {
-      MatchFinder finder(data, row, effort.chain_depth, 3);
-      whole = parse_lazy(data, &finder, &stream, give_up_above);
+  const size_t row = std::max<size_t>(stride, 1);
+  uLong adler = adler32(0, nullptr, 0);
+  if (effort.optimal_passes > 0) {
+    std::vector<PieceStream> pieces = deflate_optimal(data, row, effort);
+    size_t bytes = out.size();
+    for (const PieceStream& piece : pieces) bytes += piece.bytes.size();
+    out.reserve(bytes + 4);
+    BitWriter bits(&out);
+    for (const PieceStream& piece : pieces) {
+      bits.append(piece.bytes, piece.bits);
+      adler = adler32_combine(adler, piece.adler,
+                              static_cast<z_off_t>(piece.length));
     }
-    if (!whole) return {};
+    bits.flush();
+  } else {
+    TokenStream stream(&out, data);
+    MatchFinder finder(data, row, effort.chain_depth, 3,
+                       hash_bits_for(data.size()));
+    if (!parse_lazy(data, &finder, &stream, give_up_above)) return {};
     stream.finish();
+    adler = adler32_z(adler, data.data(), data.size());
   }
-  uLong adler = adler32_z(adler32(0, nullptr, 0), data.data(), data.size());
   for (int shift = 24; shift >= 0; shift -= 8)
     out.push_back(static_cast<uint8_t>(adler >> shift));
   if (give_up_above && out.size() > give_up_above) return {};

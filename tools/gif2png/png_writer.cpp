@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "tools/gif2png/deflate.h"
+#include "tools/gif2png/parallel.h"
 
 namespace gif2png {
 namespace {
@@ -36,27 +37,70 @@ void put_chunk(std::vector<uint8_t>* out, const char* type,
   put32(out, static_cast<uint32_t>(crc));
 }
 
-// The rows as a PNG holds them before filtering: each a filter type byte
-// (0, none) and the pixels packed to `depth` bits, leftmost highest.
-std::vector<uint8_t> packed_rows(const IndexedImage& image, int depth,
+// The same map for every index: the image's own palette.
+std::array<uint8_t, 256> identity_map() {
+  std::array<uint8_t, 256> map;
+  for (size_t i = 0; i < map.size(); ++i) map[i] = static_cast<uint8_t>(i);
+  return map;
+}
+
+// Rows `first` to `last` of `image`, each index through `map`, as a PNG
+// holds them before filtering: each row a filter type byte (0, none) and
+// the pixels packed `8 / DEPTH` to a byte, leftmost highest.
+template <int kDepth>
+void pack_rows(const IndexedImage& image, const std::array<uint8_t, 256>& map,
+               size_t first, size_t last, size_t stride, uint8_t* rows) {
+  constexpr size_t kPerByte = 8 / kDepth;
+  const size_t width = static_cast<size_t>(image.width);
+  const size_t whole = width / kPerByte;
+  for (size_t y = first; y < last; ++y) {
+    const uint8_t* in = image.pixels.data() + y * width;
+    uint8_t* out = rows + y * stride;
+    *out++ = 0;
+    for (size_t b = 0; b < whole; ++b, in += kPerByte) {
+      unsigned byte = 0;
+      for (size_t k = 0; k < kPerByte; ++k) byte = byte << kDepth | map[in[k]];
+      out[b] = static_cast<uint8_t>(byte);
+    }
+    const size_t rest = width - whole * kPerByte;
+    if (rest == 0) continue;
+    unsigned byte = 0;
+    for (size_t k = 0; k < kPerByte; ++k)
+      byte = byte << kDepth | (k < rest ? map[in[k]] : 0u);
+    out[whole] = static_cast<uint8_t>(byte);
+  }
+}
+
+// Rows are packed in bands of this many bytes, side by side.
+constexpr size_t kBandBytes = size_t{1} << 18;
+
+// Every row of `image`, each index through `map`, packed to `depth`
+// bits a pixel; `stride` is set to the length of a row with its filter
+// type byte.
+std::vector<uint8_t> packed_rows(const IndexedImage& image,
+                                 const std::array<uint8_t, 256>& map, int depth,
                                  size_t* stride) {
   const size_t width = static_cast<size_t>(image.width);
-  const size_t row_bytes = (width * static_cast<size_t>(depth) + 7) / 8;
-  *stride = row_bytes + 1;
-  std::vector<uint8_t> rows(*stride * static_cast<size_t>(image.height), 0);
-  const int per_byte = 8 / depth;
-  for (size_t y = 0; y < static_cast<size_t>(image.height); ++y) {
-    const uint8_t* in = image.pixels.data() + y * width;
-    uint8_t* out = rows.data() + y * *stride + 1;
-    if (depth == 8) {
-      std::copy(in, in + width, out);
-      continue;
+  const size_t height = static_cast<size_t>(image.height);
+  *stride = (width * static_cast<size_t>(depth) + 7) / 8 + 1;
+  std::vector<uint8_t> rows(*stride * height);
+  const size_t band_rows = std::max<size_t>(1, kBandBytes / *stride);
+  const size_t bands = (height + band_rows - 1) / band_rows;
+  for_each_index(bands, usable_processors(), [&](size_t band, size_t) {
+    const size_t first = band * band_rows;
+    const size_t last = std::min(height, first + band_rows);
+    uint8_t* out = rows.data();
+    switch (depth) {
+      case 1:
+        return pack_rows<1>(image, map, first, last, *stride, out);
+      case 2:
+        return pack_rows<2>(image, map, first, last, *stride, out);
+      case 4:
+        return pack_rows<4>(image, map, first, last, *stride, out);
+      default:
+        return pack_rows<8>(image, map, first, last, *stride, out);
     }
-    for (size_t x = 0; x < width; ++x) {
-      const int shift = 8 - depth * (static_cast<int>(x % per_byte) + 1);
-      out[x / per_byte] |= static_cast<uint8_t>(in[x] << shift);
-    }
-  }
+  });
   return rows;
 }
 
@@ -107,23 +151,36 @@ std::vector<uint8_t> filtered_rows(std::span<const uint8_t> rows,
 
 // Whether row filters make the image smaller, judged by deflating a
 // sample of it, some stripes of rows spread over the image, both ways.
+// The stripes are deflated in groups, each way, all side by side.
 bool filters_pay(std::span<const uint8_t> rows, size_t stride) {
   const size_t height = rows.size() / stride;
   constexpr size_t kStripes = 16;
   constexpr size_t kStripeRows = 4;
-  std::vector<uint8_t> plain, filtered;
+  constexpr size_t kGroups = 4;
+  std::array<std::vector<uint8_t>, kGroups> plain, filtered;
   for (size_t s = 0; s < kStripes; ++s) {
     size_t first = height * s / kStripes;
     size_t count = std::min(kStripeRows, height - first);
     if (s > 0 && first < height * (s - 1) / kStripes + kStripeRows) continue;
     auto stripe = rows.subspan(first * stride, count * stride);
-    plain.insert(plain.end(), stripe.begin(), stripe.end());
+    std::vector<uint8_t>& p = plain[s * kGroups / kStripes];
+    p.insert(p.end(), stripe.begin(), stripe.end());
     std::vector<uint8_t> f = filtered_rows(stripe, stride);
-    filtered.insert(filtered.end(), f.begin(), f.end());
+    std::vector<uint8_t>& g = filtered[s * kGroups / kStripes];
+    g.insert(g.end(), f.begin(), f.end());
   }
-  const size_t plain_size = zlib_compress(plain, stride, kQuick).size();
-  // The filtered trial stops as soon as it cannot win.
-  return !zlib_compress(filtered, stride, kQuick, plain_size).empty();
+  std::array<size_t, 2 * kGroups> sizes = {};
+  for_each_index(sizes.size(), usable_processors(), [&](size_t i, size_t) {
+    const std::vector<uint8_t>& sample =
+        i < kGroups ? plain[i] : filtered[i - kGroups];
+    sizes[i] = zlib_compress(sample, stride, kQuick).size();
+  });
+  size_t plain_size = 0, filtered_size = 0;
+  for (size_t g = 0; g < kGroups; ++g) {
+    plain_size += sizes[g];
+    filtered_size += sizes[kGroups + g];
+  }
+  return filtered_size < plain_size;
 }
 
 bool consistent(const IndexedImage& image) {
@@ -136,30 +193,31 @@ bool consistent(const IndexedImage& image) {
              image.palette.size();
 }
 
-std::vector<uint8_t> assemble(const IndexedImage& image, int depth,
+std::vector<uint8_t> assemble(const std::vector<Rgb>& colours, int transparent,
+                              int width, int height, int depth,
                               std::span<const uint8_t> idat) {
   static constexpr uint8_t kSignature[] = {0x89, 'P',  'N',  'G',
                                            '\r', '\n', 0x1a, '\n'};
   std::vector<uint8_t> png(std::begin(kSignature), std::end(kSignature));
   png.reserve(idat.size() + 1024);
   std::vector<uint8_t> header;
-  put32(&header, static_cast<uint32_t>(image.width));
-  put32(&header, static_cast<uint32_t>(image.height));
+  put32(&header, static_cast<uint32_t>(width));
+  put32(&header, static_cast<uint32_t>(height));
   // Bit depth, colour type 3 (palette), deflate, adaptive filters, not
   // interlaced.
   const uint8_t rest[] = {static_cast<uint8_t>(depth), 3, 0, 0, 0};
   header.insert(header.end(), std::begin(rest), std::end(rest));
   put_chunk(&png, "IHDR", header);
   std::vector<uint8_t> palette;
-  for (const Rgb& c : image.palette) {
+  for (const Rgb& c : colours) {
     palette.push_back(c.red);
     palette.push_back(c.green);
     palette.push_back(c.blue);
   }
   put_chunk(&png, "PLTE", palette);
-  if (image.transparent >= 0) {
+  if (transparent >= 0) {
     // Every index is opaque except the transparent one.
-    std::vector<uint8_t> alpha(static_cast<size_t>(image.transparent) + 1, 255);
+    std::vector<uint8_t> alpha(static_cast<size_t>(transparent) + 1, 255);
     alpha.back() = 0;
     put_chunk(&png, "tRNS", alpha);
   }
@@ -177,13 +235,25 @@ int png_bit_depth(size_t colours) {
   return 8;
 }
 
-IndexedImage with_used_colours(const IndexedImage& image) {
+ColourReduction used_colours(const IndexedImage& image) {
+  // Four tables, so that runs of one index do not wait on one another.
+  std::array<std::array<bool, 256>, 4> seen = {};
+  const uint8_t* p = image.pixels.data();
+  const size_t n = image.pixels.size();
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    seen[0][p[i]] = true;
+    seen[1][p[i + 1]] = true;
+    seen[2][p[i + 2]] = true;
+    seen[3][p[i + 3]] = true;
+  }
+  for (; i < n; ++i) seen[0][p[i]] = true;
   std::array<bool, 256> used = {};
-  for (uint8_t p : image.pixels) used[p] = true;
-  IndexedImage result;
-  result.width = image.width;
-  result.height = image.height;
-  std::array<uint8_t, 256> index = {};
+  for (size_t c = 0; c < used.size(); ++c)
+    used[c] = seen[0][c] || seen[1][c] || seen[2][c] || seen[3][c];
+
+  ColourReduction result;
+  result.map.fill(0);
   const int t = image.transparent;
   if (t >= 0 && used[static_cast<size_t>(t)]) {
     result.palette.push_back(image.palette[static_cast<size_t>(t)]);
@@ -191,18 +261,30 @@ IndexedImage with_used_colours(const IndexedImage& image) {
   }
   // Opaque entries of one colour become one.
   std::unordered_map<uint32_t, uint8_t> opaque;
-  for (size_t i = 0; i < image.palette.size(); ++i) {
-    if (!used[i] || static_cast<int>(i) == t) continue;
-    const Rgb& c = image.palette[i];
-    uint32_t key = uint32_t{c.red} << 16 | uint32_t{c.green} << 8 | c.blue;
+  for (size_t c = 0; c < image.palette.size(); ++c) {
+    if (!used[c] || static_cast<int>(c) == t) continue;
+    const Rgb& rgb = image.palette[c];
+    uint32_t key =
+        uint32_t{rgb.red} << 16 | uint32_t{rgb.green} << 8 | rgb.blue;
     auto [at, added] =
         opaque.try_emplace(key, static_cast<uint8_t>(result.palette.size()));
-    if (added) result.palette.push_back(c);
-    index[i] = at->second;
+    if (added) result.palette.push_back(rgb);
+    result.map[c] = at->second;
   }
+  return result;
+}
+
+IndexedImage with_used_colours(const IndexedImage& image) {
+  const ColourReduction reduction = used_colours(image);
+  IndexedImage result;
+  result.width = image.width;
+  result.height = image.height;
+  result.palette = reduction.palette;
+  result.transparent = reduction.transparent;
   result.pixels.resize(image.pixels.size());
   std::transform(image.pixels.begin(), image.pixels.end(),
-                 result.pixels.begin(), [&](uint8_t p) { return index[p]; });
+                 result.pixels.begin(),
+                 [&](uint8_t p) { return reduction.map[p]; });
   return result;
 }
 
@@ -215,17 +297,20 @@ bool encode_png(const IndexedImage& image, Effort effort,
   if (effort == Effort::kNormal) {
     const int depth = png_bit_depth(image.palette.size());
     size_t stride = 0;
-    std::vector<uint8_t> rows = packed_rows(image, depth, &stride);
-    *png = assemble(image, depth, zlib_compress(rows, stride, kQuick));
+    std::vector<uint8_t> rows =
+        packed_rows(image, identity_map(), depth, &stride);
+    *png = assemble(image.palette, image.transparent, image.width, image.height,
+                    depth, zlib_compress(rows, stride, kQuick));
     return true;
   }
-  const IndexedImage reduced = with_used_colours(image);
+  const ColourReduction reduced = used_colours(image);
   const int depth = png_bit_depth(reduced.palette.size());
   size_t stride = 0;
-  std::vector<uint8_t> rows = packed_rows(reduced, depth, &stride);
+  std::vector<uint8_t> rows = packed_rows(image, reduced.map, depth, &stride);
   if (filters_pay(rows, stride)) rows = filtered_rows(rows, stride);
   std::vector<uint8_t> idat = zlib_compress(rows, stride, kThorough);
-  *png = assemble(reduced, depth, idat);
+  *png = assemble(reduced.palette, reduced.transparent, image.width,
+                  image.height, depth, idat);
   if (rows.size() <= kSmallRows) {
     std::vector<uint8_t> quick;
     if (!encode_png(image, Effort::kNormal, &quick, error)) return false;

@@ -3,6 +3,7 @@
 #ifndef TILEGRAB_TOOLS_GIF2PNG_PNG_WRITER_H_
 #define TILEGRAB_TOOLS_GIF2PNG_PNG_WRITER_H_
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,6 +31,15 @@ bool encode_png(const IndexedImage& image, Effort effort,
 
 // The bit depth of a palette PNG of `colours` entries.
 int png_bit_depth(size_t colours);
+
+// The colours an image's pixels use, each once, the transparent one
+// first, and where each of the image's indices goes among them.
+struct ColourReduction {
+  std::vector<Rgb> palette;
+  int transparent = -1;
+  std::array<uint8_t, 256> map;
+};
+ColourReduction used_colours(const IndexedImage& image);
 
 // The image with only the colours its pixels use, each once, the
 // transparent one first: what Effort::kBest encodes.
