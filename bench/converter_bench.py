@@ -4,7 +4,8 @@
 converter_bench.py --tiles DIR --gif2png PATH [--emulator CMD] [--runs N]
 
 For every DIR/*.gif (see make_map_tiles) it runs, side by side in one run,
-gif2png, gif2png -O, and where installed ImageMagick's convert, optipng -o2
+gif2png, gif2png -O, and where installed ImageMagick's convert (the
+program itself, not a script on PATH that stands in for it), optipng -o2
 on gif2png's plain PNG, and netpbm's giftopnm | pnmtopng, each --runs times,
 and prints the median wall time and the size of each output, with -O's
 speed as a multiple of convert's and its size against optipng's.  Where
@@ -23,6 +24,20 @@ import subprocess
 import sys
 import tempfile
 import time
+
+
+def imagemagick_convert():
+    """ImageMagick's convert program: the first convert on PATH that is a
+    program rather than a script standing in for it (such a script only
+    adds its own start-up to every call)."""
+    for directory in os.environ.get("PATH", "").split(os.pathsep):
+        path = os.path.join(directory or ".", "convert")
+        if not (os.path.isfile(path) and os.access(path, os.X_OK)):
+            continue
+        with open(path, "rb") as f:
+            if f.read(2) != b"#!":
+                return path
+    return None
 
 
 def timed(argv, runs, cwd):
@@ -46,8 +61,9 @@ def measure(gif, args, work):
     run("gif2png", emulator + [args.gif2png, "t.gif"], "t.png")
     shutil.copy(os.path.join(work, "t.png"), os.path.join(work, "plain.png"))
     run("gif2png -O", emulator + [args.gif2png, "-O", "t.gif"], "t.png")
-    if shutil.which("convert"):
-        run("convert", ["convert", "t.gif", "c.png"], "c.png")
+    convert = imagemagick_convert()
+    if convert:
+        run("convert", [convert, "t.gif", "c.png"], "c.png")
     if shutil.which("optipng"):
         run("optipng -o2", ["optipng", "-o2", "-quiet", "-clobber", "-out",
                             "o.png", "plain.png"], "o.png")
@@ -60,8 +76,8 @@ def measure(gif, args, work):
             "t.png")
         run("-O, 1 core", one + emulator + [args.gif2png, "-O", "t.gif"],
             "t.png")
-        if shutil.which("convert"):
-            run("convert, 1 core", one + ["convert", "t.gif", "c.png"],
+        if convert:
+            run("convert, 1 core", one + [convert, "t.gif", "c.png"],
                 "c.png")
     return rows
 

@@ -10,6 +10,7 @@
 #include "build_settings.h"
 #include "tools/gif2png/files.h"
 #include "tools/gif2png/gif_reader.h"
+#include "tools/gif2png/parallel.h"
 
 namespace gif2png {
 namespace {
@@ -139,6 +140,9 @@ int run(const std::vector<std::string>& args, std::ostream& out,
     err << "gif2png: no GIF file named\n" << kUsage;
     return 2;
   }
+  // The threads -O shares its work out to start while the first GIF is
+  // read and decoded.
+  if (options.effort == Effort::kBest) start_workers();
   int status = 0;
   for (; i < args.size(); ++i) {
     std::string error;

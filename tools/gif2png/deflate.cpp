@@ -411,11 +411,13 @@ class MatchFinder {
         depth_(depth),
         hashed_(hashed),
         hash_bits_(hash_bits),
+        // A window larger than the data would never fill.
+        slots_(std::min(kWindow, std::bit_ceil(std::max<size_t>(size_, 1)))),
         head_(size_t{1} << hash_bits, -1),
-        previous_(kWindow, -1),
+        previous_(slots_, -1),
         run_head_(size_t{1} << hash_bits, -1),
-        run_previous_(kWindow, -1),
-        run_length_(kWindow, 0) {
+        run_previous_(slots_, -1),
+        run_length_(slots_, 0) {
     const size_t wanted[] = {1,          stride,     stride - 1, stride + 1,
                              2 * stride, stride - 2, stride + 2};
     for (size_t d : wanted)
@@ -447,15 +449,15 @@ class MatchFinder {
     if (pos + kMinMatch > size_) return;
     if (run_before_ >= kMinMatch && p[0] != p[-1]) {
       uint32_t h = hash4(p - 1);
-      run_previous_[pos & (kWindow - 1)] = run_head_[h];
+      run_previous_[pos & (slots_ - 1)] = run_head_[h];
       run_head_[h] = static_cast<int32_t>(pos);
-      run_length_[pos & (kWindow - 1)] =
+      run_length_[pos & (slots_ - 1)] =
           static_cast<uint16_t>(std::min<size_t>(run_before_, kMaxMatch));
     }
     if (pos > 0 && p[-1] == p[0] && p[1] == p[0] && p[2] == p[0]) return;
     if (pos + hashed_ > size_) return;
     uint32_t h = chain_hash(p);
-    previous_[pos & (kWindow - 1)] = head_[h];
+    previous_[pos & (slots_ - 1)] = head_[h];
     head_[h] = static_cast<int32_t>(pos);
   }
 
@@ -481,7 +483,7 @@ class MatchFinder {
       if (c >= pos || pos - c > kWindow) break;
       consider(pos, c, limit, &best);
       if (best.length == limit) break;
-      int32_t next = previous_[c & (kWindow - 1)];
+      int32_t next = previous_[c & (slots_ - 1)];
       if (next >= candidate) break;  // overwritten: older than the window
       candidate = next;
     }
@@ -573,8 +575,8 @@ class MatchFinder {
     for (int steps = depth_; steps > 0 && candidate >= 0; --steps) {
       size_t c = static_cast<size_t>(candidate);
       if (c >= pos || end - c > kWindow) break;
-      if (data_[c - 1] == byte) add(c, run_length_[c & (kWindow - 1)]);
-      int32_t next = run_previous_[c & (kWindow - 1)];
+      if (data_[c - 1] == byte) add(c, run_length_[c & (slots_ - 1)]);
+      int32_t next = run_previous_[c & (slots_ - 1)];
       if (next >= candidate) break;  // overwritten: older than the window
       candidate = next;
     }
@@ -665,6 +667,7 @@ class MatchFinder {
   std::vector<Match>* improvements_ = nullptr;
   std::array<size_t, 8> distances_ = {};
   int distance_count_ = 0;
+  size_t slots_;  // places in the window tables: a power of two
   std::vector<int32_t> head_;
   std::vector<int32_t> previous_;
   // Places where a run of one byte, three or more long, ends, by the

@@ -75,18 +75,18 @@ void pack_rows(const IndexedImage& image, const std::array<uint8_t, 256>& map,
 constexpr size_t kBandBytes = size_t{1} << 18;
 
 // Every row of `image`, each index through `map`, packed to `depth`
-// bits a pixel; `stride` is set to the length of a row with its filter
-// type byte.
+// bits a pixel, on up to `workers` threads; `stride` is set to the
+// length of a row with its filter type byte.
 std::vector<uint8_t> packed_rows(const IndexedImage& image,
                                  const std::array<uint8_t, 256>& map, int depth,
-                                 size_t* stride) {
+                                 size_t workers, size_t* stride) {
   const size_t width = static_cast<size_t>(image.width);
   const size_t height = static_cast<size_t>(image.height);
   *stride = (width * static_cast<size_t>(depth) + 7) / 8 + 1;
   std::vector<uint8_t> rows(*stride * height);
   const size_t band_rows = std::max<size_t>(1, kBandBytes / *stride);
   const size_t bands = (height + band_rows - 1) / band_rows;
-  for_each_index(bands, usable_processors(), [&](size_t band, size_t) {
+  for_each_index(bands, workers, [&](size_t band, size_t) {
     const size_t first = band * band_rows;
     const size_t last = std::min(height, first + band_rows);
     uint8_t* out = rows.data();
@@ -297,8 +297,9 @@ bool encode_png(const IndexedImage& image, Effort effort,
   if (effort == Effort::kNormal) {
     const int depth = png_bit_depth(image.palette.size());
     size_t stride = 0;
+    // One thread: plain mode starts no others.
     std::vector<uint8_t> rows =
-        packed_rows(image, identity_map(), depth, &stride);
+        packed_rows(image, identity_map(), depth, 1, &stride);
     *png = assemble(image.palette, image.transparent, image.width, image.height,
                     depth, zlib_compress(rows, stride, kQuick));
     return true;
@@ -306,7 +307,8 @@ bool encode_png(const IndexedImage& image, Effort effort,
   const ColourReduction reduced = used_colours(image);
   const int depth = png_bit_depth(reduced.palette.size());
   size_t stride = 0;
-  std::vector<uint8_t> rows = packed_rows(image, reduced.map, depth, &stride);
+  std::vector<uint8_t> rows =
+      packed_rows(image, reduced.map, depth, usable_processors(), &stride);
   if (filters_pay(rows, stride)) rows = filtered_rows(rows, stride);
   std::vector<uint8_t> idat = zlib_compress(rows, stride, kThorough);
   *png = assemble(reduced.palette, reduced.transparent, image.width,
