@@ -31,26 +31,21 @@ void warm_heap() {
 // given out from there is done in place rather than waiting on the pool.
 thread_local bool inside_work = false;
 
-// One job at a time, shared out over the threads started once.
+// One job at a time, shared out over threads started once and kept to
+// the end of the process.
 class Pool {
  public:
-  ~Pool() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
-    for (std::thread& t : threads_) t.join();
-  }
-
+  // Starts one thread, which starts the others: the caller goes on with
+  // its own work at once.
   void start(size_t threads) {
     std::lock_guard<std::mutex> lock(mutex_);
-    while (threads_.size() < threads) {
-      try {
-        threads_.emplace_back(&Pool::serve, this, threads_.size() + 1, job_);
-      } catch (const std::system_error&) {
-        break;  // no more threads to be had: those there are will do
-      }
+    if (starting_ || threads == 0) return;
+    starting_ = true;
+    try {
+      threads_.reserve(threads);
+      threads_.emplace_back(&Pool::start_others, this, threads);
+    } catch (const std::system_error&) {
+      // No thread to be had: the caller does the work alone.
     }
   }
 
@@ -63,7 +58,7 @@ class Pool {
     work_ = &work;
     count_ = count;
     next_ = 0;
-    helpers_ = std::min(workers - 1, threads_.size());
+    helpers_ = std::min(workers - 1, started_);
     running_ = helpers_;
     ++job_;
     lock.unlock();
@@ -80,14 +75,33 @@ class Pool {
   }
 
  private:
-  // `seen`: the jobs given out before this thread was started.
+  void start_others(size_t threads) {
+    size_t seen = 0;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      seen = job_;
+      ++started_;
+    }
+    for (size_t worker = 2; worker <= threads; ++worker) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      try {
+        threads_.emplace_back(&Pool::serve, this, worker, job_);
+      } catch (const std::system_error&) {
+        break;  // no more threads to be had: those there are will do
+      }
+      ++started_;
+    }
+    serve(1, seen);
+  }
+
+  // Runs the jobs given out after the first `seen`, as worker number
+  // `worker`.
   void serve(size_t worker, size_t seen) {
     inside_work = true;
     warm_heap();
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      wake_.wait(lock, [&] { return stopping_ || job_ != seen; });
-      if (stopping_) return;
+      wake_.wait(lock, [&] { return job_ != seen; });
       seen = job_;
       if (worker > helpers_) continue;  // not wanted for this job
       lock.unlock();
@@ -112,9 +126,11 @@ class Pool {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable finished_;
+  // Never joined: the threads wait for work until the process ends.
   std::vector<std::thread> threads_;
-  bool stopping_ = false;
-  size_t job_ = 0;  // counts the jobs given out
+  bool starting_ = false;
+  size_t started_ = 0;  // threads ready to take part in a job
+  size_t job_ = 0;      // counts the jobs given out
   const std::function<void(size_t, size_t)>* work_ = nullptr;
   size_t count_ = 0;
   std::atomic<size_t> next_{0};
@@ -125,8 +141,9 @@ class Pool {
 };
 
 Pool& pool() {
-  static Pool shared;
-  return shared;
+  // Never destroyed, so that no thread is joined as the process exits.
+  static Pool* shared = new Pool;
+  return *shared;
 }
 
 void run_alone(size_t count, const std::function<void(size_t, size_t)>& work) {
