@@ -1,6 +1,7 @@
 #include "tools/gif2png/deflate.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <zlib.h>
 
 #include <string>
@@ -97,6 +98,30 @@ TEST(Deflate, CostBasedChoiceBeatsZlibsBestOnMapRows) {
               Z_OK);
     EXPECT_LE(z.size(), best);
   }
+}
+
+// The pieces are cut by the data's size alone: a process that may run on
+// one processor writes the same stream as one that runs on all of them.
+TEST(Deflate, CostBasedStreamDoesNotDependOnTheProcessors) {
+  const Input many = inputs()[5];
+  ASSERT_STREQ(many.name, "map-like rows in pieces");
+  const std::vector<uint8_t> all =
+      zlib_compress(many.data, many.stride, {8, 1});
+  cpu_set_t before;
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &before)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const std::vector<uint8_t> alone =
+      zlib_compress(many.data, many.stride, {8, 1});
+  ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+  EXPECT_EQ(alone, all);
+  EXPECT_EQ(inflated(all, many.data.size()), many.data);
 }
 
 TEST(Deflate, GivesUpWhenItCannotStayUnderTheLimit) {
