@@ -99,13 +99,16 @@ bench-converter: build
 	  --gif2png $(GIF2PNG) --emulator "$(EMULATOR)" --runs $(BENCH_RUNS)
 
 # Benchmarks (Google Benchmark): how long the tile count takes at its worst,
-# and choosing the tiles along a track with and without the segment index.
+# choosing the tiles along a track with and without the segment index, and
+# gif2png's GIF decoder beside giflib's.
 bench: deps
 	@$(ENSURE) libbenchmark-dev
 	cmake -S . -B $(BUILD) -G Ninja -DTILEGRAB_WERROR=ON $(CMAKE_ARGS)
-	cmake --build $(BUILD) -j $(JOBS) --target file_count_bench corridor_bench
+	cmake --build $(BUILD) -j $(JOBS) --target file_count_bench corridor_bench \
+	  gif_decode_bench
 	$(BUILD)/bench/file_count_bench
 	$(BUILD)/bench/corridor_bench
+	$(BUILD)/bench/gif_decode_bench
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-clang $(BUILD)-lint $(FUZZ_BUILD)

@@ -67,7 +67,7 @@ class EncoderTest(unittest.TestCase):
 
 
 class Gif2pngReadsItTest(unittest.TestCase):
-    """giflib, behind the project's converter, reads the same pixels."""
+    """gif2png's own GIF decoder reads the same pixels."""
 
     def test_round_trip_through_gif2png(self):
         gif2png = os.path.join(os.environ.get("TILEGRAB_TOOLS_DIR", ""), "gif2png")

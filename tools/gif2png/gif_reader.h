@@ -26,8 +26,12 @@ inline constexpr int64_t kMaxPixels = int64_t{1} << 24;
 // use.  A screen or image larger than the limits above, and an image that
 // reaches outside its screen, are refused.  The file is read up to its
 // trailer; once the first image is whole (its data read up to the
-// terminating block), a file that ends early still gives that image.  On
-// failure, returns false and sets `error` to one line.
+// terminating block), a file that ends early still gives that image.
+// Decoding stops at the image's last pixel: data beyond it is passed over,
+// not decoded.  Image data that ends before that pixel is refused as
+// truncated; data that uses an LZW code before defining it, or an LZW
+// code size above 8 bits, as damaged.  On failure, returns false and sets
+// `error` to one line.
 bool decode_gif(std::span<const uint8_t> data, IndexedImage* image,
                 std::string* error);
 

@@ -11,6 +11,7 @@ using fixtures::encode_gif;
 using fixtures::first_difference;
 using fixtures::GifFrame;
 using fixtures::GifLayout;
+using fixtures::LzwCode;
 using fixtures::pack_gif;
 using fixtures::PackedGif;
 using fixtures::pattern;
@@ -313,6 +314,124 @@ TEST(GifReader, ExtendsThePaletteOverEveryIndexInUse) {
   EXPECT_EQ(decoded.palette, expected);
   EXPECT_EQ(decoded.transparent, 6);
   EXPECT_EQ(decoded.pixels, (std::vector<uint8_t>{0, 1, 2, 3}));
+}
+
+// Once the table holds 4096 strings, codes stay 12 bits wide and add
+// nothing until a clear code; the literals after that point still count.
+TEST(GifReader, KeepsDecodingWithAFullStringTable) {
+  const IndexedImage image = pattern(100, 60, 3);
+  PackedGif gif;
+  gif.width = 100;
+  gif.height = 60;
+  gif.bits = 3;
+  gif.palette = image.palette;
+  gif.one_clear = true;
+  for (auto row = image.pixels.begin(); row != image.pixels.end(); row += 100)
+    gif.rows_in_file_order.emplace_back(row, row + 100);
+  IndexedImage decoded;
+  std::string error;
+  ASSERT_TRUE(decode_gif(pack_gif(gif), &decoded, &error)) << error;
+  EXPECT_EQ(first_difference(decoded, image), "");
+}
+
+struct CodeStream {
+  const char* name;
+  int bits;
+  std::vector<LzwCode> codes;
+  std::vector<uint8_t> pixels;  // one row
+};
+
+// Streams the GIF writers do not make.  With code sizes below 2 the first
+// code after a clear already outgrows the narrowest codes.
+TEST(GifReader, DecodesUnusualCodeStreams) {
+  const CodeStream cases[] = {
+      {"no clear code first",
+       2,
+       {{0, 3}, {1, 3}, {2, 3}, {3, 4}, {5, 4}},
+       {0, 1, 2, 3}},
+      {"code size 1",
+       1,
+       {{2, 2}, {0, 2}, {1, 3}, {1, 3}, {0, 3}, {3, 3}},
+       {0, 1, 1, 0}},
+      {"code size 0", 0, {{1, 1}, {0, 1}, {3, 2}, {2, 3}}, {0, 0, 0}},
+  };
+  for (const CodeStream& c : cases) {
+    SCOPED_TRACE(c.name);
+    PackedGif gif;
+    gif.width = static_cast<int>(c.pixels.size());
+    gif.height = 1;
+    gif.bits = c.bits;
+    gif.palette = grey_palette(4);
+    gif.codes = c.codes;
+    IndexedImage decoded;
+    std::string error;
+    ASSERT_TRUE(decode_gif(pack_gif(gif), &decoded, &error)) << error;
+    EXPECT_EQ(decoded.pixels, c.pixels);
+  }
+}
+
+// Once the image's pixels are all there, what follows is not decoded:
+// not even codes that would be damage.
+TEST(GifReader, PassesOverTheDataAfterTheLastPixel) {
+  PackedGif gif;
+  gif.width = 3;
+  gif.height = 1;
+  gif.palette = grey_palette(4);
+  gif.codes = {{4, 3}, {1, 3}, {2, 3}, {3, 3}};
+  gif.codes.insert(gif.codes.end(), 20000, LzwCode{15, 4});
+  IndexedImage decoded;
+  std::string error;
+  ASSERT_TRUE(decode_gif(pack_gif(gif), &decoded, &error)) << error;
+  EXPECT_EQ(decoded.pixels, (std::vector<uint8_t>{1, 2, 3}));
+}
+
+struct DamagedData {
+  const char* name;
+  int bits;
+  std::vector<LzwCode> codes;
+  const char* error;
+};
+
+// Each on a 4 x 2 image, whose data starts with a clear code.
+TEST(GifReader, RefusesDamagedImageData) {
+  constexpr char kEndsEarly[] =
+      "truncated GIF: the image data ends early; download it again";
+  constexpr char kUndefined[] =
+      "damaged GIF (its image data uses an LZW code not yet defined); "
+      "download it again";
+  const DamagedData cases[] = {
+      // After a literal, 6 is being defined and may be used; 7 is not.
+      {"a code beyond the table", 2, {{4, 3}, {0, 3}, {7, 3}}, kUndefined},
+      {"a string code right after a clear", 2, {{4, 3}, {6, 3}}, kUndefined},
+      {"an end code before the last pixel",
+       2,
+       {{4, 3}, {0, 3}, {1, 3}, {5, 3}},
+       kEndsEarly},
+      // Six bits: the last byte's two spare bits make no code.
+      {"data that ends inside a code", 2, {{4, 3}, {0, 3}}, kEndsEarly},
+      {"code size 9",
+       9,
+       {{512, 10}, {0, 10}, {513, 10}},
+       "damaged GIF (its LZW code size is 9, more than the 8 bits a pixel "
+       "has); download it again"},
+      {"code size 12", 12, {}, "damaged GIF (its LZW code size is 12,"},
+      {"code size 255", 255, {}, "damaged GIF (its LZW code size is 255,"},
+  };
+  for (const DamagedData& c : cases) {
+    SCOPED_TRACE(c.name);
+    PackedGif gif;
+    gif.width = 4;
+    gif.height = 2;
+    gif.bits = c.bits;
+    gif.palette = grey_palette(4);
+    gif.codes = c.codes;
+    if (gif.codes.empty()) gif.codes = {{0, 8}};
+    IndexedImage decoded;
+    std::string error;
+    EXPECT_FALSE(decode_gif(pack_gif(gif), &decoded, &error));
+    EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error)
+        << "error: " << error;
+  }
 }
 
 struct Refusal {

@@ -105,6 +105,38 @@ class BitPacker {
   int filled_ = 0;
 };
 
+// Every pixel as a literal code.  The decoder adds a string to its table
+// for every code but the first after a clear, and reads codes a bit wider
+// once the table outgrows them: unless the table is to fill up, a clear
+// code comes before the literals would grow wider.
+void put_literals(const PackedGif& gif, int code_size, BitPacker* packer) {
+  const unsigned clear = 1u << code_size;
+  const int narrowest = code_size + 1;
+  int width = narrowest;
+  unsigned next = clear + 2;
+  bool first = true;
+  auto put = [&](unsigned code) {
+    packer->put(code, width);
+    if (code == clear) {
+      width = narrowest;
+      next = clear + 2;
+      first = true;
+      return;
+    }
+    if (!first && next < 4096) ++next;
+    first = false;
+    if (next >= (1u << width) && width < 12) ++width;
+  };
+  put(clear);
+  for (const auto& row : gif.rows_in_file_order) {
+    for (uint8_t pixel : row) {
+      if (!gif.one_clear && !first && next + 1 >= (1u << width)) put(clear);
+      put(pixel);
+    }
+  }
+  put(clear + 1);  // end of information
+}
+
 void put16(std::vector<uint8_t>* out, int value) {
   out->push_back(static_cast<uint8_t>(value & 0xff));
   out->push_back(static_cast<uint8_t>((value >> 8) & 0xff));
@@ -172,25 +204,13 @@ std::vector<uint8_t> pack_gif(const PackedGif& gif) {
   put16(&out, gif.height);
   out.push_back(gif.interlaced ? 0x40 : 0);
 
-  // Literal codes only: a clear code before the string table would make
-  // the codes one bit wider.
-  const int code_size = std::max(gif.bits, 2);
-  const unsigned clear = 1u << code_size;
-  const int width = code_size + 1;
-  const int literals_per_clear = (1 << code_size) - 2;
+  const int code_size = gif.codes.empty() ? std::max(gif.bits, 2) : gif.bits;
   BitPacker packer;
-  int since_clear = literals_per_clear;
-  for (const auto& row : gif.rows_in_file_order) {
-    for (uint8_t pixel : row) {
-      if (since_clear == literals_per_clear) {
-        packer.put(clear, width);
-        since_clear = 0;
-      }
-      packer.put(pixel, width);
-      ++since_clear;
-    }
+  if (gif.codes.empty()) {
+    put_literals(gif, code_size, &packer);
+  } else {
+    for (const LzwCode& c : gif.codes) packer.put(c.code, c.width);
   }
-  packer.put(clear + 1, width);  // end of information
   std::vector<uint8_t> data = packer.finish();
   out.push_back(static_cast<uint8_t>(code_size));
   for (size_t at = 0; at < data.size(); at += 255) {

@@ -38,6 +38,12 @@ std::vector<uint8_t> encode_gif(const GifLayout& layout);
 std::vector<uint8_t> encode_gif(const IndexedImage& image,
                                 bool interlaced = false);
 
+// An LZW code as it stands in the image data, and its width in bits.
+struct LzwCode {
+  unsigned code = 0;
+  int width = 0;
+};
+
 // A GIF89a written byte by byte, without giflib: every pixel is sent as a
 // literal LZW code, so the rows land in the file exactly as given.
 struct PackedGif {
@@ -50,6 +56,13 @@ struct PackedGif {
   std::vector<std::vector<uint8_t>> rows_in_file_order;
   bool interlaced = false;  // only sets the flag
   int transparent = -1;
+  // The literals get a clear code before them whenever they would grow
+  // wider.  With `one_clear`, only the first has one: the string table
+  // fills up, the codes grow to 12 bits, and the table then stays full.
+  bool one_clear = false;
+  // When not empty, the image data, in place of the rows' codes: each
+  // code as it stands, after the code size byte `bits` (any 0 to 255).
+  std::vector<LzwCode> codes;
 };
 std::vector<uint8_t> pack_gif(const PackedGif& gif);
 
