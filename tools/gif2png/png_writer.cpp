@@ -46,11 +46,11 @@ std::array<uint8_t, 256> identity_map() {
 
 // Rows `first` to `last` of `image`, each index through `map`, as a PNG
 // holds them before filtering: each row a filter type byte (0, none) and
-// the pixels packed `8 / DEPTH` to a byte, leftmost highest.
-template <int kDepth>
+// the pixels packed `8 / depth` to a byte, leftmost highest.
+template <int depth>
 void pack_rows(const IndexedImage& image, const std::array<uint8_t, 256>& map,
                size_t first, size_t last, size_t stride, uint8_t* rows) {
-  constexpr size_t kPerByte = 8 / kDepth;
+  constexpr size_t kPerByte = 8 / depth;
   const size_t width = static_cast<size_t>(image.width);
   const size_t whole = width / kPerByte;
   for (size_t y = first; y < last; ++y) {
@@ -59,14 +59,14 @@ void pack_rows(const IndexedImage& image, const std::array<uint8_t, 256>& map,
     *out++ = 0;
     for (size_t b = 0; b < whole; ++b, in += kPerByte) {
       unsigned byte = 0;
-      for (size_t k = 0; k < kPerByte; ++k) byte = byte << kDepth | map[in[k]];
+      for (size_t k = 0; k < kPerByte; ++k) byte = byte << depth | map[in[k]];
       out[b] = static_cast<uint8_t>(byte);
     }
     const size_t rest = width - whole * kPerByte;
     if (rest == 0) continue;
     unsigned byte = 0;
     for (size_t k = 0; k < kPerByte; ++k)
-      byte = byte << kDepth | (k < rest ? map[in[k]] : 0u);
+      byte = byte << depth | (k < rest ? map[in[k]] : 0u);
     out[whole] = static_cast<uint8_t>(byte);
   }
 }
