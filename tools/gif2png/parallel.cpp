@@ -59,12 +59,15 @@ class Pool {
     count_ = count;
     next_ = 0;
     helpers_ = std::min(workers - 1, started_);
-    running_ = helpers_;
+    open_ = true;
     ++job_;
     lock.unlock();
     wake_.notify_all();
     drain(0);
     lock.lock();
+    // Every index is taken: threads not yet come no longer join, and
+    // those that did finish what they took.
+    open_ = false;
     finished_.wait(lock, [&] { return running_ == 0; });
     work_ = nullptr;
     std::exception_ptr failure = failure_;
@@ -103,7 +106,9 @@ class Pool {
     for (;;) {
       wake_.wait(lock, [&] { return job_ != seen; });
       seen = job_;
-      if (worker > helpers_) continue;  // not wanted for this job
+      // Not wanted for this job, or come too late for it.
+      if (worker > helpers_ || !open_) continue;
+      ++running_;
       lock.unlock();
       drain(worker);
       lock.lock();
@@ -135,7 +140,8 @@ class Pool {
   size_t count_ = 0;
   std::atomic<size_t> next_{0};
   size_t helpers_ = 0;  // pool threads wanted for this job
-  size_t running_ = 0;  // of those, the ones not yet done
+  bool open_ = false;   // the job still takes threads
+  size_t running_ = 0;  // threads working on the job
   std::mutex failure_mutex_;
   std::exception_ptr failure_;
 };
