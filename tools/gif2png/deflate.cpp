@@ -688,7 +688,6 @@ class TokenStream {
   }
   void literal(uint8_t byte) { add(Token::literal(byte), 1); }
   void copy(Match m) { add(Token::copy(m.length, m.distance), m.length); }
-  void token(Token t) { add(t, t.distance() ? t.length() : 1); }
   void finish() {
     blocks_.write(tokens_, block_start_, position_, true);
     bits_.flush();
@@ -1032,6 +1031,8 @@ std::vector<Segment> segments_of(size_t size, size_t stride) {
     size_t end = std::min(size, rows * (k + 1) / count * stride);
     if (end > begin) parts.push_back(Segment{begin, end});
   }
+  // Empty data is one empty piece: the stream still needs its last block.
+  if (parts.empty()) parts.push_back(Segment{0, 0});
   return parts;
 }
 
@@ -1047,8 +1048,7 @@ class PieceParser {
   // those come from the distances where images repeat.
   PieceParser(std::span<const uint8_t> data, size_t stride,
               DeflateEffort effort)
-      : data_(data),
-        finder_(data, stride, effort.chain_depth, 4, kPieceHashBits),
+      : finder_(data, stride, effort.chain_depth, 4, kPieceHashBits),
         parser_(data, &finder_, effort.optimal_passes) {}
 
   // The tokens of `part`, the finder starting out knowing the window
@@ -1064,7 +1064,6 @@ class PieceParser {
   }
 
  private:
-  std::span<const uint8_t> data_;
   MatchFinder finder_;
   OptimalParser parser_;
 };
@@ -1104,15 +1103,7 @@ std::vector<PieceStream> deflate_optimal(std::span<const uint8_t> data,
                                          size_t stride, DeflateEffort effort) {
   const std::vector<Segment> parts = segments_of(data.size(), stride);
   const size_t workers = std::min(parts.size(), usable_processors());
-  std::vector<PieceStream> pieces(std::max<size_t>(parts.size(), 1));
-  if (parts.empty()) {
-    BitWriter bits(&pieces[0].bytes);
-    write_blocks({}, data, 0, true, &bits);
-    pieces[0].bits = bits.bits_written();
-    bits.flush();
-    pieces[0].adler = adler32(0, nullptr, 0);
-    return pieces;
-  }
+  std::vector<PieceStream> pieces(parts.size());
   std::vector<std::unique_ptr<PieceParser>> parsers(workers);
   for_each_index(parts.size(), workers, [&](size_t k, size_t worker) {
     if (!parsers[worker])

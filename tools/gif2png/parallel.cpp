@@ -44,8 +44,8 @@ class Pool {
     try {
       threads_.reserve(threads);
       threads_.emplace_back(&Pool::start_others, this, threads);
-    } catch (const std::system_error&) {
-      // No thread to be had: the caller does the work alone.
+    } catch (const std::exception&) {
+      // No thread (or no memory) to be had: the caller works alone.
     }
   }
 
