@@ -23,6 +23,7 @@ constexpr std::size_t kWgetArgMax = 397;
 constexpr int kBadScaleList = 16;
 constexpr int kBadWidth = 17;
 constexpr int kOptionsApart = 18;  // options that do not go together
+constexpr int kBadScale = 22;      // a scale below 1
 
 // A handler that reads a coordinate of the area into one field of the
 // request.
@@ -86,8 +87,23 @@ void read_width(OptionContext& context, const std::string& value) {
   context.request.width_given = true;
 }
 
+// A scale is the N of 1:N; below 1 there is no map to ask for (every
+// such value used to snap to the finest scale without a word).
+void check_scales(const RunRequest& request, World& world) {
+  std::vector<int> asked = request.requested_scales;
+  if (asked.empty()) asked.push_back(request.requested_scale);
+  for (int scale : asked)
+    if (scale < 1)
+      refuse(world,
+             "\n*** Bad scale: " + std::to_string(scale) +
+                 ". Give the N of the map scale 1:N, 1 or more, such as -sc "
+                 "100000.\n",
+             kBadScale);
+}
+
 // What the options asked must make one run.
 void check_together(const RunRequest& request, World& world) {
+  check_scales(request, world);
   if (request.track_path && request.area_given)
     refuse(world,
            "\n*** --track takes the place of the area options -la, -lo, -a "

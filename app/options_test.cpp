@@ -391,6 +391,8 @@ const std::string kBadScales =
 const std::string kBadWidth =
     ". Give the kilometres on each side of the track, 0 or more, such as "
     "--width 5.\n";
+const std::string kBadScale =
+    ". Give the N of the map scale 1:N, 1 or more, such as -sc 100000.\n";
 const std::string kTrackAndArea =
     "\n*** --track takes the place of the area options -la, -lo, -a and the "
     "borders: give either a track or an area.\n";
@@ -425,6 +427,13 @@ TEST(ParseOptions, RefusalsOfTheScalesAndTheTrack) {
       {{"--width", "inf"}, "\n*** Bad --width value: inf" + kBadWidth, 17},
       {{"--width", "1e999"}, "\n*** Bad --width value: 1e999" + kBadWidth, 17},
       {{"--track"}, "\n*** Missing value for option: --track\n", 4},
+      // A scale below 1 names no map, alone or in a list; the last "-sc"
+      // or "--scales" is the one that counts.
+      {{"-sc", "0"}, "\n*** Bad scale: 0" + kBadScale, 22},
+      {{"-sc", "-5"}, "\n*** Bad scale: -5" + kBadScale, 22},
+      {{"-sc", "-99999999999"}, "\n*** Bad scale: -2147483648" + kBadScale, 22},
+      {{"--scales", "100000,0,300000"}, "\n*** Bad scale: 0" + kBadScale, 22},
+      {{"-sc", "0", "--scales", "-1"}, "\n*** Bad scale: -1" + kBadScale, 22},
       {{"--track", "t.gpx", "-la", "47"}, kTrackAndArea, 18},
       {{"-lo", "8", "--track", "t.gpx"}, kTrackAndArea, 18},
       {{"--track", "t.gpx", "-a", "10"}, kTrackAndArea, 18},
@@ -462,8 +471,8 @@ TEST(ParseOptions, ScaleListsReadEachItemAsTheScaleOption) {
   } cases[] = {
       {{"--scales", "100000,300000"}, {100000, 300000}, 3000000},
       {{"--scales", "300000"}, {300000}, 3000000},
-      {{"--scales", " 100000 ,0x10,\t010 , -5,+7"},
-       {100000, 16, 8, -5, 7},
+      {{"--scales", " 100000 ,0x10,\t010 , 5,+7"},
+       {100000, 16, 8, 5, 7},
        3000000},
       {{"--scales", "99999999999,300000,300000"},
        {2147483647, 300000, 300000},
@@ -474,6 +483,9 @@ TEST(ParseOptions, ScaleListsReadEachItemAsTheScaleOption) {
       // An unreadable "-sc" leaves the scales as they were.
       {{"--scales", "100000,300000", "-sc", "big"}, {100000, 300000}, 3000000},
       {{"--scales", "1", "--scales", "2,3"}, {2, 3}, 3000000},
+      // Only the scales that stand at the end are judged.
+      {{"-sc", "0", "-sc", "1"}, {}, 1},
+      {{"--scales", "0", "-sc", "1"}, {}, 1},
   };
   for (const Edition* e : kEditions)
     for (const auto& c : cases) {

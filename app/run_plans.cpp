@@ -99,10 +99,7 @@ std::vector<int> asked_scales(const RunRequest& request) {
 }
 
 bool same_maps(const RunPlan& a, const RunPlan& b) {
-  auto fetches = [](const RunPlan& p) {
-    return p.snapped_scale > kLargestScaleWithoutTiles;
-  };
-  return a.actual_scale == b.actual_scale && fetches(a) == fetches(b);
+  return a.actual_scale == b.actual_scale;
 }
 
 std::vector<ScalePlan> plan_area(const RunRequest& request,

@@ -61,8 +61,9 @@ TEST(RunPlans, SameMapsWhereTheActualScaleAndTheFetchRuleAgree) {
       {&direct_edition(), 100000, 150000, true},   // zoom level 25 both
       {&direct_edition(), 1500, 10000, true},      // zoom level 1 both
       {&direct_edition(), 100000, 300000, false},  // 25 and 50
-      {&direct_edition(), 1000, 1500, false},      // 1000 fetches nothing
-      {&direct_edition(), 1000, 1200, true},       // and neither does 1200
+      {&direct_edition(), 1000, 1500, true},       // zoom level 1 both
+      {&direct_edition(), 1000, 1200, true},       // 1200 snaps to 1000
+      {&scrape_edition(), 1000, 1500, false},
       {&scrape_edition(), 100000, 150000, false},  // the snapped scale
       {&scrape_edition(), 1500, 2000, false},      // though named alike
       {&scrape_edition(), 299999, 300001, true},
@@ -188,13 +189,15 @@ TEST(RunPlans, ATrackFetchesTheTilesOfTheGridNearIt) {
   }
 }
 
-TEST(RunPlans, ATrackAtAScaleThatFetchesNothingAnnouncesNothing) {
+TEST(RunPlans, ATrackAtTheFinestScaleAnnouncesItsTiles) {
   RunRequest request = request_with_scales(scrape_edition(), {1000, 300000});
   std::vector<ScalePlan> plans =
       plan_track(request, scrape_edition(), std::vector<TrackPoint>{{47, 8}});
   ASSERT_EQ(plans.size(), 2u);
-  EXPECT_EQ(plans[0].announced, 0);
-  EXPECT_TRUE(tiles_of(plans[0].plan).empty());
+  // The finest scale needs many more tiles for the same ground.
+  EXPECT_GT(plans[0].announced, plans[1].announced);
+  EXPECT_EQ(static_cast<std::size_t>(plans[0].announced),
+            tiles_of(plans[0].plan).size());
   EXPECT_GT(plans[1].announced, 0);
 }
 
@@ -284,7 +287,7 @@ TEST(RunPlans, EveryScaleHasItsTilesWrittenDown) {
         // The diagonal leaves tiles of the finer grid out.
         const RunPlan& finer = p.plans.front().plan;
         Tiles grid;
-        walk_grid(finer.borders, finer.walk_steps, finer.snapped_scale,
+        walk_grid(finer.borders, finer.walk_steps,
                   [&](double lat, double lon) { grid.emplace_back(lat, lon); });
         EXPECT_LT(finer.tiles.size(), grid.size());
       }

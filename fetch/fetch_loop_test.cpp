@@ -455,7 +455,8 @@ TEST(FetchLoop, StopAskedForWhileResumedTilesArePassedOver) {
 }
 
 TEST(FetchLoop, GridWithoutTilesStillOpensAndClosesTheSource) {
-  LoopRun r(1000);
+  LoopRun r;
+  r.plan.tiles.clear();
   testing::install_tools(r.world, {});
   EXPECT_EQ(r.run(), 0);
   EXPECT_TRUE(r.world.runs.empty());

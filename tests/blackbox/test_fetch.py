@@ -282,7 +282,8 @@ class MapIndexFile(unittest.TestCase):
         for edition in ("direct", "scrape"):
             with self.subTest(edition):
                 run = Run(self, tools=[])
-                args = [a if a != "300000" else "1000" for a in GRID]
+                # Equal latitudes: rows of no height hold no tile.
+                args = [a if a != "47.5" else "47" for a in GRID]
                 out, status = run.run(edition, args)
                 self.assertEqual(status, 0, out)
                 self.assertEqual(after_announcement(out), failcount(0))
