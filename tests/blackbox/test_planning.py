@@ -4,6 +4,7 @@ refusal on the way.  Runs of PlanningTest fetch no tile: the borders are
 equal, or the run is refused, and PATH holds no program.  Those of
 PlannedTilesTest fetch a few tiles from the test doubles."""
 import os
+import re
 import unittest
 
 from doubles import Run
@@ -12,6 +13,8 @@ from harness import (ANNOUNCEMENT, EDITIONS, NOTATION_DD, NOTATION_MM,
                      run_isolated, scale_report)
 
 END = b"\nFailcount: 0\n"
+OFF_THE_EARTH = (b"\n*** The area lies beyond 90 degrees of latitude, where "
+                 b"there is no ground: give latitudes from -90 to 90.\n")
 PAGE = (b'<img src="http://' + build_setting("TILEGRAB_IMAGE_HOST").encode() +
         b'/cs/t_W500H300.gif">')
 BAD_MINUTES = (b"\n*** Bad coordinates format. Use -f Dd switch for degrease "
@@ -203,8 +206,8 @@ class PlanningTest(unittest.TestCase):
                                        3000000, 0), 0)
 
     def test_values_beyond_32_bits_end_soundly(self):
-        # Whole degrees beyond 32 bits are still converted; the plan of
-        # such an area stops at its bound instead of running for ages.
+        # Whole degrees beyond 32 bits are still converted; such an area
+        # lies beyond the pole, and is refused before it is walked.
         head = NOTATION_MM + border_header()
         line = border_line(b"3000000000.000", b"-10000000000.000",
                            b"3000000000.500", b"1.000")
@@ -213,7 +216,7 @@ class PlanningTest(unittest.TestCase):
                 self.check(edition, ["-sla", "3e9", "-ela", "3000000000.3",
                                      "-slo", "-1e10", "-elo", "1", "-sc",
                                      "1000"],
-                           head + line, 14)
+                           head + line + OFF_THE_EARTH, 14)
 
     def test_refusals_of_the_area(self):
         coord_1_1 = centre_line(b"1.000", b"1.000")
@@ -291,6 +294,50 @@ class PlannedTilesTest(unittest.TestCase):
                 indexed = [line.split(b" ")[1][:-len(b".png")]
                            for line in run.index().split(b"\r\n") if line]
                 self.assertEqual(indexed, names)
+
+    def test_no_ground_beyond_the_poles(self):
+        # Tiles centred beyond 90 degrees are neither fetched nor indexed,
+        # and longitudes come back into -180..180 for the request, the
+        # name and the index line; an area wholly beyond is refused.
+        for edition in EDITIONS:
+            for args in (["-la", "89.5", "-lo", "7", "-a", "300"],
+                         ["-sla", "-91", "-ela", "-89", "-slo", "175",
+                          "-elo", "185"]):
+                with self.subTest(edition=edition, args=args):
+                    run = Run(self, quick=True)
+                    run.page(PAGE)
+                    every = ["-f", "Dd", "-sc", "300000", "-p"] + args
+                    listed, status = run.run(edition, every + ["--list"])
+                    self.assertEqual(status, 0, listed)
+                    self.assertIn(b"tilegrab: ", run.stderr)
+                    out, status = run.run(edition, every)
+                    self.assertEqual(status, 0, out[-300:])
+                    lines = [line.split(b" ") for line in
+                             run.index().split(b"\r\n") if line]
+                    self.assertTrue(lines)
+                    names = [line.split(b" ")[0] + b".png"
+                             for line in listed.split(b"\n")
+                             if line.startswith(b"m")]
+                    self.assertEqual([line[1] for line in lines], names)
+                    for line in lines:
+                        lat, lon = float(line[5]), float(line[6])
+                        self.assertLessEqual(abs(lat), 90.0)
+                        self.assertLessEqual(abs(lon), 180.0)
+                        named = re.match(rb"m\d+-(-?[\d.]+)-(-?[\d.]+)\.png$",
+                                         line[1])
+                        self.assertTrue(named, line[1])
+                        self.assertAlmostEqual(float(named.group(1)), lat,
+                                               delta=1e-4)
+                        self.assertAlmostEqual(float(named.group(2)), lon,
+                                               delta=1e-4)
+                    self.assertEqual(run.stderr.count(b"\n"), 1, run.stderr)
+            with self.subTest(edition=edition, beyond=True):
+                run = Run(self, quick=True)
+                out, status = run.run(edition, [
+                    "-f", "Dd", "-la", "95", "-lo", "7", "-a", "100", "-p"])
+                self.assertEqual(status, 14)
+                self.assertTrue(out.endswith(OFF_THE_EARTH), out)
+                self.assertEqual(os.listdir(run.cwd), [])
 
     def test_default_scale_and_image_size(self):
         # The scale report continues the coordinate line; the image size
