@@ -218,17 +218,19 @@ void list_only(OptionContext& context, const std::string&) {
 
 // The rows both editions share; each edition adds its own (Edition::options).
 // The help texts name "-slat", "-elat", "-slon", "-elon", "--wld", "-nowld",
-// "--nowld" and "--help", so they are spellings here too.
+// "--nowld" and "--help", so they are spellings here too; and the prompts
+// for a missing border name "-start-lat", "-end-lat", "-start-lon" and
+// "-end-lon".
 constexpr OptionRow kSharedOptions[] = {
     {"-la", OptionRow::kValue, read_area_number<&RunRequest::centre_lat>},
     {"-lo", OptionRow::kValue, read_area_number<&RunRequest::centre_lon>},
-    {"-sla -slat --start-lat", OptionRow::kValue,
+    {"-sla -slat --start-lat -start-lat", OptionRow::kValue,
      read_area_number<&RunRequest::start_lat>},
-    {"-ela -elat --end-lat", OptionRow::kValue,
+    {"-ela -elat --end-lat -end-lat", OptionRow::kValue,
      read_area_number<&RunRequest::end_lat>},
-    {"-slo -slon --start-lon", OptionRow::kValue,
+    {"-slo -slon --start-lon -start-lon", OptionRow::kValue,
      read_area_number<&RunRequest::start_lon>},
-    {"-elo -elon --end-lon", OptionRow::kValue,
+    {"-elo -elon --end-lon -end-lon", OptionRow::kValue,
      read_area_number<&RunRequest::end_lon>},
     {"-sc", OptionRow::kValue, read_scale},
     {"-a", OptionRow::kValue, read_area},

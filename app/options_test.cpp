@@ -261,6 +261,20 @@ TEST(ParseOptions, SpellingsTheHelpLists) {
     }
 }
 
+// What the prompts for a missing border ask for works as they say.
+TEST(ParseOptions, SpellingsThePromptsName) {
+  for (const Edition* e : kEditions) {
+    Parsed p = parse(*e, {"-start-lat", "1", "-end-lat", "2", "-start-lon", "3",
+                          "-end-lon", "4"});
+    ASSERT_EQ(p.status, kReturned) << p.out;
+    EXPECT_EQ(p.settings.start_lat, 1.0);
+    EXPECT_EQ(p.settings.end_lat, 2.0);
+    EXPECT_EQ(p.settings.start_lon, 3.0);
+    EXPECT_EQ(p.settings.end_lon, 4.0);
+    EXPECT_TRUE(p.settings.area_given);
+  }
+}
+
 TEST(ParseOptions, RoadMapUndoesTheWorldMapSilently) {
   const struct {
     std::vector<std::string> args;
