@@ -20,6 +20,7 @@ using testing::kReturned;  // the parser returned instead of ending the run
 struct Parsed {
   RunRequest settings;
   std::string out;
+  std::string err;
   int status = kReturned;
 };
 
@@ -34,6 +35,7 @@ Parsed parse(const Edition& edition, const std::vector<std::string>& args) {
                   p.settings, world);
   });
   p.out = world.out;
+  p.err = world.err;
   return p;
 }
 
@@ -212,6 +214,87 @@ TEST(ParseOptions, MapsDirectoryAndPrefix) {
       EXPECT_EQ(p.status, kReturned);
       EXPECT_EQ(p.settings.maps_dir, c.maps_dir) << c.args[1];
       EXPECT_EQ(p.settings.tile_prefix, c.prefix) << c.args[1];
+    }
+}
+
+// Values are read as ever; what was left unread is named on standard
+// error, one line per value.
+TEST(ParseOptions, ValuesReadOnlyInPartAreWarnedAbout) {
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"-la", "47,5"},
+       "tilegrab: warning: -la \"47,5\" is read as \"47\"; the rest, \",5\", "
+       "is ignored.\n"},
+      {{"-a", "10km"},
+       "tilegrab: warning: -a \"10km\" is read as \"10\"; the rest, \"km\", "
+       "is ignored.\n"},
+      {{"-a", "10x5km"},
+       "tilegrab: warning: -a \"10x5km\" is read as \"10x5\"; the rest, "
+       "\"km\", is ignored.\n"},
+      {{"-sc", "300k"},
+       "tilegrab: warning: -sc \"300k\" is read as \"300\"; the rest, \"k\", "
+       "is ignored.\n"},
+      {{"-md", "my maps/"},
+       "tilegrab: warning: -md \"my maps/\" is read as \"my\"; the rest, \" "
+       "maps/\", is ignored.\n"},
+      {{"-P", "x y"},
+       "tilegrab: warning: -P \"x y\" is read as \"x\"; the rest, \" y\", is "
+       "ignored.\n"},
+      {{"--end-lon", " 8.5 deg", "-f", "Dd"},
+       "tilegrab: warning: --end-lon \" 8.5 deg\" is read as \"8.5\"; the "
+       "rest, \" deg\", is ignored.\n"},
+      {{"-sc", "big"},
+       "tilegrab: warning: -sc \"big\": nothing of it could be read, so the "
+       "option is ignored.\n"},
+      // Read whole, trailing blanks included: nothing to say.
+      {{"-la", "47 ", "-sc", "0x1000", "-a", "3x4", "-md", " t ", "-P", "p"},
+       ""},
+      {{"-f", "Dd", "-la", "47.5", "-lo", "-8.25"}, ""},
+  };
+  for (const Edition* e : kEditions)
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(e->name) + " " + c.args[1]);
+      Parsed p = parse(*e, c.args);
+      EXPECT_EQ(p.status, kReturned);
+      EXPECT_EQ(p.err, c.err);
+      EXPECT_EQ(p.out, "");
+    }
+  // Still read as ever.
+  Parsed p = parse(direct_edition(), {"-la", "47,5", "-a", "10km", "-sc",
+                                      "300k", "-md", "my maps/"});
+  EXPECT_EQ(p.settings.centre_lat, 47.0);
+  EXPECT_EQ(p.settings.area_east_west_km, 10.0);
+  EXPECT_EQ(p.settings.requested_scale, 300);
+  EXPECT_EQ(p.settings.maps_dir, "my/");
+}
+
+TEST(ParseOptions, AFractionInDegreesAndMinutesIsNotedOnce) {
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"-la", "47.5", "-lo", "8.3"},
+       "tilegrab: note: -la 47.5 is read as degrees and minutes (DD.MMmm), "
+       "47 degrees 50 minutes; -f Dd reads decimal degrees.\n"},
+      {{"-sla", "47", "-ela", "48", "-slo", "-8.3015", "-elo", "9"},
+       "tilegrab: note: -slo -8.3015 is read as degrees and minutes "
+       "(DD.MMmm), -8 degrees 30.15 minutes; -f Dd reads decimal "
+       "degrees.\n"},
+      {{"-la", "47", "-lo", "8"}, ""},
+      // The notation counts wherever it stands.
+      {{"-la", "47.5", "-f", "Dd"}, ""},
+      {{"-f", "Dd", "-la", "47.5", "-f", "DM"},
+       "tilegrab: note: -la 47.5 is read as degrees and minutes (DD.MMmm), "
+       "47 degrees 50 minutes; -f Dd reads decimal degrees.\n"},
+  };
+  for (const Edition* e : kEditions)
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(e->name) + " " + c.args[1]);
+      Parsed p = parse(*e, c.args);
+      EXPECT_EQ(p.status, kReturned);
+      EXPECT_EQ(p.err, c.err);
     }
 }
 
