@@ -73,6 +73,10 @@ def tree_files(source_dir, build_dir):
                 yield os.path.join(folder, name)
 
 
+def quoted(mark, name):
+    return mark + name + ('"' if mark == '"' else ">")
+
+
 def includes(path):
     with open(path, encoding="utf-8", errors="replace") as source:
         for number, line in enumerate(source, 1):
@@ -133,8 +137,8 @@ def check_includes(manifest, source_dir, build_dir):
     for path in files:
         shown = os.path.relpath(path, source_dir)
         allowed, reason = allowed_roots(manifest, source_dir, path)
-        for number, _, name in includes(path):
-            where = "%s:%d: #include %s" % (shown, number, name)
+        for number, mark, name in includes(path):
+            where = "%s:%d: #include %s" % (shown, number, quoted(mark, name))
             parts = name.split("/")
             if name.startswith("/") or ".." in parts:
                 faults.append(where + ": leaves the include roots; name the "
