@@ -48,6 +48,10 @@ const companion::WordOption kWords[] = {
      [](std::ostream& out) { out << "gif2png " << TILEGRAB_VERSION << "\n"; }},
 };
 
+// No map tile comes near this: a larger file is refused unread, so that
+// a broken or hostile download cannot take the memory of a small device.
+constexpr size_t kMostGifBytes = size_t{64} << 20;
+
 bool ends_with_gif(const std::string& name) {
   if (name.size() < 4) return false;
   const char* tail = name.c_str() + name.size() - 4;
@@ -64,9 +68,16 @@ bool convert(const std::string& gif_path, const Options& options,
     return false;
   }
   std::vector<uint8_t> gif;
-  if (!read_file(gif_path, &gif, &reason)) {
-    *error = gif_path + ": cannot read it: " + reason;
-    return false;
+  switch (read_file(gif_path, kMostGifBytes, &gif, &reason)) {
+    case FileRead::kRead:
+      break;
+    case FileRead::kFailed:
+      *error = gif_path + ": cannot read it: " + reason;
+      return false;
+    case FileRead::kTooLarge:
+      *error = gif_path + ": larger than 64 MiB, far more than any map tile; " +
+               "not converted (check what was downloaded)";
+      return false;
   }
   IndexedImage image;
   if (!decode_gif(gif, &image, &reason)) {
