@@ -5,13 +5,10 @@
 #include <new>
 #include <optional>
 
-<<<<<<< HEAD
+#include "base/text_format.h"
 #include "geo/footprint.h"
 #include "geo/index_line.h"
-=======
-#include "base/text_format.h"
 #include "tools/companion/command_line.h"
->>>>>>> ad1870d
 #include "tools/overview/files.h"
 #include "tools/overview/frame.h"
 #include "tools/overview/graticule.h"
@@ -25,15 +22,9 @@ namespace {
 using tilegrab::IndexEntry;
 
 const char kProgram[] = "tilegrab-overview";
-<<<<<<< HEAD
-const char kUsage[] =
-    "usage: tilegrab-overview [-o FILE.png] [-w WIDTH] [--] MAPS_DIR\n";
-=======
 const companion::Program kCommandLine = {
     kProgram,
     "usage: tilegrab-overview [-o FILE.png] [-w WIDTH] [--] MAPS_DIR\n"};
-const char kIndexName[] = "maps.txt";
->>>>>>> ad1870d
 const char kDefaultOutput[] = "overview.png";
 
 constexpr Rgb kBackground{224, 224, 224};
@@ -126,19 +117,9 @@ uint64_t read_index(std::FILE* index, uint64_t limit, Placed placed,
   bool too_long = false;
   for (int number = 1; lines.next(&line, &too_long); ++number) {
     if (too_long) {
-<<<<<<< HEAD
-      refused(number,
-              format("longer than %zu characters", LineReader::kMaxLine));
-      continue;
-=======
       refused(number, tilegrab::text_format("longer than %zu characters",
                                             LineReader::kMaxLine));
-    } else if (parse_index_line(line, &entry, &reason) &&
-               footprint(entry, &box, &reason)) {
-      placed(number, entry, box);
-    } else {
-      refused(number, reason);
->>>>>>> ad1870d
+      continue;
     }
     IndexEntry entry;
     std::string reason;
