@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/run_end.h"
@@ -248,6 +249,29 @@ CommandStatus PosixWorld::run_program(const std::vector<std::string>& argv) {
   end_if_interrupted();
   if (waited < 0) return {CommandStatus::kFinished, -1};
   return judge(wait_status);
+}
+
+bool PosixWorld::find_program(const std::string& name) {
+  auto executable = [](const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
+  };
+  if (name.empty()) return false;
+  if (name.find('/') != std::string::npos) return executable(name);
+  // As posix_spawnp searches: PATH's directories in order, an empty one
+  // the working directory; without PATH the system's default.
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "/bin:/usr/bin";
+  std::size_t from = 0;
+  for (;;) {
+    std::size_t colon = dirs.find(':', from);
+    std::string dir = dirs.substr(
+        from, colon == std::string::npos ? std::string::npos : colon - from);
+    if (executable((dir.empty() ? "." : dir) + "/" + name)) return true;
+    if (colon == std::string::npos) return false;
+    from = colon + 1;
+  }
 }
 
 int PosixWorld::spawn(pid_t& pid, char* const* argv) {

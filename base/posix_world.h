@@ -27,6 +27,7 @@ class PosixWorld : public World {
   void show_status(std::string_view line) override;
   double clock_seconds() override;
   CommandStatus run_program(const std::vector<std::string>& argv) override;
+  bool find_program(const std::string& name) override;
   void sleep_seconds(unsigned seconds) override;
   int stop_requested() override;
   std::unique_ptr<AppendFile> open_append(const std::string& path) override;

@@ -91,6 +91,9 @@ class World {
   // Starts argv[0], found on PATH, with exactly these arguments and waits
   // for it.  Standard output is flushed first.
   virtual CommandStatus run_program(const std::vector<std::string>& argv) = 0;
+  // True when run_program would find `name` on PATH as an executable
+  // file (`name` itself when it holds a slash).
+  virtual bool find_program(const std::string& name) = 0;
 
   virtual void sleep_seconds(unsigned seconds) = 0;
 

@@ -31,6 +31,7 @@ class FakeWorld : public World {
   int stop_signal = 0;                     // what stop_requested() answers
   std::set<std::string> locked_elsewhere;  // another process holds these
   std::set<std::string> held;              // the locks this run holds
+  std::set<std::string> missing_programs;  // not on PATH; others are
 
   // Answers a started program; may change `files`.  Default: success.
   std::function<CommandStatus(const std::vector<std::string>&)> on_run;
@@ -64,6 +65,10 @@ class FakeWorld : public World {
     events.push_back("run:" + (argv.empty() ? std::string() : argv[0]));
     if (on_run) return on_run(argv);
     return {};
+  }
+
+  bool find_program(const std::string& name) override {
+    return missing_programs.count(name) == 0;
   }
 
   void sleep_seconds(unsigned seconds) override {

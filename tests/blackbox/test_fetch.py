@@ -88,6 +88,9 @@ class WholeGrid(unittest.TestCase):
 SERVER_ERROR = (b"wget ended with status 8: the server answered with an error,"
                 b" such as 404 Not Found or 500 Internal Server Error")
 NO_WGET = b"fetching the image: wget was not found on PATH, or could not be run"
+CANT_EXECUTE_GIF2PNG = (b"Can't execute gif2png. Check is gif2png utility "
+                        b"available and is download directory exist and "
+                        b"readable/writable.\n")
 
 
 class FailedTiles(unittest.TestCase):
@@ -120,15 +123,34 @@ class FailedTiles(unittest.TestCase):
         self.assertEqual([p for p, _ in run.calls()],
                          ["wget", "wget", "gif2png"])
 
+    def check_missing(self, run, program, message, status):
+        # Found missing before the first download: the run ends as one
+        # whose program cannot be started, without a tile tried.
+        out, got = run.run("direct", GRID)
+        self.assertEqual(got, status, out)
+        self.assertEqual(after_announcement(out), message)
+        self.assertEqual(run.stderr, b"tilegrab: " + program + b" was not "
+                         b"found on PATH (or is not executable); install it "
+                         b"or add its directory to PATH.\n")
+        self.assertEqual(run.calls(), [])
+        self.assertEqual(run.index(), b"")
+
     def test_wget_missing(self):
         run = Run(self, tools=["gif2png"])
-        self.check(run, download_problem() * 2, [], [(0, NO_WGET), (1, NO_WGET)])
-        self.assertEqual(run.calls(), [])
+        self.check_missing(run, b"wget", b"Can't execute wget.\n", 2)
 
     def test_wget_not_executable(self):
         run = Run(self, tools=["gif2png"])
         with open(os.path.join(run.bin, "wget"), "w") as f:
             f.write("#!/bin/sh\n")
+        self.check_missing(run, b"wget", b"Can't execute wget.\n", 2)
+
+    def test_wget_found_but_failing_to_start(self):
+        # On PATH and executable, yet it cannot run: each tile fails.
+        run = Run(self, tools=["gif2png"])
+        with open(os.path.join(run.bin, "wget"), "w") as f:
+            f.write("#!/nonexistent/interpreter\n")
+        os.chmod(os.path.join(run.bin, "wget"), 0o755)
         self.check(run, download_problem() * 2, [], [(0, NO_WGET), (1, NO_WGET)])
 
     def test_failed_download_leaves_no_gif(self):
@@ -143,10 +165,7 @@ class FailedTiles(unittest.TestCase):
 
     def test_converter_missing(self):
         run = Run(self, tools=["wget"])
-        reason = (b"converting the GIF: gif2png was not found on PATH, or "
-                  b"could not be run")
-        self.check(run, self.no_png(0) + self.no_png(1), [],
-                   [(0, reason), (1, reason)])
+        self.check_missing(run, b"gif2png", CANT_EXECUTE_GIF2PNG, 3)
 
     def test_converter_fails_but_writes(self):
         run = Run(self)
