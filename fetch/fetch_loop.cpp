@@ -46,8 +46,8 @@ bool converter_said_why(const CommandStatus& status) {
          status.status < 128;
 }
 
-// Removes a tile's GIF unless kept: a download that failed, or was cut
-// short by a signal, leaves no empty or partial image behind.
+// Removes a tile's GIF unless kept: a download that failed, or a download
+// or conversion cut short by a signal, leaves no image behind.
 class GifGuard {
  public:
   GifGuard(World& world, std::string path)
@@ -189,8 +189,15 @@ class TileSteps {
     std::optional<FileStamp> before = world_.file_stamp(png);
     // gif2png says on the terminal why it fails.
     progress_.hide();
-    CommandStatus status =
-        world_.run_program(conversion_command(maps_dir_, tile.name));
+    CommandStatus status;
+    {
+      // A conversion cut short by a stop leaves no GIF behind, as a
+      // download does; one that ended on its own removed it, or failed and
+      // leaves it as it was.
+      GifGuard gif(world_, gif_path(maps_dir_, tile.name));
+      status = world_.run_program(conversion_command(maps_dir_, tile.name));
+      gif.keep();
+    }
     if (status.outcome == CommandStatus::kCouldNotStart)
       fatal(kCantExecuteGif2png, 3);
     std::optional<FileStamp> after = world_.file_stamp(png);

@@ -423,6 +423,29 @@ TEST(FetchLoop, StopAskedForEndsTheWalkBetweenTiles) {
   EXPECT_EQ(r.world.events, expected);
 }
 
+// A stop during the conversion (the world ends the run once the program
+// has been ended) leaves no GIF in the maps directory, as one during the
+// download does.
+TEST(FetchLoop, AnInterruptedConversionLeavesNoGif) {
+  for (const char* program : {"wget", "gif2png"}) {
+    SCOPED_TRACE(program);
+    LoopRun r;
+    testing::install_tools(r.world, {});
+    auto tools = r.world.on_run;
+    r.world.on_run = [&r, tools,
+                      program](const std::vector<std::string>& argv) {
+      if (argv[0] != program) return tools(argv);
+      // The GIF is there, whole or in part, when the stop comes.
+      r.world.put(std::string("maps/") + kFirst + ".gif", "GIF8");
+      r.world.stop_signal = SIGINT;
+      end_run(130);
+    };
+    EXPECT_EQ(r.run(), 130);
+    EXPECT_EQ(r.world.files.count(std::string("maps/") + kFirst + ".gif"), 0u);
+    EXPECT_EQ(r.index_file(), "");
+  }
+}
+
 // A resumed run that passes over indexed tiles starts no program and
 // does not pause, so nothing else would notice a stop there: it ends the
 // walk before the first tile all the same, through the usual end.
