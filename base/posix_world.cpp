@@ -314,6 +314,13 @@ std::unique_ptr<AppendFile> PosixWorld::open_append(const std::string& path) {
   return std::make_unique<PosixAppendFile>(path);
 }
 
+std::string PosixWorld::append_failure(const std::string& path) {
+  int fd = open_for_appending(path);
+  if (fd < 0) return std::strerror(errno);
+  ::close(fd);
+  return "";
+}
+
 bool PosixWorld::make_directory(const std::string& path) {
   // 0777 under the umask; the bits are never forced.
   return ::mkdir(path.c_str(), 0777) == 0;

@@ -31,6 +31,7 @@ class PosixWorld : public World {
   void sleep_seconds(unsigned seconds) override;
   int stop_requested() override;
   std::unique_ptr<AppendFile> open_append(const std::string& path) override;
+  std::string append_failure(const std::string& path) override;
   bool make_directory(const std::string& path) override;
   std::optional<std::string> read_prefix(const std::string& path,
                                          std::size_t limit) override;

@@ -107,6 +107,10 @@ class World {
   // Opens (creating when missing) a file for appending; nullptr when it
   // cannot be.
   virtual std::unique_ptr<AppendFile> open_append(const std::string& path) = 0;
+  // Why open_append(path) fails now, in the system's words ("Not a
+  // directory", "Permission denied", "No space left on device"); empty
+  // when it does not.
+  virtual std::string append_failure(const std::string& path) = 0;
   // Creates one directory level with mode 0777 under the umask.
   virtual bool make_directory(const std::string& path) = 0;
   // Reads at most `limit` bytes from the start of a file; nullopt when it

@@ -85,11 +85,21 @@ class FakeWorld : public World {
     return std::make_unique<FakeAppendFile>(*this, path);
   }
 
+  std::string append_failure(const std::string& path) override {
+    std::string dir = parent_of(path);
+    if (files.count(dir) != 0) return "Not a directory";
+    if (!dir.empty() && directories.count(dir) == 0)
+      return "No such file or directory";
+    if (unwritable.count(path) != 0) return "Permission denied";
+    return "";
+  }
+
   bool make_directory(const std::string& path) override {
     std::string p = path;
     while (p.size() > 1 && p.back() == '/') p.pop_back();
     std::string parent = parent_of(p);
     if (!parent.empty() && directories.count(parent) == 0) return false;
+    if (files.count(p) != 0) return false;  // a file has the name
     return directories.insert(p).second;
   }
 

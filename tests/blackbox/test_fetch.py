@@ -265,6 +265,28 @@ class MapIndexFile(unittest.TestCase):
         self.assertEqual(run.calls(), [])
         self.assertFalse(os.path.exists(run.path("nowhere")))
 
+    def test_an_unusable_maps_directory_says_why(self):
+        cases = [("a file", "afile", b"Not a directory"),
+                 ("no parent", "nowhere/maps", b"No such file or directory")]
+        if os.geteuid() != 0:  # root writes a read-only directory
+            cases.append(("read-only", "readonly", b"Permission denied"))
+        for what, maps_dir, reason in cases:
+            with self.subTest(what):
+                run = Run(self)
+                with open(run.path("afile"), "w") as f:
+                    f.write("not a directory\n")
+                os.mkdir(run.path("readonly"), 0o555)
+                out, status = run.run("direct", GRID + ["-md", maps_dir])
+                self.assertEqual(status, 1, out)
+                self.assertTrue(out.endswith(
+                    b"    can't open mapfile: " + maps_dir.encode() +
+                    b"/maps.txt\n"), out)
+                self.assertEqual(run.stderr, b"tilegrab: the maps directory " +
+                                 maps_dir.encode() + b"/ cannot be used: " +
+                                 reason + b"; give -md a directory that you "
+                                 b"can write to.\n")
+                self.assertEqual(run.calls(), [])
+
     def test_index_that_cannot_be_created_ends_the_run_with_one(self):
         # The maps directory exists, but maps.txt cannot be opened as a
         # file; the directory's mode is left as it was.
