@@ -21,15 +21,17 @@ namespace {
 
 using Fact = std::pair<std::string, std::string>;
 
-void add_rows(std::span<const tilegrab::OptionRow> rows, std::set<Fact>& facts) {
+void add_rows(std::span<const tilegrab::OptionRow> rows,
+              std::set<Fact>& facts) {
   for (const tilegrab::OptionRow& row : rows) {
     std::string_view rest = row.spellings;
     while (!rest.empty()) {
       std::size_t blank = rest.find(' ');
       std::string_view spelling = rest.substr(0, blank);
       if (!spelling.empty())
-        facts.emplace(row.takes == tilegrab::OptionRow::kNoValue ? "flag" : "value",
-                      std::string(spelling));
+        facts.emplace(
+            row.takes == tilegrab::OptionRow::kNoValue ? "flag" : "value",
+            std::string(spelling));
       if (blank == std::string_view::npos) break;
       rest.remove_prefix(blank + 1);
     }

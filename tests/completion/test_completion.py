@@ -71,15 +71,16 @@ class TilegrabCompletionTest(unittest.TestCase):
                          "in an option table, but not in " + COMPLETION)
 
     def test_a_value_option_takes_the_next_word_and_a_flag_does_not(self):
+        offered = set(self.complete("-"))
         for option in sorted(self.options):
             with self.subTest(option=option):
                 after = self.complete(option, "-")
                 if option in self.facts["value"]:
                     # The word is the option's value, whatever it looks like.
                     self.assertFalse(set(after) & self.options, after)
-                    self.assertEqual(set(self.complete(option, "-x", "-")), self.options)
+                    self.assertEqual(set(self.complete(option, "-x", "-")), offered)
                 else:
-                    self.assertEqual(set(after), self.options)
+                    self.assertEqual(set(after), offered)
 
     def test_values_of_their_kind(self):
         scales = self.facts["scale"]
