@@ -48,9 +48,10 @@ def complete(path, words, cwd="/"):
 
 
 def make_tree(root):
-    """A scratch folder to complete file names in: two directories, a track
-    (lower and upper case), a GIF, a PNG and a text file."""
-    for name in ("maps", "trips"):
+    """A scratch folder to complete file names in: three directories (one
+    with a blank in its name), a track (lower and upper case), a GIF, a PNG
+    and a text file."""
+    for name in ("maps", "old maps", "trips"):
         os.mkdir(os.path.join(root, name))
     for name in ("route.gpx", "LOOP.GPX", "tile.gif", "overview.png", "notes.txt"):
         with open(os.path.join(root, name), "w", encoding="utf-8"):

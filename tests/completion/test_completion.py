@@ -87,10 +87,11 @@ class TilegrabCompletionTest(unittest.TestCase):
         cases = [
             (["--tr"], ["--track"]),
             (["-m"], ["-md"]),
-            (["-md", ""], ["maps", "trips"]),
+            (["-md", ""], ["maps", "old maps", "trips"]),
             (["-md", "ma"], ["maps"]),
+            (["-md", "old"], ["old maps"]),
             (["-p", "-md", "t"], ["trips"]),
-            (["--track", ""], ["maps", "trips", "LOOP.GPX", "route.gpx"]),
+            (["--track", ""], ["maps", "old maps", "trips", "LOOP.GPX", "route.gpx"]),
             (["--track", "r"], ["route.gpx"]),
             (["-f", ""], ["Dd", "DM"]),
             (["-f", "D"], ["Dd", "DM"]),
@@ -136,11 +137,11 @@ class CompanionCompletionTest(unittest.TestCase):
 
     def test_operands_and_values(self):
         cases = [
-            (["gif2png", ""], ["maps", "trips", "tile.gif"]),
+            (["gif2png", ""], ["maps", "old maps", "trips", "tile.gif"]),
             (["gif2png", "-d", "t"], ["trips", "tile.gif"]),
             (["gif2png", "--", "-"], []),
-            (["tilegrab-overview", ""], ["maps", "trips"]),
-            (["tilegrab-overview", "-o", ""], ["maps", "trips", "overview.png"]),
+            (["tilegrab-overview", ""], ["maps", "old maps", "trips"]),
+            (["tilegrab-overview", "-o", ""], ["maps", "old maps", "trips", "overview.png"]),
             (["tilegrab-overview", "-o", "x", "-w", "900", "m"], ["maps"]),
             (["tilegrab-overview", "-w", "-"], []),
         ]

@@ -197,7 +197,7 @@ class PackageTest(unittest.TestCase):
         path = os.path.join(root, COMPLETIONS, "tilegrab")
         self.assertEqual(complete(path, ["tilegrab", "--tr"], folder), ["--track"])
         self.assertEqual(sorted(complete(path, ["tilegrab", "-md", ""], folder)),
-                         ["maps", "trips"])
+                         ["maps", "old maps", "trips"])
         self.assertEqual(complete(path, ["tilegrab", "-p", "-md", "tr"], folder), ["trips"])
 
     def check_programs(self, root):
