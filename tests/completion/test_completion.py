@@ -112,8 +112,8 @@ class TilegrabCompletionTest(unittest.TestCase):
 
 class CompanionCompletionTest(unittest.TestCase):
     """A companion program's options are the spellings its help names:
-    the text of --help, or the usage it prints for an option it does not
-    know."""
+    the text of --help, or, for a program without one, the usage line it
+    prints for an option it does not know."""
 
     def setUp(self):
         self.work = tempfile.mkdtemp(prefix="tilegrab-completion-")
@@ -124,8 +124,12 @@ class CompanionCompletionTest(unittest.TestCase):
         done = subprocess.run([os.path.join(harness.tools_dir(), program), "--help"],
                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, timeout=harness.TIMEOUT, check=False)
-        text = done.stdout if done.returncode == 0 else done.stderr
-        return set(SPELLING.findall(text.decode("utf-8", "replace")))
+        text = done.stdout.decode("utf-8", "replace")
+        if done.returncode != 0:
+            # No --help: the usage line it prints for an unknown option.
+            text = "\n".join(line for line in done.stderr.decode("utf-8", "replace").splitlines()
+                              if line.startswith("usage:"))
+        return set(SPELLING.findall(text))
 
     def test_the_options_are_those_the_help_names(self):
         for program in COMPANIONS:
