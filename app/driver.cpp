@@ -55,21 +55,23 @@ void report_scale(const std::vector<ScalePlan>& plans, std::size_t i,
 // --list: each scale's reports as usual, then its tiles instead of the
 // downloads; one count for the run at the end.  No file, no directory, no
 // program.
-int list_run(const RunRequest& request, const std::vector<ScalePlan>& plans,
-             const Edition& edition, World& world) {
+ExitStatus list_run(const RunRequest& request,
+                    const std::vector<ScalePlan>& plans, const Edition& edition,
+                    World& world) {
   for (std::size_t i = 0; i < plans.size(); ++i) {
     report_scale(plans, i, edition, world);
     world.print(tile_list(request.tile_prefix, plans[i].plan));
   }
   world.print(tile_count_line(tiles_of_run(plans)));
-  return 0;
+  return ExitStatus::kDone;
 }
 
 // Each scale as a run of its own would print and fetch it, into the same
 // maps directory and index; one progress, one resumed index and one
 // failure count for them all.
-int fetch_run(const RunRequest& request, const std::vector<ScalePlan>& plans,
-              const Edition& edition, World& world) {
+ExitStatus fetch_run(const RunRequest& request,
+                     const std::vector<ScalePlan>& plans,
+                     const Edition& edition, World& world) {
   std::unique_ptr<MapIndex> index = MapIndex::open(request.maps_dir, world);
   // The directory is there now; it is this run's until the run ends.
   std::unique_ptr<HeldLock> lock = hold_maps_directory(request.maps_dir, world);
@@ -101,11 +103,11 @@ int fetch_run(const RunRequest& request, const std::vector<ScalePlan>& plans,
         resume->skipped(), total, request.maps_dir.c_str(), kIndexFileName));
   world.print(text_format("\nFailcount: %i\n", failures));
   index->close();
-  return failures == 0 ? 0 : 127;
+  return failures == 0 ? ExitStatus::kDone : ExitStatus::kSomeTilesFailed;
 }
 
-int run(int argc, const char* const* argv, const Edition& edition,
-        World& world) {
+ExitStatus run(int argc, const char* const* argv, const Edition& edition,
+               World& world) {
   RunRequest request = start_request(edition);
   parse_options(argc, argv, edition, request, world);
   world.print(request.degrees_minutes ? "Coordinate format set to DD.MMmm\n"
@@ -125,9 +127,9 @@ int run(int argc, const char* const* argv, const Edition& edition,
 int run_tilegrab(int argc, const char* const* argv, const Edition& edition,
                  World& world) {
   try {
-    return run(argc, argv, edition, world);
+    return static_cast<int>(run(argc, argv, edition, world));
   } catch (const RunEnded& end) {
-    return end.status;
+    return static_cast<int>(end.status);
   }
 }
 

@@ -88,7 +88,7 @@ void settle_tiles(RunPlan& plan, World& world) {
         "tilegrab: more than %zu tiles cover this area at scale %i; choose "
         "a larger scale or a smaller area.\n",
         kMaxPlannedTiles, plan.actual_scale));
-    end_run(14);
+    end_run(ExitStatus::kTooManyTiles);
   }
   plan.tiles = std::move(*tiles);
 }

@@ -35,7 +35,7 @@ void settle_scales(RunPlan& plan, const RunRequest& request, int requested,
                    const Edition& edition);
 
 // Writes down the tiles the walk of `plan` keeps (walk_plan).  More than a
-// run could ever fetch ends the run with 14, as an area too large does.
+// run could ever fetch ends the run with ExitStatus::kTooManyTiles.
 void settle_tiles(RunPlan& plan, World& world);
 
 // The scales the command line asks for, in its order: those of "--scales",

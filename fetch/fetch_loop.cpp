@@ -109,7 +109,7 @@ class TileSteps {
     if (!quiet_downloads_) progress_.hide();
     CommandStatus status = world_.run_program(source_.source_command(tile));
     if (status.outcome == CommandStatus::kCouldNotStart)
-      fatal(job_.cant_execute_wget, 2);
+      fatal(job_.cant_execute_wget, ExitStatus::kWgetCannotStart);
     if (!status.succeeded()) {
       world_.print(download_problem());
       reason = "fetching " + std::string(source_.command_fetches()) + ": " +
@@ -133,7 +133,7 @@ class TileSteps {
     CommandStatus status =
         world_.run_program(conversion_command(maps_dir_, tile.name));
     if (status.outcome == CommandStatus::kCouldNotStart)
-      fatal(kCantExecuteGif2png, 3);
+      fatal(kCantExecuteGif2png, ExitStatus::kGif2pngCannotStart);
     std::optional<FileStamp> after = world_.file_stamp(png);
     if (after && after != before) return true;
     if (!after)
@@ -177,7 +177,7 @@ class TileSteps {
     if (!job_.request.no_pause) world_.sleep_seconds(1);
   }
 
-  [[noreturn]] void fatal(std::string_view message, int status) {
+  [[noreturn]] void fatal(std::string_view message, ExitStatus status) {
     ended_fatally_ = true;
     index_.close();
     refuse(world_, message, status);

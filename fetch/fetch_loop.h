@@ -30,8 +30,8 @@ struct FetchJob {
 
 // Opens the source, fetches the tiles of plan.tiles in order, closes the
 // source and returns how many tiles failed.  The two fatal exits close the map
-// index and end the run: 2 when no download could be started, 3 when no
-// conversion could.
+// index and end the run: ExitStatus::kWgetCannotStart when no download could
+// be started, kGif2pngCannotStart when no conversion could.
 int fetch_tiles(const FetchJob& job, ImageSource& source, MapIndex& index,
                 World& world);
 

@@ -285,7 +285,7 @@ TEST(FetchLoop, SignalDuringADownloadCleansUp) {
   r.world.on_run = [&, tools](const std::vector<std::string>& argv) {
     if (r.world.runs.size() < 3) return tools(argv);
     r.world.files[gif] = "GIF8";
-    end_run(130);
+    end_run(ExitStatus::kInterrupted);
   };
   EXPECT_EQ(r.run(), 130);
   EXPECT_EQ(r.world.files.count(gif), 0u);

@@ -16,7 +16,9 @@ std::unique_ptr<MapIndex> MapIndex::open(const std::string& maps_dir,
     world.make_directory(maps_dir);
     file = world.open_append(path);
   }
-  if (!file) refuse(world, "can't open mapfile: " + path + "\n", 1);
+  if (!file)
+    refuse(world, "can't open mapfile: " + path + "\n",
+           ExitStatus::kMapIndexUnusable);
   return std::make_unique<MapIndex>(std::move(file));
 }
 
