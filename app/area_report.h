@@ -7,6 +7,7 @@
 
 #include "base/settings.h"
 #include "base/world.h"
+#include "geo/grid_values.h"
 
 namespace tilegrab {
 

@@ -18,15 +18,15 @@ namespace {
 // fetch the maps of an earlier one again.  `finish` fills in the rest of
 // a plan whose scales are settled.
 template <class Finish>
-std::vector<ScalePlan> plan_scales(const RunRequest& request,
-                                   const Edition& edition, Finish finish) {
-  std::vector<ScalePlan> plans;
+std::vector<ScaleRun> plan_scales(const RunRequest& request,
+                                  const Edition& edition, Finish finish) {
+  std::vector<ScaleRun> plans;
   for (int requested : asked_scales(request)) {
-    ScalePlan scale;
+    ScaleRun scale;
     scale.plan = start_plan(request, edition);
     settle_scales(scale.plan, request, requested, edition);
     bool again = false;
-    for (const ScalePlan& earlier : plans)
+    for (const ScaleRun& earlier : plans)
       again = again || same_maps(earlier.plan, scale.plan);
     if (again) continue;
     finish(scale, requested);
@@ -57,8 +57,8 @@ std::string track_line(const RunRequest& request, std::size_t points) {
 
 }  // namespace
 
-RunPlan start_plan(const RunRequest& request, const Edition& edition) {
-  RunPlan plan;
+ScalePlan start_plan(const RunRequest& request, const Edition& edition) {
+  ScalePlan plan;
   ImageSize size = edition.image_size(request.resolution_multiplier);
   plan.image_width = size.width;
   plan.image_height = size.height;
@@ -68,7 +68,7 @@ RunPlan start_plan(const RunRequest& request, const Edition& edition) {
   return plan;
 }
 
-void settle_scales(RunPlan& plan, const RunRequest& request, int requested,
+void settle_scales(ScalePlan& plan, const RunRequest& request, int requested,
                    const Edition& edition) {
   plan.snapped_scale = snap_scale(requested);
   ActualScale scale = edition.actual_scale(plan.snapped_scale);
@@ -79,7 +79,7 @@ void settle_scales(RunPlan& plan, const RunRequest& request, int requested,
                  plan.lat_overlap_divider, plan.lon_overlap_divider);
 }
 
-void settle_tiles(RunPlan& plan, World& world) {
+void settle_tiles(ScalePlan& plan, World& world) {
   // A long walk looks for a stop between its tiles.
   std::optional<std::vector<TileCentre>> tiles =
       plan_tiles(plan, kMaxPlannedTiles, [&world] { end_if_stopped(world); });
@@ -98,17 +98,17 @@ std::vector<int> asked_scales(const RunRequest& request) {
   return request.requested_scales;
 }
 
-bool same_maps(const RunPlan& a, const RunPlan& b) {
-  auto fetches = [](const RunPlan& p) {
+bool same_maps(const ScalePlan& a, const ScalePlan& b) {
+  auto fetches = [](const ScalePlan& p) {
     return p.snapped_scale > kLargestScaleWithoutTiles;
   };
   return a.actual_scale == b.actual_scale && fetches(a) == fetches(b);
 }
 
-std::vector<ScalePlan> plan_area(const RunRequest& request,
-                                 const Edition& edition,
-                                 const ReportedArea& area) {
-  return plan_scales(request, edition, [&](ScalePlan& scale, int requested) {
+std::vector<ScaleRun> plan_area(const RunRequest& request,
+                                const Edition& edition,
+                                const ReportedArea& area) {
+  return plan_scales(request, edition, [&](ScaleRun& scale, int requested) {
     scale.plan.borders = area.borders;
     scale.coordinate_line = area.coordinate_line;
     // The announced count is made with the requested scale; everything
@@ -121,15 +121,15 @@ std::vector<ScalePlan> plan_area(const RunRequest& request,
   });
 }
 
-std::vector<ScalePlan> plan_track(const RunRequest& request,
-                                  const Edition& edition,
-                                  std::span<const TrackPoint> track) {
+std::vector<ScaleRun> plan_track(const RunRequest& request,
+                                 const Edition& edition,
+                                 std::span<const TrackPoint> track) {
   const double width_km = request.track_width_km;
   auto corridor = std::make_shared<const Corridor>(track, width_km);
   const GeoRect box = track_box(track, width_km);
   const double factor = edition.tile_height_factor;
-  return plan_scales(request, edition, [&](ScalePlan& scale, int) {
-    RunPlan& plan = scale.plan;
+  return plan_scales(request, edition, [&](ScaleRun& scale, int) {
+    ScalePlan& plan = scale.plan;
     const double base = plan.walk_steps.step_base;
     double north =
         covering_north(box.north, plan.walk_steps.lat_step, base * factor);
@@ -146,24 +146,24 @@ std::vector<ScalePlan> plan_track(const RunRequest& request,
 
 namespace {
 
-std::vector<ScalePlan> plan_scales_of(const RunRequest& request,
-                                      const Edition& edition, World& world) {
+std::vector<ScaleRun> plan_scales_of(const RunRequest& request,
+                                     const Edition& edition, World& world) {
   if (!request.track_path)
     return plan_area(request, edition, report_coverage_area(request, world));
   std::vector<TrackPoint> track = read_track(*request.track_path, world);
   world.print(track_line(request, track.size()));
   world.print(border_header(request.maps_dir));
-  std::vector<ScalePlan> plans = plan_track(request, edition, track);
+  std::vector<ScaleRun> plans = plan_track(request, edition, track);
   world.print(plans.front().coordinate_line);
   return plans;
 }
 
 }  // namespace
 
-std::vector<ScalePlan> plan_run(const RunRequest& request,
-                                const Edition& edition, World& world) {
-  std::vector<ScalePlan> plans = plan_scales_of(request, edition, world);
-  for (ScalePlan& scale : plans) settle_tiles(scale.plan, world);
+std::vector<ScaleRun> plan_run(const RunRequest& request,
+                               const Edition& edition, World& world) {
+  std::vector<ScaleRun> plans = plan_scales_of(request, edition, world);
+  for (ScaleRun& scale : plans) settle_tiles(scale.plan, world);
   return plans;
 }
 

@@ -41,15 +41,15 @@ std::vector<std::string> lines_of(const std::string& text) {
 // The numbers "N", "N to M", "N–M" (with an en dash) or "N , M" and "N/M"
 // stand for; "to" and the dash take in every number between.
 std::set<int> numbers_in(const std::string& text) {
-  static const std::regex kRange(R"(^(\d+)\s*(?:to|\xe2\x80\x93)\s*(\d+)$)");
-  static const std::regex kList(R"(^\d+(?:\s*[,/]\s*\d+)*$)");
+  static const std::regex range(R"(^(\d+)\s*(?:to|\xe2\x80\x93)\s*(\d+)$)");
+  static const std::regex list(R"(^\d+(?:\s*[,/]\s*\d+)*$)");
   std::smatch m;
   std::set<int> numbers;
-  if (std::regex_match(text, m, kRange)) {
+  if (std::regex_match(text, m, range)) {
     for (int n = std::stoi(m[1]); n <= std::stoi(m[2]); ++n) numbers.insert(n);
-  } else if (std::regex_match(text, kList)) {
-    static const std::regex kNumber(R"(\d+)");
-    for (std::sregex_iterator i(text.begin(), text.end(), kNumber), end;
+  } else if (std::regex_match(text, list)) {
+    static const std::regex number(R"(\d+)");
+    for (std::sregex_iterator i(text.begin(), text.end(), number), end;
          i != end; ++i)
       numbers.insert(std::stoi(i->str()));
   } else {
@@ -62,8 +62,8 @@ std::set<int> numbers_in(const std::string& text) {
 // them.  Every line of the enum must be an enumerator with its number or
 // a comment, so that no status escapes this reading.
 std::map<std::string, int> enum_statuses() {
-  static const std::regex kEnumerator(R"(^\s*(k\w+) = (\d+),(\s*//.*)?$)");
-  static const std::regex kComment(R"(^\s*(//.*)?$)");
+  static const std::regex enumerator(R"(^\s*(k\w+) = (\d+),(\s*//.*)?$)");
+  static const std::regex comment(R"(^\s*(//.*)?$)");
   std::map<std::string, int> statuses;
   bool inside = false;
   for (const std::string& line : lines_of(source_file("base/exit_status.h"))) {
@@ -74,10 +74,10 @@ std::map<std::string, int> enum_statuses() {
     if (!inside) continue;
     if (line == "};") break;
     std::smatch m;
-    if (std::regex_match(line, m, kEnumerator))
+    if (std::regex_match(line, m, enumerator))
       statuses[m[1]] = std::stoi(m[2]);
     else
-      EXPECT_TRUE(std::regex_match(line, kComment))
+      EXPECT_TRUE(std::regex_match(line, comment))
           << "a line of the enum that is no enumerator: " << line;
   }
   return statuses;
@@ -114,13 +114,13 @@ std::set<int> readme_statuses() {
   }
   EXPECT_FALSE(paragraph.empty()) << "README.md has no \"Exit statuses:\"";
   paragraph.erase(0, std::string("Exit statuses:").size());
-  static const std::regex kHead(
+  static const std::regex head(
       R"(^\s*(\d+(?:\s*(?:\xe2\x80\x93|/)\s*\d+)?)\s)");
   std::set<int> numbers;
   std::istringstream parts(paragraph);
   for (std::string part; std::getline(parts, part, ';');) {
     std::smatch m;
-    if (std::regex_search(part, m, kHead))
+    if (std::regex_search(part, m, head))
       numbers.merge(numbers_in(m[1]));
     else
       ADD_FAILURE() << "a part without its status: " << part;

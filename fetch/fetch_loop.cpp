@@ -60,21 +60,20 @@ class TileSteps {
   TileSteps(const FetchJob& job, ImageSource& source, MapIndex& index,
             World& world)
       : job_(job),
-        maps_dir_(job.request.maps_dir),
+        maps_dir_(job.settings.maps_dir),
         source_(source),
         index_(index),
         world_(world),
         no_progress_(world, ProgressStyle::kNone, 0),
         progress_(job.progress != nullptr ? *job.progress : no_progress_),
-        quiet_downloads_(job.request.wget_verbosity == "-q" &&
-                         job.request.extra_wget_args.empty()) {}
+        quiet_downloads_(job.settings.quiet_downloads) {}
 
   void run(const TileCentre& centre) {
     // Between tiles is where a walk may end at any moment: a resumed run
     // may pass over many without starting a program.
     end_if_stopped(world_);
     Tile tile{centre.lat, centre.lon,
-              tile_name(job_.request.tile_prefix, job_.plan.actual_scale,
+              tile_name(job_.settings.tile_prefix, job_.plan.actual_scale,
                         centre.lat, centre.lon)};
     // Indexed with its PNG in place: no download, no pause, no new line.
     if (job_.resume != nullptr &&
@@ -152,7 +151,7 @@ class TileSteps {
   }
 
   std::string line_of(const Tile& tile) const {
-    const RunPlan& plan = job_.plan;
+    const ScalePlan& plan = job_.plan;
     return index_line(tile.name, plan.actual_scale, plan.image_width,
                       plan.image_height, tile.lat, tile.lon);
   }
@@ -162,7 +161,7 @@ class TileSteps {
     if (job_.resume != nullptr &&
         job_.resume->indexed(without_line_end(line_of(tile))))
       return true;
-    const RunPlan& plan = job_.plan;
+    const ScalePlan& plan = job_.plan;
     if (index_.append_line(tile.name, plan.actual_scale, plan.image_width,
                            plan.image_height, tile.lat, tile.lon))
       return true;
@@ -174,7 +173,7 @@ class TileSteps {
   }
 
   void pause() {
-    if (!job_.request.no_pause) world_.sleep_seconds(1);
+    if (!job_.settings.no_pause) world_.sleep_seconds(1);
   }
 
   [[noreturn]] void fatal(std::string_view message, ExitStatus status) {
