@@ -8,13 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstddef>
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <regex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tilegrab {
@@ -38,32 +41,72 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-// The numbers "N", "N to M", "N–M" (with an en dash) or "N , M" and "N/M"
-// stand for; "to" and the dash take in every number between.
-std::set<int> numbers_in(const std::string& text) {
-  static const std::regex range(R"(^(\d+)\s*(?:to|\xe2\x80\x93)\s*(\d+)$)");
-  static const std::regex list(R"(^\d+(?:\s*[,/]\s*\d+)*$)");
-  std::smatch m;
-  std::set<int> numbers;
-  if (std::regex_match(text, m, range)) {
-    for (int n = std::stoi(m[1]); n <= std::stoi(m[2]); ++n) numbers.insert(n);
-  } else if (std::regex_match(text, list)) {
-    static const std::regex number(R"(\d+)");
-    for (std::sregex_iterator i(text.begin(), text.end(), number), end;
-         i != end; ++i)
-      numbers.insert(std::stoi(i->str()));
-  } else {
-    ADD_FAILURE() << "a status that is no number: " << text;
+// Reading a line from its front.
+struct Scan {
+  std::string_view rest;
+
+  void blanks() {
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
   }
+  bool word(std::string_view w) {
+    if (!rest.starts_with(w)) return false;
+    rest.remove_prefix(w.size());
+    return true;
+  }
+  // The characters up to the first one that `in` refuses.
+  template <class In>
+  std::string_view run(In in) {
+    std::size_t n = 0;
+    while (n < rest.size() && in(static_cast<unsigned char>(rest[n]))) ++n;
+    std::string_view taken = rest.substr(0, n);
+    rest.remove_prefix(n);
+    return taken;
+  }
+  std::optional<int> number() {
+    std::string_view digits =
+        run([](unsigned char c) { return std::isdigit(c); });
+    if (digits.empty()) return std::nullopt;
+    return std::stoi(std::string(digits));
+  }
+};
+
+constexpr std::string_view kEnDash = "\xe2\x80\x93";
+
+// The numbers "N", "N to M", "N–M" (with an en dash), "N , M" or "N/M"
+// stand for; "to" and the dash take in every number between.
+std::set<int> numbers_in(std::string_view text) {
+  Scan scan{text};
+  std::set<int> numbers;
+  bool read = false;
+  scan.blanks();
+  if (std::optional<int> first = scan.number()) {
+    read = true;
+    numbers.insert(*first);
+    scan.blanks();
+    if (scan.word("to") || scan.word(kEnDash)) {
+      scan.blanks();
+      std::optional<int> last = scan.number();
+      read = last.has_value();
+      for (int n = *first + 1; last && n <= *last; ++n) numbers.insert(n);
+    }
+    while (read && (scan.word(",") || scan.word("/"))) {
+      scan.blanks();
+      std::optional<int> next = scan.number();
+      read = next.has_value();
+      if (next) numbers.insert(*next);
+      scan.blanks();
+    }
+  }
+  if (!read || !scan.rest.empty())
+    ADD_FAILURE() << "a status that is no number: " << text;
   return numbers;
 }
 
 // The enumerators of ExitStatus, name to number, as the header writes
-// them.  Every line of the enum must be an enumerator with its number or
-// a comment, so that no status escapes this reading.
+// them ("kName = N,", a comment after it or not).  Every other line of
+// the enum must be blank or a comment, so that no status escapes this
+// reading.
 std::map<std::string, int> enum_statuses() {
-  static const std::regex enumerator(R"(^\s*(k\w+) = (\d+),(\s*//.*)?$)");
-  static const std::regex comment(R"(^\s*(//.*)?$)");
   std::map<std::string, int> statuses;
   bool inside = false;
   for (const std::string& line : lines_of(source_file("base/exit_status.h"))) {
@@ -73,12 +116,19 @@ std::map<std::string, int> enum_statuses() {
     }
     if (!inside) continue;
     if (line == "};") break;
-    std::smatch m;
-    if (std::regex_match(line, m, enumerator))
-      statuses[m[1]] = std::stoi(m[2]);
+    Scan scan{line};
+    scan.blanks();
+    if (scan.rest.empty() || scan.rest.starts_with("//")) continue;
+    std::string_view name =
+        scan.run([](unsigned char c) { return std::isalnum(c) || c == '_'; });
+    bool read = name.starts_with('k') && scan.word(" = ");
+    std::optional<int> number = read ? scan.number() : std::nullopt;
+    read = number && scan.word(",");
+    scan.blanks();
+    if (read && (scan.rest.empty() || scan.rest.starts_with("//")))
+      statuses[std::string(name)] = *number;
     else
-      EXPECT_TRUE(std::regex_match(line, comment))
-          << "a line of the enum that is no enumerator: " << line;
+      ADD_FAILURE() << "a line of the enum that is no enumerator: " << line;
   }
   return statuses;
 }
@@ -114,16 +164,14 @@ std::set<int> readme_statuses() {
   }
   EXPECT_FALSE(paragraph.empty()) << "README.md has no \"Exit statuses:\"";
   paragraph.erase(0, std::string("Exit statuses:").size());
-  static const std::regex head(
-      R"(^\s*(\d+(?:\s*(?:\xe2\x80\x93|/)\s*\d+)?)\s)");
   std::set<int> numbers;
   std::istringstream parts(paragraph);
   for (std::string part; std::getline(parts, part, ';');) {
-    std::smatch m;
-    if (std::regex_search(part, m, head))
-      numbers.merge(numbers_in(m[1]));
-    else
-      ADD_FAILURE() << "a part without its status: " << part;
+    // The status ends at the first blank after it: "10–13 a border ...".
+    Scan scan{part};
+    scan.blanks();
+    numbers.merge(
+        numbers_in(scan.run([](unsigned char c) { return c != ' '; })));
   }
   return numbers;
 }
