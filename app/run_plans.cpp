@@ -139,8 +139,8 @@ std::vector<ScalePlan> plan_track(const RunRequest& request,
       return corridor->near(tile_footprint(base, factor, lat, lon));
     };
     scale.coordinate_line = border_line(plan.borders);
-    // The tiles that will be fetched, counted by walking them.
-    scale.announced = count_planned(plan);
+    // The announced count is the number of tiles written down: settle_tiles
+    // walks the grid once, bounded and looking for a stop.
   });
 }
 
@@ -163,7 +163,13 @@ std::vector<ScalePlan> plan_scales_of(const RunRequest& request,
 std::vector<ScalePlan> plan_run(const RunRequest& request,
                                 const Edition& edition, World& world) {
   std::vector<ScalePlan> plans = plan_scales_of(request, edition, world);
-  for (ScalePlan& scale : plans) settle_tiles(scale.plan, world);
+  for (ScalePlan& scale : plans) {
+    settle_tiles(scale.plan, world);
+    // A track announces exactly the tiles it fetches; at most
+    // kMaxPlannedTiles, so the number fits.
+    if (request.track_path)
+      scale.announced = static_cast<int>(scale.plan.tiles.size());
+  }
   return plans;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <cmath>
 #include <optional>
 #include <string>
@@ -182,20 +184,9 @@ TEST(RunPlans, ATrackFetchesTheTilesOfTheGridNearIt) {
         }
         EXPECT_FALSE(near.empty());
         EXPECT_EQ(tiles_of(p.plan), near);
-        EXPECT_EQ(p.announced, static_cast<int>(near.size()));
       }
     }
   }
-}
-
-TEST(RunPlans, ATrackAtAScaleThatFetchesNothingAnnouncesNothing) {
-  RunRequest request = request_with_scales(scrape_edition(), {1000, 300000});
-  std::vector<ScalePlan> plans =
-      plan_track(request, scrape_edition(), std::vector<TrackPoint>{{47, 8}});
-  ASSERT_EQ(plans.size(), 2u);
-  EXPECT_EQ(plans[0].announced, 0);
-  EXPECT_TRUE(tiles_of(plans[0].plan).empty());
-  EXPECT_GT(plans[1].announced, 0);
 }
 
 struct Planned {
@@ -313,6 +304,65 @@ TEST(RunPlans, AScaleWithTooManyTilesRefusesTheRun) {
     EXPECT_TRUE(p.world.directories.empty());
     EXPECT_TRUE(p.world.runs.empty());
   }
+}
+
+std::string gpx_of(const std::vector<TrackPoint>& points) {
+  std::string gpx = kGpxHead + "<trk><trkseg>";
+  for (TrackPoint p : points)
+    gpx += text_format("<trkpt lat=\"%g\" lon=\"%g\"/>", p.lat, p.lon);
+  return gpx + "</trkseg></trk></gpx>";
+}
+
+TEST(RunPlans, ATrackAtAScaleThatFetchesNothingAnnouncesNothing) {
+  RunRequest request = request_with_scales(scrape_edition(), {1000, 300000});
+  request.track_path = "trip.gpx";
+  Planned p;
+  p.world.files["trip.gpx"] = gpx_of({{47, 8}});
+  plan(p, request, scrape_edition());
+  ASSERT_EQ(p.status, testing::kReturned) << p.out;
+  ASSERT_EQ(p.plans.size(), 2u);
+  EXPECT_EQ(p.plans[0].announced, 0);
+  EXPECT_TRUE(p.plans[0].plan.tiles.empty());
+  EXPECT_GT(p.plans[1].announced, 0);
+}
+
+// Answers no stop at its first question and SIGTERM at every later one.
+class StopSoonWorld : public testing::FakeWorld {
+ public:
+  int asked = 0;
+  int stop_requested() override { return ++asked > 1 ? SIGTERM : 0; }
+};
+
+// A track's tiles are counted and written down in one walk, which looks
+// for a stop as it goes: a thin track across most of the globe at a fine
+// scale lays a grid of about a billion tiles, of which it keeps a few.
+TEST(RunPlans, AStopWhileATracksTilesAreCountedEndsTheRun) {
+  RunRequest request = request_with_scales(direct_edition(), {1500});
+  request.track_path = "trip.gpx";
+  request.track_width_km = 0;
+  StopSoonWorld world;
+  world.files["trip.gpx"] = gpx_of({{-60, -170}, {60, 170}});
+  int status =
+      testing::ended_with([&] { plan_run(request, direct_edition(), world); });
+  EXPECT_EQ(status, 143);
+  EXPECT_TRUE(world.out.ends_with("    \n*** Terminated.\n")) << world.out;
+  EXPECT_TRUE(world.directories.empty());
+}
+
+// More tiles near a track than a run could fetch refuse it with 14, as an
+// area's do, once the walk has found one more than the bound.
+TEST(RunPlans, ATrackWithTooManyTilesRefusesTheRun) {
+  RunRequest request = request_with_scales(direct_edition(), {1500});
+  request.track_path = "trip.gpx";
+  request.track_width_km = 3000;
+  Planned p;
+  p.world.files["trip.gpx"] = gpx_of({{0, 0}});
+  plan(p, request, direct_edition());
+  EXPECT_EQ(p.status, 14);
+  EXPECT_EQ(p.world.err,
+            "tilegrab: more than 1000000 tiles cover this area at scale "
+            "3950; choose a larger scale or a smaller area.\n");
+  EXPECT_TRUE(p.world.directories.empty());
 }
 
 TEST(RunPlans, ATrackFileThatCannotServeIsRefused) {
