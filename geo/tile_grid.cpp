@@ -189,10 +189,4 @@ void walk_plan(const RunPlan& plan,
             });
 }
 
-int count_planned(const RunPlan& plan) {
-  std::int64_t n = 0;
-  walk_plan(plan, [&n](double, double) { ++n; });
-  return n < INT_MAX ? static_cast<int>(n) : INT_MAX;
-}
-
 }  // namespace tilegrab

@@ -48,7 +48,4 @@ void walk_grid(const Borders& borders, const GridSteps& steps,
 void walk_plan(const RunPlan& plan,
                const std::function<void(double lat, double lon)>& per_tile);
 
-// How many tiles walk_plan hands on; saturates at the largest int.
-int count_planned(const RunPlan& plan);
-
 }  // namespace tilegrab
