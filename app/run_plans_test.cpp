@@ -326,11 +326,15 @@ TEST(RunPlans, ATrackAtAScaleThatFetchesNothingAnnouncesNothing) {
   EXPECT_GT(p.plans[1].announced, 0);
 }
 
-// Answers no stop at its first question and SIGTERM at every later one.
+// Asks to stop once the tiles are planned (the coordinate line printed),
+// from its second question on: the walk has begun by then.
 class StopSoonWorld : public testing::FakeWorld {
  public:
-  int asked = 0;
-  int stop_requested() override { return ++asked > 1 ? SIGTERM : 0; }
+  int asked_while_planning = 0;
+  int stop_requested() override {
+    if (out.find("Start Latitude") == std::string::npos) return 0;
+    return ++asked_while_planning > 1 ? SIGTERM : 0;
+  }
 };
 
 // A track's tiles are counted and written down in one walk, which looks
