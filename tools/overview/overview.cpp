@@ -316,6 +316,9 @@ int make_overview(const Options& options, std::ostream& out,
   if (!write_file(output, write, &error))
     return fail(err, "cannot write " + output + ": " + error +
                          "; check that its directory is writable");
+  // A line that places no tile (garbage, or ground that is not the
+  // earth's) is as unreadable as a tile whose PNG cannot be read.
+  counts.unreadable += found.skipped;
   out << summary(output, counts, found.extent) << "\n";
   return 0;
 }

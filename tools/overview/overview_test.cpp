@@ -273,9 +273,44 @@ TEST(Overview, CountsAndNamesTheLinesItCannotReadAndDrawsTheRest) {
           ":7: longer than 4096 characters; line skipped\n"
           "tilegrab-overview: 6 lines of " +
           dir.file("maps.txt") + " skipped\n");
-  expect_drawn(result, "1 tile drawn, 0 missing, 0 unreadable");
+  // Each line named is counted.
+  expect_drawn(result, "1 tile drawn, 0 missing, 6 unreadable");
   // The one tile fills the picture.
   fixtures::RgbPicture picture = read_picture(dir.file("overview.png"));
+  expect_colour_around(picture, {picture.width / 2, picture.height / 2},
+                       tiles[0].colour, "the tile");
+}
+
+// A line whose tile lies nowhere on the earth, or would show more of it
+// than there is, is left out: the picture's frame is the real tiles'.
+TEST(Overview, LeavesOutLinesOfGroundThatIsNotTheEarths) {
+  ScratchDir dir;
+  const std::vector<Tile> tiles = two_by_two();
+  write_maps_dir(dir.path(), {tiles[0]});
+  fixtures::write_text(
+      dir.file("maps.txt"),
+      "FRITZ beyond.png 300000 900 900 147.200000 8.000000\r\n" +
+          index_line(tiles[0]) +
+          "FRITZ polar.png 300000 900 900 89.9999999 8.000000\r\n");
+  Result result = run_overview({"-w", "200", dir.path()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::string index = "tilegrab-overview: " + dir.file("maps.txt");
+  EXPECT_EQ(result.err,
+            index + ":1: latitude 147.2 lies beyond the poles; line skipped\n" +
+                index +
+                ":3: the tile's ground, 3.223e+08 by 0.5769 degrees, is "
+                "larger than the earth's; line skipped\n"
+                "tilegrab-overview: 2 lines of " +
+                dir.file("maps.txt") + " skipped\n");
+  const GeoRect box = ground(tiles[0]);
+  char summary[300];
+  std::snprintf(summary, sizeof summary,
+                "%s/overview.png: 1 tile drawn, 0 missing, 2 unreadable; "
+                "latitude %.4f to %.4f, longitude %.4f to %.4f\n",
+                dir.path().c_str(), box.south, box.north, box.west, box.east);
+  EXPECT_EQ(result.out, summary);
+  fixtures::RgbPicture picture = read_picture(dir.file("overview.png"));
+  EXPECT_EQ(picture.width, 200);
   expect_colour_around(picture, {picture.width / 2, picture.height / 2},
                        tiles[0].colour, "the tile");
 }
@@ -289,7 +324,7 @@ TEST(Overview, NamesTheFirstFiftyProblemsAndCountsTheRest) {
   for (int i = 0; i < 60; ++i) index += "garbage\r\n";
   fixtures::write_text(dir.file("maps.txt"), index + index_line(tiles[0]));
   Result result = run_overview({"-w", "100", dir.path()});
-  expect_drawn(result, "1 tile drawn, 0 missing, 0 unreadable");
+  expect_drawn(result, "1 tile drawn, 0 missing, 60 unreadable");
   const std::string named = "tilegrab-overview: " + dir.file("maps.txt") + ":";
   EXPECT_TRUE(result.err.starts_with(
       named + "1: does not start with FRITZ; line skipped\n"))
