@@ -148,8 +148,7 @@ TEST(Driver, PlanningUpToTheAnnouncement) {
        "  Longitude=1.000, Latitude=47.000    with requested scale=3000000 "
        "and actual scale=3000000\n"
        "You are about to download about 1 file(s).\n"},
-      // 1250 snaps to 1000: six tiles counted at 1250 (twelve at 1000), none
-      // fetched.
+      // 1250 snaps to 1000: six tiles counted at 1250 (twelve at 1000).
       {&direct_edition(),
        {"-f", "Dd", "-sla", "47", "-ela", "47.01", "-slo", "8", "-elo", "8.01",
         "-sc", "1250", "-md", "t"},
@@ -161,8 +160,7 @@ TEST(Driver, PlanningUpToTheAnnouncement) {
        "scale=3950 \n"
        "You are about to download about 6 file(s).\n"
        "You are violating the map servers copyright!\n"
-       "Downloading files:\n"
-       "\nFailcount: 0\n"},
+       "Downloading files:\n"},
   };
   for (const auto& c : cases) {
     Outcome r;
@@ -311,8 +309,8 @@ TEST(Driver, ListPrintsTheTilesInsteadOfFetching) {
 TEST(Driver, NothingFetchedEndsWithZero) {
   Outcome r;
   run(r, scrape_edition(),
-      {"-f", "Dd", "-sla", "47", "-ela", "48", "-slo", "8", "-elo", "9", "-sc",
-       "1000", "-md", "t"});
+      {"-f", "Dd", "-sla", "47", "-ela", "47", "-slo", "8", "-elo", "9", "-md",
+       "t"});
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.world.runs.empty());
   EXPECT_EQ(r.world.files.count("t/maps.txt"), 1u);

@@ -1,11 +1,15 @@
 #include "app/run_plans.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_set>
 
 #include "app/track_file.h"
 #include "base/run_end.h"
 #include "base/text_format.h"
+#include "fetch/fetch_loop.h"
+#include "geo/on_earth.h"
 #include "geo/scale.h"
 #include "geo/tile_grid.h"
 #include "geo/tile_plan.h"
@@ -48,6 +52,16 @@ double thousandths_up(double degrees) {
   double t = std::ceil(degrees * 1000) / 1000;
   return t < degrees ? (std::ceil(degrees * 1000) + 1) / 1000 : t;
 }
+
+// The status of an area whose every tile would lie beyond a pole: the
+// status of the other areas that cannot be fetched.
+constexpr int kAreaOffTheEarth = 14;
+
+// The north border a track's grid needs at most: a row at the pole still
+// lies below it.
+constexpr double kPastThePole = 90.001;
+
+std::string plural(std::size_t n) { return n == 1 ? "" : "s"; }
 
 std::string track_line(const RunRequest& request, std::size_t points) {
   return text_format("Track %s: %zu point%s, maps within %g km of it.\n",
@@ -93,16 +107,54 @@ void settle_tiles(RunPlan& plan, World& world) {
   plan.tiles = std::move(*tiles);
 }
 
+EarthChanges lay_on_earth(RunPlan& plan, const std::string& prefix) {
+  std::size_t repeated = 0;
+  // A track's tiles are not whole rows: its filter may have kept a tile of
+  // a second turn without the one of the first.
+  if (!plan.keep_tile) repeated = leave_out_second_turns(plan.tiles);
+  TilesOnEarth fit = tiles_on_earth(plan.tiles);
+  EarthChanges changes{fit.left_out, fit.moved, repeated};
+  std::unordered_set<std::string> names;
+  plan.tiles.clear();
+  for (const TileCentre& tile : fit.tiles) {
+    if (names.insert(tile_name(prefix, plan.actual_scale, tile.lat, tile.lon))
+            .second)
+      plan.tiles.push_back(tile);
+    else
+      ++changes.repeated;
+  }
+  return changes;
+}
+
+std::string earth_changes_line(const EarthChanges& c) {
+  std::vector<std::string> parts;
+  if (c.left_out > 0)
+    parts.push_back(text_format(
+        "%zu tile%s left out, centred beyond 90 degrees of latitude",
+        c.left_out, plural(c.left_out).c_str()));
+  if (c.repeated > 0)
+    parts.push_back(text_format(
+        "%zu tile%s left out that show the ground of earlier ones again (the "
+        "area is wider than the earth)",
+        c.repeated, plural(c.repeated).c_str()));
+  if (c.moved > 0)
+    parts.push_back(text_format(
+        "%zu tile%s moved into -180..180 degrees of longitude, the same "
+        "place%s on earth",
+        c.moved, plural(c.moved).c_str(), plural(c.moved).c_str()));
+  if (parts.empty()) return "";
+  std::string text = "tilegrab: " + parts[0];
+  for (std::size_t i = 1; i < parts.size(); ++i) text += "; " + parts[i];
+  return text + ".\n";
+}
+
 std::vector<int> asked_scales(const RunRequest& request) {
   if (request.requested_scales.empty()) return {request.requested_scale};
   return request.requested_scales;
 }
 
 bool same_maps(const RunPlan& a, const RunPlan& b) {
-  auto fetches = [](const RunPlan& p) {
-    return p.snapped_scale > kLargestScaleWithoutTiles;
-  };
-  return a.actual_scale == b.actual_scale && fetches(a) == fetches(b);
+  return a.actual_scale == b.actual_scale;
 }
 
 std::vector<ScalePlan> plan_area(const RunRequest& request,
@@ -131,8 +183,11 @@ std::vector<ScalePlan> plan_track(const RunRequest& request,
   return plan_scales(request, edition, [&](ScalePlan& scale, int) {
     RunPlan& plan = scale.plan;
     const double base = plan.walk_steps.step_base;
-    double north =
-        covering_north(box.north, plan.walk_steps.lat_step, base * factor);
+    // Rows beyond the pole would be left out again: the grid stops just
+    // past it.
+    double north = std::min(
+        covering_north(box.north, plan.walk_steps.lat_step, base * factor),
+        kPastThePole);
     plan.borders = {thousandths_down(box.south), thousandths_down(box.west),
                     thousandths_up(north), thousandths_up(box.east)};
     plan.keep_tile = [corridor, base, factor](double lat, double lon) {
@@ -146,11 +201,21 @@ std::vector<ScalePlan> plan_track(const RunRequest& request,
 
 namespace {
 
+[[noreturn]] void refuse_off_the_earth(World& world) {
+  refuse(world,
+         "\n*** The area lies beyond 90 degrees of latitude, where there is "
+         "no ground: give latitudes from -90 to 90.\n",
+         kAreaOffTheEarth);
+}
+
 std::vector<ScalePlan> plan_scales_of(const RunRequest& request,
                                       const Edition& edition, World& world) {
   if (!request.track_path)
     return plan_area(request, edition, report_coverage_area(request, world));
-  std::vector<TrackPoint> track = read_track(*request.track_path, world);
+  // Planned on continuous longitudes: a track across 180 degrees goes on
+  // beyond it; its tiles are brought back onto the earth afterwards.
+  std::vector<TrackPoint> track =
+      continuous_longitudes(read_track(*request.track_path, world));
   world.print(track_line(request, track.size()));
   world.print(border_header(request.maps_dir));
   std::vector<ScalePlan> plans = plan_track(request, edition, track);
@@ -163,13 +228,23 @@ std::vector<ScalePlan> plan_scales_of(const RunRequest& request,
 std::vector<ScalePlan> plan_run(const RunRequest& request,
                                 const Edition& edition, World& world) {
   std::vector<ScalePlan> plans = plan_scales_of(request, edition, world);
+  EarthChanges run_changes;
+  std::size_t tiles = 0;
   for (ScalePlan& scale : plans) {
+    if (lies_beyond_the_poles(scale.plan.borders)) refuse_off_the_earth(world);
     settle_tiles(scale.plan, world);
-    // A track announces exactly the tiles it fetches; at most
-    // kMaxPlannedTiles, so the number fits.
+    EarthChanges changes = lay_on_earth(scale.plan, request.tile_prefix);
+    run_changes.left_out += changes.left_out;
+    run_changes.moved += changes.moved;
+    run_changes.repeated += changes.repeated;
+    tiles += scale.plan.tiles.size();
+    // A track's count is the tiles it fetches.
     if (request.track_path)
       scale.announced = static_cast<int>(scale.plan.tiles.size());
   }
+  if (tiles == 0 && run_changes.left_out > 0) refuse_off_the_earth(world);
+  std::string changed = earth_changes_line(run_changes);
+  if (!changed.empty()) world.print_error(changed);
   return plans;
 }
 

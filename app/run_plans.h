@@ -38,6 +38,23 @@ void settle_scales(RunPlan& plan, const RunRequest& request, int requested,
 // run could ever fetch ends the run with 14, as an area too large does.
 void settle_tiles(RunPlan& plan, World& world);
 
+// What laying a plan's tiles on the earth changed.
+struct EarthChanges {
+  std::size_t left_out = 0;  // centres beyond 90 degrees of latitude
+  std::size_t moved = 0;     // longitudes brought into -180..180
+  std::size_t repeated = 0;  // the ground of earlier tiles again
+};
+
+// Lays the tiles of plan.tiles on the earth: an area's rows wider than
+// the earth lose their second turns (leave_out_second_turns), then
+// tiles_on_earth, and last each tile whose name (with `prefix`) an earlier
+// one has is left out.
+EarthChanges lay_on_earth(RunPlan& plan, const std::string& prefix);
+
+// The one line on standard error that says what lay_on_earth changed in
+// a run; empty when nothing.
+std::string earth_changes_line(const EarthChanges& changes);
+
 // The scales the command line asks for, in its order: those of "--scales",
 // or the one of "-sc" (or the default).
 std::vector<int> asked_scales(const RunRequest& request);

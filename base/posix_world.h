@@ -27,9 +27,11 @@ class PosixWorld : public World {
   void show_status(std::string_view line) override;
   double clock_seconds() override;
   CommandStatus run_program(const std::vector<std::string>& argv) override;
+  bool find_program(const std::string& name) override;
   void sleep_seconds(unsigned seconds) override;
   int stop_requested() override;
   std::unique_ptr<AppendFile> open_append(const std::string& path) override;
+  std::string append_failure(const std::string& path) override;
   bool make_directory(const std::string& path) override;
   std::unique_ptr<ReadFile> open_read(const std::string& path) override;
   std::optional<std::string> read_prefix(const std::string& path,

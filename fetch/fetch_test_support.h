@@ -29,8 +29,7 @@ inline RunPlan one_row_plan(int snapped = 300000) {
   plan.lat_overlap_divider = 10.0;
   plan.lon_overlap_divider = 10.0 / 1.5;
   plan.walk_steps = {0.5529999999999999, 0.5972399999999999, 10.0 / 1.5};
-  plan.tiles =
-      *plan_tiles(plan.borders, plan.walk_steps, snapped, kMaxPlannedTiles);
+  plan.tiles = *plan_tiles(plan.borders, plan.walk_steps, kMaxPlannedTiles);
   return plan;
 }
 

@@ -46,12 +46,11 @@ std::optional<std::vector<TileCentre>> plan_tiles(
 }
 
 std::optional<std::vector<TileCentre>> plan_tiles(
-    const Borders& borders, const GridSteps& steps, int snapped_scale,
-    std::size_t limit, const std::function<void()>& poll) {
+    const Borders& borders, const GridSteps& steps, std::size_t limit,
+    const std::function<void()>& poll) {
   RunPlan plan;
   plan.borders = borders;
   plan.walk_steps = steps;
-  plan.snapped_scale = snapped_scale;
   return plan_tiles(plan, limit, poll);
 }
 

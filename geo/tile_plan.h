@@ -33,7 +33,7 @@ std::optional<std::vector<TileCentre>> plan_tiles(
 
 // The same for the whole grid over `borders`, no tile left out.
 std::optional<std::vector<TileCentre>> plan_tiles(
-    const Borders& borders, const GridSteps& steps, int snapped_scale,
-    std::size_t limit, const std::function<void()>& poll = {});
+    const Borders& borders, const GridSteps& steps, std::size_t limit,
+    const std::function<void()>& poll = {});
 
 }  // namespace tilegrab

@@ -72,8 +72,7 @@ RunPlan scrape_plan(const Borders& borders) {
   plan.image_width = plan.image_height = 900.0;
   plan.lat_overlap_divider = plan.lon_overlap_divider = 10.0;
   plan.walk_steps = {0.44999999999999996, 0.5192307692307692, 10.0};
-  plan.tiles = *plan_tiles(borders, plan.walk_steps, plan.snapped_scale,
-                           kMaxPlannedTiles);
+  plan.tiles = *plan_tiles(borders, plan.walk_steps, kMaxPlannedTiles);
   return plan;
 }
 
