@@ -26,6 +26,16 @@ struct OptionRow {
                 std::string* error);
 };
 
+// A long option that takes a value: "--WORD VALUE" or "--WORD=VALUE".
+template <typename Settings>
+struct LongOptionRow {
+  const char* word;        // "--borders"
+  const char* value_name;  // for --help: "SOUTH,WEST,NORTH,EAST"
+  const char* help;        // one line for --help
+  bool (*apply)(const std::string& value, Settings* settings,
+                std::string* error);
+};
+
 // A whole word that does the program's one job instead, such as --help:
 // it prints to standard output and the program ends with status 0.
 struct WordOption {
@@ -47,13 +57,15 @@ int usage_error(const Program& program, std::ostream& err,
 // everywhere) or "--" (which is passed over), applying each option to
 // `settings`; sets `operands` to where the operands begin.  Returns -1
 // when the program goes on, else the status to end with: a word
-// option's, or a usage mistake's after its message.
+// option's, or a usage mistake's after its message.  `long_rows` are the
+// long options that take a value.
 template <typename Settings>
 int read_options(const Program& program,
                  std::span<const OptionRow<Settings>> rows,
                  std::span<const WordOption> words,
                  const std::vector<std::string>& args, Settings* settings,
-                 std::ostream& out, std::ostream& err, size_t* operands) {
+                 std::ostream& out, std::ostream& err, size_t* operands,
+                 std::span<const LongOptionRow<Settings>> long_rows = {}) {
   size_t i = 0;
   for (; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -67,8 +79,26 @@ int read_options(const Program& program,
         return 0;
       }
     if (arg.size() < 2 || arg[0] != '-') break;
-    if (arg[1] == '-')
-      return usage_error(program, err, "unknown option " + arg);
+    if (arg[1] == '-') {
+      const size_t equals = arg.find('=');
+      const std::string word = arg.substr(0, equals);
+      const LongOptionRow<Settings>* row = nullptr;
+      for (const LongOptionRow<Settings>& r : long_rows)
+        if (word == r.word) row = &r;
+      if (!row) return usage_error(program, err, "unknown option " + word);
+      std::string value;
+      if (equals != std::string::npos) {
+        value = arg.substr(equals + 1);
+      } else {
+        if (++i == args.size())
+          return usage_error(program, err, "option " + word + " needs a value");
+        value = args[i];
+      }
+      std::string error;
+      if (!row->apply(value, settings, &error))
+        return usage_error(program, err, error);
+      continue;
+    }
     for (size_t k = 1; k < arg.size(); ++k) {
       const std::string option = {'-', arg[k]};
       const OptionRow<Settings>* row = nullptr;
@@ -101,6 +131,15 @@ void print_option_help(std::span<const OptionRow<Settings>> rows,
                        std::ostream& out) {
   for (const OptionRow<Settings>& row : rows)
     if (row.help) out << "  -" << row.letter << "  " << row.help << "\n";
+}
+
+// The help lines of the long rows: "  --WORD VALUE  HELP".
+template <typename Settings>
+void print_long_option_help(std::span<const LongOptionRow<Settings>> rows,
+                            std::ostream& out) {
+  for (const LongOptionRow<Settings>& row : rows)
+    out << "  " << row.word << " " << row.value_name << "  " << row.help
+        << "\n";
 }
 
 }  // namespace companion

@@ -34,6 +34,17 @@ const OptionRow<Settings> kRows[] = {
        return true;
      }},
 };
+const LongOptionRow<Settings> kLongRows[] = {
+    {"--name", "NAME", "the name, in full",
+     [](const std::string& value, Settings* s, std::string* error) {
+       if (value.empty()) {
+         *error = "--name takes a name";
+         return false;
+       }
+       s->name = value;
+       return true;
+     }},
+};
 const WordOption kWords[] = {
     {"--help", [](std::ostream& out) { out << "help text\n"; }},
 };
@@ -70,6 +81,12 @@ TEST(ReadOptions, ReadsTheTableAsPosixUtilitiesDo) {
       {{"--long"}, 2, 0, "", "", "prog: unknown option --long\n" + usage},
       {{"-q", "-n"}, 2, 0, "", "", "prog: option -n needs a value\n" + usage},
       {{"-n", "bad"}, 2, 0, "", "", "prog: -n will not take 'bad'\n" + usage},
+      {{"--name", "abc", "file"}, -1, 2, "[abc]", "", ""},
+      {{"--name=a=b", "-q", "file"}, -1, 2, "q[a=b]", "", ""},
+      {{"--name", "-q", "file"}, -1, 2, "[-q]", "", ""},
+      {{"--name"}, 2, 0, "", "", "prog: option --name needs a value\n" + usage},
+      {{"--name="}, 2, 0, "", "", "prog: --name takes a name\n" + usage},
+      {{"--names=x"}, 2, 0, "", "", "prog: unknown option --names\n" + usage},
   };
   for (const Case& c : cases) {
     std::string words;
@@ -78,8 +95,9 @@ TEST(ReadOptions, ReadsTheTableAsPosixUtilitiesDo) {
     Settings settings;
     std::ostringstream out, err;
     size_t operands = 99;
-    const int status = read_options<Settings>(kProgram, kRows, kWords, c.args,
-                                              &settings, out, err, &operands);
+    const int status =
+        read_options<Settings>(kProgram, kRows, kWords, c.args, &settings, out,
+                               err, &operands, kLongRows);
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(out.str(), c.out);
     EXPECT_EQ(err.str(), c.err);
@@ -94,6 +112,9 @@ TEST(ReadOptions, HelpListsTheRowsThatHaveHelp) {
   std::ostringstream out;
   print_option_help<Settings>(kRows, out);
   EXPECT_EQ(out.str(), "  -q  be quick\n  -n  the name\n");
+  std::ostringstream long_out;
+  print_long_option_help<Settings>(kLongRows, long_out);
+  EXPECT_EQ(long_out.str(), "  --name NAME  the name, in full\n");
 }
 
 }  // namespace

@@ -81,6 +81,10 @@ class OptimalParser {
                    float* best, Match* choice) const;
   void choose(size_t start, size_t end);
   void collect(size_t start, size_t end);
+  // Tokens for the stretch without any costs: the longest copy found at
+  // each place, else a literal.  Not a parse to write (a copy may end
+  // inside a run, between nodes), only one to learn costs from.
+  void first_guess(size_t start, size_t end);
 
   std::span<const uint8_t> data_;
   MatchFinder* finder_;
