@@ -26,9 +26,22 @@ struct DeflateEffort {
 };
 
 // The zlib stream (RFC 1950) of `data`, whose rows are `stride` bytes
-// apart.
+// apart.  The cost-based parse is shared out to the processors; the lazy
+// one runs on the calling thread.
 std::vector<uint8_t> zlib_compress(std::span<const uint8_t> data, size_t stride,
                                    DeflateEffort effort);
+
+struct DeflateJob {
+  std::span<const uint8_t> data;
+  size_t stride = 1;
+  DeflateEffort effort;
+};
+
+// The zlib streams of several inputs at once, the pieces of all of them
+// shared out to the processors together, those of the first jobs taken
+// first; each stream the same bytes as zlib_compress would make.
+std::vector<std::vector<uint8_t>> zlib_compress_together(
+    std::span<const DeflateJob> jobs);
 
 }  // namespace gif2png
 
