@@ -142,6 +142,8 @@ def main():
     args.gif2png = os.path.abspath(args.gif2png)
     if args.native:
         args.native = os.path.abspath(args.native)
+    if args.reference_root:
+        args.reference_root = os.path.abspath(args.reference_root)
     gifs = sorted((g for g in os.listdir(args.tiles) if g.endswith(".gif")),
                   key=lambda g: tuple(int(n) for n in g[:-4].split("c-")))
     if not gifs:

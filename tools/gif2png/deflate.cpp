@@ -187,6 +187,7 @@ std::vector<std::vector<uint8_t>> compress_all(std::span<const DeflateJob> jobs,
     make_piece(&work[items[i].first], items[i].second, worker);
   });
   std::vector<std::vector<uint8_t>> streams;
+  streams.reserve(work.size());
   for (const Job& job : work) streams.push_back(joined(job.pieces));
   return streams;
 }
