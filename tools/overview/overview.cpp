@@ -3,14 +3,15 @@
 #include <charconv>
 #include <cstdio>
 #include <new>
+#include <optional>
 
 #include "base/text_format.h"
+#include "geo/footprint.h"
+#include "geo/index_line.h"
 #include "tools/companion/command_line.h"
 #include "tools/overview/files.h"
-#include "tools/overview/footprint.h"
 #include "tools/overview/frame.h"
 #include "tools/overview/graticule.h"
-#include "tools/overview/index_line.h"
 #include "tools/overview/png_writer.h"
 #include "tools/overview/raster.h"
 #include "tools/overview/reducer.h"
@@ -18,11 +19,12 @@
 namespace overview {
 namespace {
 
+using tilegrab::IndexEntry;
+
 const char kProgram[] = "tilegrab-overview";
 const companion::Program kCommandLine = {
     kProgram,
     "usage: tilegrab-overview [-o FILE.png] [-w WIDTH] [--] MAPS_DIR\n"};
-const char kIndexName[] = "maps.txt";
 const char kDefaultOutput[] = "overview.png";
 
 constexpr Rgb kBackground{224, 224, 224};
@@ -95,6 +97,14 @@ class Reporter {
   int unnamed_ = 0;
 };
 
+// The tile an index line gives and the ground it covers; nullopt, with
+// `reason` set, for a line that places no tile.
+std::optional<GeoRect> place_line(const std::string& line, IndexEntry* entry,
+                                  std::string* reason) {
+  if (!tilegrab::parse_index_line(line, entry, reason)) return std::nullopt;
+  return tilegrab::indexed_tile_footprint(*entry, reason);
+}
+
 // Reads the index from where it stands, not beyond `limit` bytes:
 // calls placed(number, entry, box) for each line that places a tile on
 // the ground and refused(number, reason) for each other line.  Returns
@@ -106,18 +116,18 @@ uint64_t read_index(std::FILE* index, uint64_t limit, Placed placed,
   std::string line;
   bool too_long = false;
   for (int number = 1; lines.next(&line, &too_long); ++number) {
-    IndexEntry entry;
-    Box box;
-    std::string reason;
     if (too_long) {
       refused(number, tilegrab::text_format("longer than %zu characters",
                                             LineReader::kMaxLine));
-    } else if (parse_index_line(line, &entry, &reason) &&
-               footprint(entry, &box, &reason)) {
-      placed(number, entry, box);
-    } else {
-      refused(number, reason);
+      continue;
     }
+    IndexEntry entry;
+    std::string reason;
+    std::optional<GeoRect> box = place_line(line, &entry, &reason);
+    if (box)
+      placed(number, entry, *box);
+    else
+      refused(number, reason);
   }
   return lines.consumed();
 }
@@ -128,11 +138,11 @@ struct Survey {
   uint64_t bytes = 0;  // the second reading stops here
   int placed = 0;
   int skipped = 0;
-  Box extent;
+  GeoRect extent;
 };
 
 void survey(std::FILE* index, Reporter* reporter, Survey* result) {
-  auto placed = [result](int, const IndexEntry&, const Box& box) {
+  auto placed = [result](int, const IndexEntry&, const GeoRect& box) {
     if (result->placed++ == 0)
       result->extent = box;
     else
@@ -204,7 +214,7 @@ void mark(Marks* marks, const PixelRect& place, bool missing) {
 void draw_tiles(std::FILE* index, uint64_t bytes, const Options& options,
                 const Frame& frame, Canvas* canvas, Marks* marks,
                 Reporter* reporter, Counts* counts) {
-  auto placed = [&](int number, const IndexEntry& entry, const Box& box) {
+  auto placed = [&](int number, const IndexEntry& entry, const GeoRect& box) {
     PixelRect place = frame.rect_of(box);
     bool missing = false;
     std::string reason;
@@ -236,7 +246,7 @@ std::string count_of(int n, const char* one, const char* many) {
 }
 
 std::string summary(const std::string& output, const Counts& counts,
-                    const Box& extent) {
+                    const GeoRect& extent) {
   return output + ": " + count_of(counts.drawn, "tile", "tiles") + " drawn, " +
          std::to_string(counts.missing) + " missing, " +
          std::to_string(counts.unreadable) + " unreadable; " +
@@ -252,7 +262,8 @@ int fail(std::ostream& err, const std::string& message) {
 
 int make_overview(const Options& options, std::ostream& out,
                   std::ostream& err) {
-  std::string index_path = join_path(options.maps_dir, kIndexName);
+  std::string index_path =
+      join_path(options.maps_dir, tilegrab::kIndexFileName);
   std::string output = options.output.empty()
                            ? join_path(options.maps_dir, kDefaultOutput)
                            : options.output;
