@@ -7,7 +7,8 @@
 //
 // Its parts: the format's numbers (deflate_format.h), block coding
 // (block_writer, huffman, bit_writer.h), match finding (match_finder)
-// and the parsers (parsers); this file cuts -O's work into pieces.
+// and the parsers (parsers); this file cuts the data into pieces of
+// whole rows and shares them out.
 
 #ifndef TILEGRAB_TOOLS_GIF2PNG_DEFLATE_H_
 #define TILEGRAB_TOOLS_GIF2PNG_DEFLATE_H_
