@@ -58,11 +58,7 @@ class TokenStream {
  public:
   TokenStream(BitWriter* bits, std::span<const uint8_t> data, size_t begin,
               size_t end)
-      : bits_(bits),
-        blocks_(bits, data),
-        end_(end),
-        block_start_(begin),
-        position_(begin) {
+      : blocks_(bits, data), end_(end), block_start_(begin), position_(begin) {
     tokens_.reserve(kBlockTokens);
   }
   void literal(uint8_t byte) { add(Token::literal(byte), 1); }
@@ -83,7 +79,6 @@ class TokenStream {
     }
   }
 
-  BitWriter* bits_;
   BlockWriter blocks_;
   size_t end_;
   std::vector<Token> tokens_;
