@@ -15,6 +15,7 @@
 #include "fetch/maps_lock.h"
 #include "fetch/progress.h"
 #include "fetch/resume.h"
+#include "fetch/work_directory.h"
 
 namespace tilegrab {
 
@@ -72,7 +73,11 @@ int fetch_run(const RunRequest& request, const std::vector<ScalePlan>& plans,
               const Edition& edition, World& world) {
   std::unique_ptr<MapIndex> index = MapIndex::open(request.maps_dir, world);
   // The directory is there now; it is this run's until the run ends.
-  std::unique_ptr<HeldLock> lock = hold_maps_directory(request.maps_dir, world);
+  MapsLock lock(request.maps_dir, world);
+  // Another run of this user that was killed at once left its working
+  // directory; no run is using one while this one holds the lock.
+  if (lock.held()) WorkDirectory::remove_leftovers(request.maps_dir, world);
+  WorkDirectory work(request.maps_dir, world);
   std::optional<Resume> resume;
   if (request.resume) resume = Resume::read(request.maps_dir, world);
   const std::size_t total = tiles_of_run(plans);
@@ -85,9 +90,10 @@ int fetch_run(const RunRequest& request, const std::vector<ScalePlan>& plans,
     report_scale(plans, i, edition, world);
     world.print(announcement(scale.announced));
     std::unique_ptr<ImageSource> source =
-        edition.make_image_source({request, scale.plan, world});
+        edition.make_image_source({request, scale.plan, world, work.path()});
     failures += fetch_tiles({request, scale.plan, edition.cant_execute_wget,
-                             &progress, resume ? &*resume : nullptr},
+                             &progress, resume ? &*resume : nullptr, &work,
+                             &lock},
                             *source, *index, world);
   }
   // A stop asked for after the last tile's pause still ends the run as

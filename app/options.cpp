@@ -23,6 +23,11 @@ constexpr std::size_t kWgetArgMax = 397;
 constexpr int kBadScaleList = 16;
 constexpr int kBadWidth = 17;
 constexpr int kOptionsApart = 18;  // options that do not go together
+constexpr int kBadTileTimeout = 22;
+
+// Far beyond any tile's time, and within every integer's range of seconds
+// on the clock.
+constexpr int kTileTimeoutMax = 86400;
 
 // A handler that reads a coordinate of the area into one field of the
 // request.
@@ -84,6 +89,21 @@ void read_width(OptionContext& context, const std::string& value) {
            kBadWidth);
   context.request.track_width_km = km;
   context.request.width_given = true;
+}
+
+// "--tile-timeout SECONDS": how long one tile's whole download may take.
+void read_tile_timeout(OptionContext& context, const std::string& value) {
+  int seconds = 0;
+  std::size_t used = scan_integer(value, seconds);
+  if (used == 0 || !only_blanks(std::string_view(value).substr(used)) ||
+      seconds < 1 || seconds > kTileTimeoutMax)
+    refuse(context.world,
+           "\n*** Bad --tile-timeout value: " + value +
+               ". Give the seconds one tile's download may take, 1 to " +
+               std::to_string(kTileTimeoutMax) +
+               ", such as --tile-timeout 600.\n",
+           kBadTileTimeout);
+  context.request.tile_timeout_seconds = seconds;
 }
 
 // What the options asked must make one run.
@@ -235,6 +255,7 @@ constexpr OptionRow kSharedOptions[] = {
     {"--scales", OptionRow::kValue, read_scales},
     {"--track", OptionRow::kValue, read_track},
     {"--width", OptionRow::kValue, read_width},
+    {"--tile-timeout", OptionRow::kValue, read_tile_timeout},
 };
 
 const OptionRow* find_in(std::span<const OptionRow> rows,

@@ -113,27 +113,29 @@ TEST(PosixWorld, ThreeOutcomesOfAProgram) {
   PosixWorld world;
   for (const OutcomeCase& c : cases) {
     SCOPED_TRACE(c.what);
-    CommandStatus got = world.run_program(c.argv);
+    CommandStatus got = world.run_program(c.argv, {});
     EXPECT_EQ(got.outcome, c.outcome);
     EXPECT_EQ(got.status, c.status);
   }
 }
 
-TEST(PosixWorld, AppendsWholeLinesAndReportsAFullDevice) {
+TEST(PosixWorld, AppendsWholeLinesAndRefusesADevice) {
   Scratch dir;
   PosixWorld world;
+  std::string reason;
   {
-    std::unique_ptr<AppendFile> file = world.open_append(dir / "index");
+    std::unique_ptr<AppendFile> file = world.open_append(dir / "index", reason);
     ASSERT_TRUE(file);
     EXPECT_TRUE(file->append("one\r\n"));
     EXPECT_TRUE(file->append("two\r\n"));
   }
   EXPECT_EQ(world.read_prefix(dir / "index", 100), "one\r\ntwo\r\n");
   EXPECT_EQ(world.read_prefix(dir / "index", 4), "one\r");
-  std::unique_ptr<AppendFile> full = world.open_append("/dev/full");
-  ASSERT_TRUE(full);
-  EXPECT_FALSE(full->append("line\r\n"));
-  EXPECT_FALSE(world.open_append(dir / "missing/index"));
+  // A device at the index's name is never written to (a full disk is
+  // the file size limit's test).
+  EXPECT_FALSE(world.open_append("/dev/full", reason));
+  EXPECT_EQ(reason, "a device, not a regular file");
+  EXPECT_FALSE(world.open_append(dir / "missing/index", reason));
   EXPECT_EQ(world.read_prefix(dir / "missing", 10), std::nullopt);
   EXPECT_EQ(world.read_prefix(dir / "", 10), std::nullopt);
 }
@@ -145,7 +147,8 @@ TEST(PosixWorld, ReadsUpToTheLimitAcrossBlocks) {
   std::string text;
   for (int i = 0; text.size() < 300000; ++i) text += std::to_string(i) + ",";
   {
-    std::unique_ptr<AppendFile> file = world.open_append(dir / "track");
+    std::string reason;
+    std::unique_ptr<AppendFile> file = world.open_append(dir / "track", reason);
     ASSERT_TRUE(file);
     ASSERT_TRUE(file->append(text));
   }
@@ -166,7 +169,8 @@ TEST(PosixWorld, AppendsReachTheFileThePathNamesNow) {
   PosixWorld world;
   ASSERT_TRUE(world.make_directory(dir / "maps"));
   std::string index = dir / "maps/maps.txt";
-  std::unique_ptr<AppendFile> file = world.open_append(index);
+  std::string reason;
+  std::unique_ptr<AppendFile> file = world.open_append(index, reason);
   ASSERT_TRUE(file);
   EXPECT_TRUE(file->append("one\r\n"));
   std::string remake =
@@ -183,7 +187,8 @@ TEST(PosixWorld, AppendsReachTheFileThePathNamesNow) {
 TEST(PosixWorld, ShortWriteLeavesNoPartOfALine) {
   Scratch dir;
   PosixWorld world;
-  std::unique_ptr<AppendFile> file = world.open_append(dir / "index");
+  std::string reason;
+  std::unique_ptr<AppendFile> file = world.open_append(dir / "index", reason);
   ASSERT_TRUE(file);
   // A file size limit of 8 bytes lets three bytes of the second line in,
   // as a disk filling up would.
@@ -313,7 +318,8 @@ TEST(PosixWorldDeathTest, FileSizeLimitFailsTheWrite) {
       {
         signal(SIGXFSZ, SIG_DFL);
         PosixWorld world;
-        std::unique_ptr<AppendFile> file = world.open_append(path);
+        std::string reason;
+        std::unique_ptr<AppendFile> file = world.open_append(path, reason);
         // The file ends at the limit: not one more byte fits.
         struct rlimit small {};
         small.rlim_cur = small.rlim_max = 5;
@@ -333,7 +339,7 @@ TEST(PosixWorld, ProgramsGetTheFileSizeSignalBack) {
   void (*old_xfsz)(int) = signal(SIGXFSZ, SIG_DFL);
   {
     PosixWorld world;
-    EXPECT_EQ(world.run_program({"sh", "-c", "kill -XFSZ $$"}).status,
+    EXPECT_EQ(world.run_program({"sh", "-c", "kill -XFSZ $$"}, {}).status,
               128 + SIGXFSZ);
   }
   signal(SIGXFSZ, old_xfsz);
@@ -386,7 +392,7 @@ TEST_F(PosixWorldSignals, SignalWhileWaitingEndsTheProgramAndTheRun) {
   // it is ended, not waited out.
   EXPECT_EQ(
       ended_with([&] {
-        world.run_program({"sh", "-c", "kill -INT $PPID; exec sleep 300"});
+        world.run_program({"sh", "-c", "kill -INT $PPID; exec sleep 300"}, {});
       }),
       128 + SIGINT);
 }
@@ -403,7 +409,7 @@ TEST_F(PosixWorldSignals, SignalBeforeAProgramStartsNone) {
   raise(SIGINT);
   std::string marker = dir / "started";
   EXPECT_EQ(ended_with([&] {
-              world.run_program({"touch", marker});
+              world.run_program({"touch", marker}, {});
             }),
             128 + SIGINT);
   EXPECT_FALSE(world.is_file(marker));
@@ -415,7 +421,7 @@ TEST_F(PosixWorldSignals, NewWorldStartsWithoutThePreviousSignal) {
     raise(SIGINT);
   }
   PosixWorld world;
-  EXPECT_TRUE(world.run_program({"true"}).succeeded());
+  EXPECT_TRUE(world.run_program({"true"}, {}).succeeded());
 }
 
 }  // namespace

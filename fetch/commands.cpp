@@ -20,7 +20,14 @@ std::vector<std::string> wget_prefix(const RunRequest& request,
   // A read timeout of a minute: wget's own (a quarter of an hour, per try)
   // lets a server that accepts and never answers hold one tile for hours.
   // The user's words come later, so that a "-T" of theirs wins.
-  std::vector<std::string> argv = {"wget", "-nd", "-t", "7", "-T", "60"};
+  //
+  // "--start-pos=0": a try after a broken one asks for the whole file
+  // again, never for the rest of it by a range; the rest could belong to
+  // another image that the service made meanwhile, and the two joined
+  // would look like one.  (wget then writes the whole file after the
+  // broken start, which the check of the GIF's end sees.)
+  std::vector<std::string> argv = {"wget", "-nd", "-t",           "7",
+                                   "-T",   "60",  "--start-pos=0"};
   // "-v" empties the verbosity; an empty word would reach wget as an
   // address.
   if (!request.wget_verbosity.empty()) argv.push_back(request.wget_verbosity);

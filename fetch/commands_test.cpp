@@ -11,21 +11,21 @@ TEST(WgetPrefix, DefaultSettings) {
   RunRequest s;
   EXPECT_EQ(
       wget_prefix(s, "maps/x.gif"),
-      (Words{"wget", "-nd", "-t", "7", "-T", "60", "-q", "-O", "maps/x.gif"}));
+      (Words{"wget", "-nd", "-t", "7", "-T", "60", "--start-pos=0", "-q", "-O", "maps/x.gif"}));
 }
 
 TEST(WgetPrefix, NoEmptyWordForTheEmptiedVerbosity) {
   RunRequest s;
   s.wget_verbosity = "";
   EXPECT_EQ(wget_prefix(s, "o"),
-            (Words{"wget", "-nd", "-t", "7", "-T", "60", "-O", "o"}));
+            (Words{"wget", "-nd", "-t", "7", "-T", "60", "--start-pos=0", "-O", "o"}));
 }
 
 TEST(WgetPrefix, EachAdditionalParameterIsOneWordAsItStands) {
   RunRequest s;
   s.extra_wget_args = "-nv --header=$(id) ' ";
   EXPECT_EQ(wget_prefix(s, "o"),
-            (Words{"wget", "-nd", "-t", "7", "-T", "60", "-q", "-nv",
+            (Words{"wget", "-nd", "-t", "7", "-T", "60", "--start-pos=0", "-q", "-nv",
                    "--header=$(id)", "'", "-O", "o"}));
 }
 
@@ -35,7 +35,7 @@ TEST(WgetPrefix, EachAdditionalParameterIsOneWordAsItStands) {
 TEST(WgetPrefix, ReadTimeoutTheUserCanOverride) {
   RunRequest s;
   s.extra_wget_args = "-T 5 ";
-  EXPECT_EQ(wget_prefix(s, "o"), (Words{"wget", "-nd", "-t", "7", "-T", "60",
+  EXPECT_EQ(wget_prefix(s, "o"), (Words{"wget", "-nd", "-t", "7", "-T", "60", "--start-pos=0",
                                         "-q", "-T", "5", "-O", "o"}));
 }
 

@@ -9,8 +9,10 @@
 #include "base/world.h"
 #include "fetch/image_source.h"
 #include "fetch/map_index.h"
+#include "fetch/maps_lock.h"
 #include "fetch/progress.h"
 #include "fetch/resume.h"
+#include "fetch/work_directory.h"
 
 namespace tilegrab {
 
@@ -26,6 +28,11 @@ struct FetchJob {
   // A resumed run's map index; every tile is fetched and indexed when
   // null.
   Resume* resume = nullptr;
+  // Where the downloads and conversions happen; the PNG is renamed into
+  // the maps directory from there.
+  WorkDirectory* work = nullptr;
+  // The run's lock, confirmed before each index line; none when null.
+  MapsLock* lock = nullptr;
 };
 
 // Opens the source, fetches the tiles of plan.tiles in order, closes the

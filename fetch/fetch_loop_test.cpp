@@ -33,7 +33,9 @@ constexpr char kCantExecuteWget[] = "no wget started\n";
 // The loop over one_row_plan() with the WgetSource.
 struct LoopRun {
   explicit LoopRun(int snapped = 300000)
-      : plan(testing::one_row_plan(snapped)), source(request, world) {
+      : plan(testing::one_row_plan(snapped)),
+        work(request.maps_dir, world),
+        source(request, world, work.path()) {
     world.directories.insert("maps");
     index = MapIndex::open(request.maps_dir, world);
   }
@@ -41,9 +43,9 @@ struct LoopRun {
   // The failure count, or the status the run ended with.
   int run(Progress* progress = nullptr, Resume* resume = nullptr) {
     int status = testing::ended_with([&] {
-      failures =
-          fetch_tiles({request, plan, kCantExecuteWget, progress, resume},
-                      source, *index, world);
+      failures = fetch_tiles({request, plan, kCantExecuteWget, progress,
+                              resume, &work, lock.get()},
+                             source, *index, world);
     });
     return status == testing::kReturned ? failures : status;
   }
@@ -53,12 +55,16 @@ struct LoopRun {
   RunRequest request;
   RunPlan plan;
   OrderedWorld world;
+  WorkDirectory work;
   testing::WgetSource source;
   std::unique_ptr<MapIndex> index;
+  std::unique_ptr<MapsLock> lock;  // none unless a test takes it
   int failures = -1;
 };
 
 const char kFirst[] = "m198-47.0000-1.0000";
+// The run's working directory, where the downloads and conversions go.
+const std::string kWork = "maps/.tilegrab-work-100001/";
 const char kSecond[] = "m198-47.0000-1.8615";
 
 std::string direct_line(const std::string& name, const char* lon) {
@@ -86,10 +92,16 @@ TEST(FetchLoop, WholeGridInOrderWithIndexLinesAndPauses) {
   EXPECT_EQ(r.index_file(),
             direct_line(kFirst, "1.000000") + direct_line(kSecond, "1.861531"));
   std::vector<std::string> convert = {"gif2png", "-O", "-d",
-                                      std::string("maps/") + kFirst + ".gif"};
+                                      kWork + kFirst + ".gif"};
   EXPECT_EQ(r.world.runs[1], convert);
-  EXPECT_EQ(testing::output_of(r.world.runs[0]),
-            std::string("maps/") + kFirst + ".gif");
+  EXPECT_EQ(testing::output_of(r.world.runs[0]), kWork + kFirst + ".gif");
+  // Each PNG renamed into the maps directory, and nothing else left.
+  EXPECT_EQ(r.world.directory_names("maps"),
+            (std::vector<std::string>{".tilegrab-work-100001",
+                                      std::string(kFirst) + ".png",
+                                      std::string(kSecond) + ".png",
+                                      "maps.txt"}));
+  EXPECT_EQ(r.world.directory_names(kWork), std::vector<std::string>{});
 }
 
 TEST(FetchLoop, PoliteRunNeverSleeps) {
@@ -112,7 +124,7 @@ struct FailureCase {
 };
 
 TEST(FetchLoop, FailureTable) {
-  const std::string gif = std::string("maps/") + kFirst + ".gif";
+  const std::string gif = kWork + kFirst + ".gif";
   const std::string png = std::string("maps/") + kFirst + ".png";
   const std::string no_png =
       "*** No " + png +
@@ -189,7 +201,7 @@ TEST(FetchLoop, FailureTable) {
 // a PNG left from an earlier run that the conversion does not rewrite
 // stays, but is not indexed.
 TEST(FetchLoop, NothingOfAFailedTileCounts) {
-  const std::string gif = std::string("maps/") + kFirst + ".gif";
+  const std::string gif = kWork + kFirst + ".gif";
   const std::string png = std::string("maps/") + kFirst + ".png";
   {
     LoopRun r;
@@ -211,23 +223,26 @@ TEST(FetchLoop, NothingOfAFailedTileCounts) {
     EXPECT_EQ(r.run(), 1);
     EXPECT_EQ(r.world.files[png], "earlier");
     EXPECT_EQ(r.index_file(), direct_line(kSecond, "1.861531"));
-    EXPECT_EQ(r.world.out, "");
+    // The conversion made no PNG; the old one is not this run's.
+    EXPECT_TRUE(r.world.out.starts_with("*** No " + png + " after")) << r.world.out;
     EXPECT_EQ(r.world.err,
               "tilegrab: tile " + std::string(kFirst) +
                   " failed: converting the GIF: gif2png ended with status 1; "
                   "its own message says why\n");
   }
   {
-    // The converter says it succeeded, and left the old PNG in place.
+    // The converter says it succeeded, and wrote nothing: the old PNG
+    // stays as it is.
     LoopRun r;
     r.world.files[png] = "earlier";
     testing::install_tools(r.world, {.png_written = {false}});
     EXPECT_EQ(r.run(), 1);
+    EXPECT_EQ(r.world.files[png], "earlier");
     EXPECT_EQ(r.index_file(), direct_line(kSecond, "1.861531"));
     EXPECT_EQ(r.world.err, "tilegrab: tile " + std::string(kFirst) +
-                               " failed: converting the GIF: gif2png did not "
-                               "write " +
-                               png + "; the one there is from before\n");
+                               " failed: converting the GIF: gif2png wrote "
+                               "no " +
+                               png + "\n");
   }
   {
     // Rewritten, though the contents are the same: this run's PNG.
@@ -278,7 +293,7 @@ TEST(FetchLoop, ConverterThatCannotStartEndsTheRunWithThree) {
 // GIF the download was writing goes, and the source cleans up as at a
 // normal end.
 TEST(FetchLoop, SignalDuringADownloadCleansUp) {
-  const std::string gif = std::string("maps/") + kSecond + ".gif";
+  const std::string gif = kWork + kSecond + ".gif";
   LoopRun r;
   testing::install_tools(r.world, {});
   auto tools = r.world.on_run;

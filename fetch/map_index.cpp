@@ -8,15 +8,24 @@ namespace tilegrab {
 std::unique_ptr<MapIndex> MapIndex::open(const std::string& maps_dir,
                                          World& world) {
   std::string path = maps_dir + kIndexFileName;
-  std::unique_ptr<AppendFile> file = world.open_append(path);
+  std::string reason;
+  std::unique_ptr<AppendFile> file = world.open_append(path, reason);
   if (!file) {
     // Only the last level is created, and with the user's umask: a maps
     // directory that anyone may write to would let others plant links that
     // wget then writes through.  Whether it worked shows in the retry.
     world.make_directory(maps_dir);
-    file = world.open_append(path);
+    file = world.open_append(path, reason);
   }
-  if (!file) refuse(world, "can't open mapfile: " + path + "\n", 1);
+  if (!file) {
+    // Something planted there (a FIFO, another user's link) is refused
+    // rather than written through; say what it is.
+    world.print_error("tilegrab: can't open " + path + " (" + reason +
+                      "); it must be a regular file, or a link of your own: "
+                      "remove what is there or choose another maps directory "
+                      "with -md.\n");
+    refuse(world, "can't open mapfile: " + path + "\n", 1);
+  }
   return std::make_unique<MapIndex>(std::move(file));
 }
 
