@@ -56,12 +56,12 @@ class Signals(unittest.TestCase):
                 self.addCleanup(lambda p=proc: p.poll() is None and p.kill())
                 tiles = DIRECT_TILES if edition == "direct" else SCRAPE_TILES
                 # Under way: the second GIF has its first bytes.
-                partial = run.path("maps", tiles[1][0] + ".gif")
-                run.wait_for(lambda: os.path.exists(partial))
+                # (In the run's working directory, which goes with them.)
+                run.wait_for(lambda: run.work_path(tiles[1][0] + ".gif"))
                 self.assertEqual(
                     [p for p, _ in run.calls()].count("wget"), wgets)
                 if edition == "scrape":
-                    self.assertTrue(os.path.exists(run.path("maps", "tmp.htm")))
+                    self.assertTrue(run.work_path("tmp.htm"))
                 proc.send_signal(signal.SIGINT)
                 out, _ = proc.communicate(timeout=120)
                 self.assertEqual(proc.returncode, 130)
