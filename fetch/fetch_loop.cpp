@@ -80,9 +80,15 @@ class TileSteps {
               tile_name(job_.request.tile_prefix, job_.plan.actual_scale,
                         centre.lat, centre.lon),
               0.0};
+    // The tile's index line, as a resumed run looks it up and as it is
+    // written.
+    const RunPlan& plan = job_.plan;
+    std::string line = format_index_line(
+        tile_index_entry(tile.name, plan.actual_scale, plan.image_width,
+                         plan.image_height, tile.lat, tile.lon));
     // Indexed with its PNG in place: no download, no pause, no new line.
     if (job_.resume != nullptr &&
-        job_.resume->skips(without_line_end(line_of(tile)),
+        job_.resume->skips(without_line_end(line),
                            world_.is_file(png_path(maps_dir_, tile.name)))) {
       progress_.skip_tile();
       return;
@@ -91,7 +97,8 @@ class TileSteps {
     std::string reason;
     if (!work_.ready(reason) || !obtain_whole_image(tile, reason) ||
         !convert(tile, reason) || !check_size(tile, reason) ||
-        !move_into_place(tile, reason) || !add_index_line(tile, reason)) {
+        !move_into_place(tile, reason) ||
+        !add_index_line(tile, line, reason)) {
       ++failures_;
       progress_.tile_failed();
       world_.print_error(failed_tile_line(tile.name, reason));
@@ -215,21 +222,12 @@ class TileSteps {
     return false;
   }
 
-  std::string line_of(const Tile& tile) const {
-    const RunPlan& plan = job_.plan;
-    return index_line(tile.name, plan.actual_scale, plan.image_width,
-                      plan.image_height, tile.lat, tile.lon);
-  }
-
-  bool add_index_line(const Tile& tile, std::string& reason) {
+  bool add_index_line(const Tile& tile, const std::string& line,
+                      std::string& reason) {
     // A resumed run fetched the PNG again; its line is there already.
-    if (job_.resume != nullptr &&
-        job_.resume->indexed(without_line_end(line_of(tile))))
+    if (job_.resume != nullptr && job_.resume->indexed(without_line_end(line)))
       return true;
-    const RunPlan& plan = job_.plan;
-    if (index_.append_line(tile.name, plan.actual_scale, plan.image_width,
-                           plan.image_height, tile.lat, tile.lon))
-      return true;
+    if (index_.append_line(line)) return true;
     std::string index = maps_dir_ + kIndexFileName;
     world_.print("*** Can't write the line of " + tile.name + ".png to " +
                  index + "; check the free space and permissions there.\n");

@@ -1,15 +1,17 @@
 #include "tools/overview/overview.h"
 
 #include <charconv>
-#include <cstdarg>
 #include <cstdio>
 #include <new>
+#include <optional>
 
+#include "base/text_format.h"
+#include "geo/footprint.h"
+#include "geo/index_line.h"
+#include "tools/companion/command_line.h"
 #include "tools/overview/files.h"
-#include "tools/overview/footprint.h"
 #include "tools/overview/frame.h"
 #include "tools/overview/graticule.h"
-#include "tools/overview/index_line.h"
 #include "tools/overview/png_writer.h"
 #include "tools/overview/raster.h"
 #include "tools/overview/reducer.h"
@@ -17,10 +19,12 @@
 namespace overview {
 namespace {
 
+using tilegrab::IndexEntry;
+
 const char kProgram[] = "tilegrab-overview";
-const char kUsage[] =
-    "usage: tilegrab-overview [-o FILE.png] [-w WIDTH] [--] MAPS_DIR\n";
-const char kIndexName[] = "maps.txt";
+const companion::Program kCommandLine = {
+    kProgram,
+    "usage: tilegrab-overview [-o FILE.png] [-w WIDTH] [--] MAPS_DIR\n"};
 const char kDefaultOutput[] = "overview.png";
 
 constexpr Rgb kBackground{224, 224, 224};
@@ -30,23 +34,7 @@ constexpr Rgb kMissingColour{230, 0, 0};
 // Problems past this many are only counted.
 constexpr int kMostNamed = 50;
 
-std::string format(const char* pattern, ...)
-    __attribute__((format(printf, 1, 2)));
-std::string format(const char* pattern, ...) {
-  char text[1024];
-  va_list args;
-  va_start(args, pattern);
-  std::vsnprintf(text, sizeof text, pattern, args);
-  va_end(args);
-  return text;
-}
-
 // ---- The command line: one row per option.
-
-struct OptionRow {
-  char letter;
-  bool (*set)(const std::string& value, Options* options, std::string* error);
-};
 
 bool set_output(const std::string& value, Options* options,
                 std::string* error) {
@@ -64,8 +52,9 @@ bool set_width(const std::string& value, Options* options, std::string* error) {
   auto [stop, code] = std::from_chars(value.data(), end, width);
   if (code != std::errc() || stop != end || width < kMinWidth ||
       width > kMaxWidth) {
-    *error = format("-w takes a whole number of pixels from %d to %d, not '",
-                    kMinWidth, kMaxWidth) +
+    *error = tilegrab::text_format(
+                 "-w takes a whole number of pixels from %d to %d, not '",
+                 kMinWidth, kMaxWidth) +
              value + "'";
     return false;
   }
@@ -73,22 +62,10 @@ bool set_width(const std::string& value, Options* options, std::string* error) {
   return true;
 }
 
-constexpr OptionRow kOptions[] = {
-    {'o', set_output},
-    {'w', set_width},
+const companion::OptionRow<Options> kOptions[] = {
+    {'o', true, nullptr, set_output},
+    {'w', true, nullptr, set_width},
 };
-
-const OptionRow* find_option(char letter) {
-  for (const OptionRow& row : kOptions) {
-    if (row.letter == letter) return &row;
-  }
-  return nullptr;
-}
-
-int usage_error(std::ostream& err, const std::string& message) {
-  err << kProgram << ": " << message << "\n" << kUsage;
-  return 2;
-}
 
 // ---- Problems with the maps directory's contents.
 
@@ -120,6 +97,14 @@ class Reporter {
   int unnamed_ = 0;
 };
 
+// The tile an index line gives and the ground it covers; nullopt, with
+// `reason` set, for a line that places no tile.
+std::optional<GeoRect> place_line(const std::string& line, IndexEntry* entry,
+                                  std::string* reason) {
+  if (!tilegrab::parse_index_line(line, entry, reason)) return std::nullopt;
+  return tilegrab::indexed_tile_footprint(*entry, reason);
+}
+
 // Reads the index from where it stands, not beyond `limit` bytes:
 // calls placed(number, entry, box) for each line that places a tile on
 // the ground and refused(number, reason) for each other line.  Returns
@@ -131,18 +116,18 @@ uint64_t read_index(std::FILE* index, uint64_t limit, Placed placed,
   std::string line;
   bool too_long = false;
   for (int number = 1; lines.next(&line, &too_long); ++number) {
-    IndexEntry entry;
-    Box box;
-    std::string reason;
     if (too_long) {
-      refused(number,
-              format("longer than %zu characters", LineReader::kMaxLine));
-    } else if (parse_index_line(line, &entry, &reason) &&
-               footprint(entry, &box, &reason)) {
-      placed(number, entry, box);
-    } else {
-      refused(number, reason);
+      refused(number, tilegrab::text_format("longer than %zu characters",
+                                            LineReader::kMaxLine));
+      continue;
     }
+    IndexEntry entry;
+    std::string reason;
+    std::optional<GeoRect> box = place_line(line, &entry, &reason);
+    if (box)
+      placed(number, entry, *box);
+    else
+      refused(number, reason);
   }
   return lines.consumed();
 }
@@ -153,11 +138,11 @@ struct Survey {
   uint64_t bytes = 0;  // the second reading stops here
   int placed = 0;
   int skipped = 0;
-  Box extent;
+  GeoRect extent;
 };
 
 void survey(std::FILE* index, Reporter* reporter, Survey* result) {
-  auto placed = [result](int, const IndexEntry&, const Box& box) {
+  auto placed = [result](int, const IndexEntry&, const GeoRect& box) {
     if (result->placed++ == 0)
       result->extent = box;
     else
@@ -229,7 +214,7 @@ void mark(Marks* marks, const PixelRect& place, bool missing) {
 void draw_tiles(std::FILE* index, uint64_t bytes, const Options& options,
                 const Frame& frame, Canvas* canvas, Marks* marks,
                 Reporter* reporter, Counts* counts) {
-  auto placed = [&](int number, const IndexEntry& entry, const Box& box) {
+  auto placed = [&](int number, const IndexEntry& entry, const GeoRect& box) {
     PixelRect place = frame.rect_of(box);
     bool missing = false;
     std::string reason;
@@ -261,12 +246,13 @@ std::string count_of(int n, const char* one, const char* many) {
 }
 
 std::string summary(const std::string& output, const Counts& counts,
-                    const Box& extent) {
+                    const GeoRect& extent) {
   return output + ": " + count_of(counts.drawn, "tile", "tiles") + " drawn, " +
          std::to_string(counts.missing) + " missing, " +
          std::to_string(counts.unreadable) + " unreadable; " +
-         format("latitude %.4f to %.4f, longitude %.4f to %.4f", extent.south,
-                extent.north, extent.west, extent.east);
+         tilegrab::text_format("latitude %.4f to %.4f, longitude %.4f to %.4f",
+                               extent.south, extent.north, extent.west,
+                               extent.east);
 }
 
 int fail(std::ostream& err, const std::string& message) {
@@ -276,7 +262,8 @@ int fail(std::ostream& err, const std::string& message) {
 
 int make_overview(const Options& options, std::ostream& out,
                   std::ostream& err) {
-  std::string index_path = join_path(options.maps_dir, kIndexName);
+  std::string index_path =
+      join_path(options.maps_dir, tilegrab::kIndexFileName);
   std::string output = options.output.empty()
                            ? join_path(options.maps_dir, kDefaultOutput)
                            : options.output;
@@ -338,29 +325,15 @@ int make_overview(const Options& options, std::ostream& out,
 int parse_command_line(const std::vector<std::string>& args, Options* options,
                        std::ostream& err) {
   size_t i = 0;
-  for (; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--") {
-      ++i;
-      break;
-    }
-    // A lone "-" is a name, as everywhere.
-    if (arg.size() < 2 || arg[0] != '-') break;
-    const OptionRow* row = find_option(arg[1]);
-    if (!row) return usage_error(err, "unknown option " + arg.substr(0, 2));
-    std::string value = arg.substr(2);
-    if (value.empty()) {
-      if (++i == args.size())
-        return usage_error(err, "option " + arg + " needs a value");
-      value = args[i];
-    }
-    std::string error;
-    if (!row->set(value, options, &error)) return usage_error(err, error);
-  }
-  if (i == args.size()) return usage_error(err, "no maps directory named");
+  const int ended = companion::read_options<Options>(
+      kCommandLine, kOptions, {}, args, options, err, err, &i);
+  if (ended >= 0) return ended;
+  if (i == args.size())
+    return companion::usage_error(kCommandLine, err, "no maps directory named");
   if (args.size() - i > 1)
-    return usage_error(
-        err, "one maps directory only, not also '" + args[i + 1] + "'");
+    return companion::usage_error(
+        kCommandLine, err,
+        "one maps directory only, not also '" + args[i + 1] + "'");
   options->maps_dir = args[i];
   return -1;
 }

@@ -111,7 +111,7 @@ Picture solid(int width, int height, Rgba colour) {
   return {width, height, std::vector<Rgba>(size_t(width) * height, colour)};
 }
 
-Frame make_frame(const Box& extent, int size) {
+Frame make_frame(const GeoRect& extent, int size) {
   Frame frame;
   std::string reason;
   EXPECT_TRUE(Frame::make(extent, size, &frame, &reason)) << reason;
@@ -191,28 +191,6 @@ std::string read_text(const std::string& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-ScratchDir::ScratchDir() {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "overview-test-XXXXXX")
-          .string();
-  if (!::mkdtemp(pattern.data()))
-    throw std::runtime_error("cannot make a scratch directory");
-  path_ = pattern;
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::vector<std::string> ScratchDir::names() const {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path_))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 }  // namespace overview::fixtures
