@@ -391,6 +391,9 @@ const std::string kBadScales =
 const std::string kBadWidth =
     ". Give the kilometres on each side of the track, 0 or more, such as "
     "--width 5.\n";
+const std::string kBadTimeout =
+    ". Give the seconds one tile's download may take, 1 to 86400, such as "
+    "--tile-timeout 600.\n";
 const std::string kTrackAndArea =
     "\n*** --track takes the place of the area options -la, -lo, -a and the "
     "borders: give either a track or an area.\n";
@@ -424,6 +427,18 @@ TEST(ParseOptions, RefusalsOfTheScalesAndTheTrack) {
       {{"--width", "nan"}, "\n*** Bad --width value: nan" + kBadWidth, 17},
       {{"--width", "inf"}, "\n*** Bad --width value: inf" + kBadWidth, 17},
       {{"--width", "1e999"}, "\n*** Bad --width value: 1e999" + kBadWidth, 17},
+      {{"--tile-timeout", "0"}, "\n*** Bad --tile-timeout value: 0" + kBadTimeout,
+       22},
+      {{"--tile-timeout", "-5"},
+       "\n*** Bad --tile-timeout value: -5" + kBadTimeout, 22},
+      {{"--tile-timeout", "1.5"},
+       "\n*** Bad --tile-timeout value: 1.5" + kBadTimeout, 22},
+      {{"--tile-timeout", "86401"},
+       "\n*** Bad --tile-timeout value: 86401" + kBadTimeout, 22},
+      {{"--tile-timeout", "10m"},
+       "\n*** Bad --tile-timeout value: 10m" + kBadTimeout, 22},
+      {{"--tile-timeout"}, "\n*** Missing value for option: --tile-timeout\n",
+       4},
       {{"--track"}, "\n*** Missing value for option: --track\n", 4},
       {{"--track", "t.gpx", "-la", "47"}, kTrackAndArea, 18},
       {{"-lo", "8", "--track", "t.gpx"}, kTrackAndArea, 18},
@@ -567,6 +582,23 @@ TEST(ScrapeEdition, SignatureAndIgnoredResolution) {
     EXPECT_EQ(p.settings.resolution_multiplier, 1.5);
     EXPECT_EQ(p.settings.signature, e.default_signature);
   }
+}
+
+}  // namespace
+}  // namespace tilegrab
+
+namespace tilegrab {
+namespace {
+
+TEST(ParseOptions, TileTimeout) {
+  const Edition& e = direct_edition();
+  EXPECT_EQ(parse(e, {}).settings.tile_timeout_seconds, 600);
+  EXPECT_EQ(parse(e, {"--tile-timeout", "30"}).settings.tile_timeout_seconds,
+            30);
+  EXPECT_EQ(
+      parse(e, {"--tile-timeout", "86400"}).settings.tile_timeout_seconds,
+      86400);
+  EXPECT_EQ(parse(e, {"--tile-timeout", "1"}).out, "");
 }
 
 }  // namespace

@@ -131,9 +131,14 @@ int open_own_file(const std::string& path, int flags, std::string& reason) {
   }
   if (fd < 0) {
     int error = errno;
-    // A FIFO without a reader refuses a writer with ENXIO; say what it is.
-    reason = error == ELOOP || error == ENXIO ? kind_at(path)
-                                              : std::strerror(error);
+    // A FIFO without a reader refuses a writer with ENXIO, and the system
+    // may refuse another user's link in a sticky directory with EACCES:
+    // say what is there.
+    struct stat there;
+    bool planted = ::lstat(path.c_str(), &there) == 0 &&
+                   (S_ISFIFO(there.st_mode) ||
+                    (S_ISLNK(there.st_mode) && there.st_uid != ::geteuid()));
+    reason = error == ELOOP || planted ? kind_at(path) : std::strerror(error);
     return -1;
   }
   struct stat st;

@@ -63,6 +63,12 @@ struct LoopRun {
 };
 
 const char kFirst[] = "m198-47.0000-1.0000";
+
+// The PNG a conversion command writes.
+std::string output_png(const std::vector<std::string>& argv) {
+  const std::string& gif = argv.back();
+  return gif.substr(0, gif.size() - 4) + ".png";
+}
 // The run's working directory, where the downloads and conversions go.
 const std::string kWork = "maps/.tilegrab-work-100001/";
 const char kSecond[] = "m198-47.0000-1.8615";
@@ -508,6 +514,143 @@ TEST(TileName, LongNamesAreNeverCut) {
   EXPECT_EQ(name, prefix +
                       "2000000-100000000000000000000.0000"
                       "--100000000000000000000.0000");
+}
+
+}  // namespace
+}  // namespace tilegrab
+
+namespace tilegrab {
+namespace {
+
+// What the service sent is checked before it is indexed: the PNG must be
+// the size asked for, and a GIF that is not one whole image is fetched
+// once more.
+TEST(FetchLoop, OnlyTheImageAskedForIsIndexed) {
+  const std::string gif = testing::small_gif();
+  const std::string spliced = gif.substr(0, 30) + gif;
+  const struct {
+    const char* what;
+    ToolPlan plan;
+    std::size_t first_tile_wgets;
+    std::string reason;  // empty: the first tile is indexed
+  } cases[] = {
+      {"another size", {.png_width = 900, .png_height = 900}, 1,
+       "the service sent a 900x900 image, not the 1332x1332 one asked for"},
+      {"wider only", {.png_width = 1333, .png_height = 1332}, 1,
+       "the service sent a 1333x1332 image, not the 1332x1332 one asked for"},
+      {"spliced, then whole", {.images = {spliced, gif}}, 2, ""},
+      {"junk after the trailer, then whole", {.images = {gif + "junk", gif}},
+       2, ""},
+      {"spliced twice", {.images = {spliced, spliced}}, 2,
+       "the image fetched twice was not one whole GIF (joined from two "
+       "downloads, cut short, or with more after its end)"},
+      {"an error page", {.images = {"<html>busy</html>", "<html>busy</html>"}},
+       2,
+       "the image fetched twice was not one whole GIF (joined from two "
+       "downloads, cut short, or with more after its end)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoopRun r;
+    r.request.no_pause = true;
+    testing::install_tools(r.world, c.plan);
+    bool indexed = c.reason.empty();
+    // The second tile gets what the plan gives beyond its lists.
+    bool second_indexed = c.plan.png_width == 0;
+    EXPECT_EQ(r.run(), (indexed ? 0 : 1) + (second_indexed ? 0 : 1));
+    std::size_t wgets = 0;
+    for (const std::vector<std::string>& argv : r.world.runs)
+      if (testing::output_of(argv).ends_with(std::string(kFirst) + ".gif"))
+        ++wgets;
+    EXPECT_EQ(wgets, c.first_tile_wgets);
+    std::string first_png = std::string("maps/") + kFirst + ".png";
+    EXPECT_EQ(r.world.files.count(first_png), indexed ? 1u : 0u);
+    EXPECT_EQ(r.index_file().starts_with(direct_line(kFirst, "1.000000")),
+              indexed);
+    if (!indexed) {
+      EXPECT_TRUE(r.world.err.starts_with("tilegrab: tile " +
+                                          std::string(kFirst) +
+                                          " failed: " + c.reason + "\n"))
+          << r.world.err;
+    }
+    // No GIF or PNG is left in the working directory.
+    EXPECT_EQ(r.world.directory_names(kWork), std::vector<std::string>{});
+  }
+}
+
+// Each download runs within the tile's time and the image's size bound;
+// one stopped by either fails the tile with its reason.
+TEST(FetchLoop, DownloadsAreBounded) {
+  const struct {
+    CommandStatus::Outcome outcome;
+    std::string reason;
+  } cases[] = {
+      {CommandStatus::kTimedOut,
+       "fetching the image: the tile's time (--tile-timeout) ran out; wget "
+       "was stopped"},
+      {CommandStatus::kTooLarge,
+       "the image grew beyond 67108864 bytes, more than any map has; wget was "
+       "stopped"},
+  };
+  for (const auto& c : cases) {
+    LoopRun r;
+    r.request.tile_timeout_seconds = 30;
+    r.world.clock = 100.0;
+    testing::install_tools(r.world, {.wget = {{c.outcome, 128 + SIGTERM}}});
+    EXPECT_EQ(r.run(), 1);
+    EXPECT_EQ(r.world.err,
+              "tilegrab: tile " + std::string(kFirst) + " failed: " + c.reason +
+                  "\n");
+    EXPECT_EQ(r.world.out, download_problem());
+    ASSERT_GE(r.world.limits.size(), 2u);
+    EXPECT_EQ(r.world.limits[0].deadline, 130.0);
+    EXPECT_EQ(r.world.limits[0].watched_path, kWork + kFirst + ".gif");
+    EXPECT_EQ(r.world.limits[0].watched_limit, kImageSizeLimit);
+    // The converter is not bounded.
+    ASSERT_EQ(r.world.runs[2][0], "gif2png");
+    EXPECT_EQ(r.world.limits[2].deadline, 0.0);
+    EXPECT_EQ(r.world.limits[2].watched_path, "");
+  }
+}
+
+// The maps directory removed and made anew during the run: the run locks
+// the new one before the next PNG and line go in, or stops with 21 when
+// another run holds it.
+TEST(FetchLoop, LockFollowsAReplacedMapsDirectory) {
+  for (bool taken : {false, true}) {
+    SCOPED_TRACE(taken ? "another run holds the new one" : "free");
+    LoopRun r;
+    r.lock = std::make_unique<MapsLock>(r.request.maps_dir, r.world);
+    ASSERT_TRUE(r.lock->held());
+    testing::install_tools(r.world, {});
+    auto tools = r.world.on_run;
+    r.world.on_run = [&, tools](const std::vector<std::string>& argv) {
+      CommandStatus status = tools(argv);
+      // While the first tile is converted, another program replaces the
+      // maps directory; perhaps a second run locks the new one.
+      if (argv[0] == "gif2png" && r.world.runs.size() == 2) {
+        std::string png = r.world.files[output_png(argv)];
+        r.world.renew_directory("maps");
+        r.world.directories.insert(kWork.substr(0, kWork.size() - 1));
+        r.world.put(output_png(argv), png);
+        if (taken) r.world.locked_elsewhere.insert("maps/.tilegrab.lock");
+      }
+      return status;
+    };
+    int status = r.run();
+    if (taken) {
+      EXPECT_EQ(status, kMapsDirectoryInUse);
+      EXPECT_EQ(r.index_file(), "");
+      EXPECT_EQ(r.world.files.count(std::string("maps/") + kFirst + ".png"),
+                0u);
+      EXPECT_TRUE(r.world.err.starts_with("tilegrab: maps/ is in use"));
+    } else {
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(r.world.held, std::set<std::string>{"maps/.tilegrab.lock"});
+      EXPECT_EQ(r.index_file(), direct_line(kFirst, "1.000000") +
+                                    direct_line(kSecond, "1.861531"));
+    }
+  }
 }
 
 }  // namespace
