@@ -91,10 +91,10 @@ int fetch_run(const RunRequest& request, const std::vector<ScalePlan>& plans,
     world.print(announcement(scale.announced));
     std::unique_ptr<ImageSource> source =
         edition.make_image_source({request, scale.plan, world, work.path()});
-    failures += fetch_tiles({request, scale.plan, edition.cant_execute_wget,
-                             &progress, resume ? &*resume : nullptr, &work,
-                             &lock},
-                            *source, *index, world);
+    failures +=
+        fetch_tiles({request, scale.plan, edition.cant_execute_wget, &progress,
+                     resume ? &*resume : nullptr, &work, &lock},
+                    *source, *index, world);
   }
   // A stop asked for after the last tile's pause still ends the run as
   // one during the tiles does.

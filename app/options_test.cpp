@@ -427,17 +427,23 @@ TEST(ParseOptions, RefusalsOfTheScalesAndTheTrack) {
       {{"--width", "nan"}, "\n*** Bad --width value: nan" + kBadWidth, 17},
       {{"--width", "inf"}, "\n*** Bad --width value: inf" + kBadWidth, 17},
       {{"--width", "1e999"}, "\n*** Bad --width value: 1e999" + kBadWidth, 17},
-      {{"--tile-timeout", "0"}, "\n*** Bad --tile-timeout value: 0" + kBadTimeout,
+      {{"--tile-timeout", "0"},
+       "\n*** Bad --tile-timeout value: 0" + kBadTimeout,
        22},
       {{"--tile-timeout", "-5"},
-       "\n*** Bad --tile-timeout value: -5" + kBadTimeout, 22},
+       "\n*** Bad --tile-timeout value: -5" + kBadTimeout,
+       22},
       {{"--tile-timeout", "1.5"},
-       "\n*** Bad --tile-timeout value: 1.5" + kBadTimeout, 22},
+       "\n*** Bad --tile-timeout value: 1.5" + kBadTimeout,
+       22},
       {{"--tile-timeout", "86401"},
-       "\n*** Bad --tile-timeout value: 86401" + kBadTimeout, 22},
+       "\n*** Bad --tile-timeout value: 86401" + kBadTimeout,
+       22},
       {{"--tile-timeout", "10m"},
-       "\n*** Bad --tile-timeout value: 10m" + kBadTimeout, 22},
-      {{"--tile-timeout"}, "\n*** Missing value for option: --tile-timeout\n",
+       "\n*** Bad --tile-timeout value: 10m" + kBadTimeout,
+       22},
+      {{"--tile-timeout"},
+       "\n*** Missing value for option: --tile-timeout\n",
        4},
       {{"--track"}, "\n*** Missing value for option: --track\n", 4},
       {{"--track", "t.gpx", "-la", "47"}, kTrackAndArea, 18},
@@ -595,9 +601,8 @@ TEST(ParseOptions, TileTimeout) {
   EXPECT_EQ(parse(e, {}).settings.tile_timeout_seconds, 600);
   EXPECT_EQ(parse(e, {"--tile-timeout", "30"}).settings.tile_timeout_seconds,
             30);
-  EXPECT_EQ(
-      parse(e, {"--tile-timeout", "86400"}).settings.tile_timeout_seconds,
-      86400);
+  EXPECT_EQ(parse(e, {"--tile-timeout", "86400"}).settings.tile_timeout_seconds,
+            86400);
   EXPECT_EQ(parse(e, {"--tile-timeout", "1"}).out, "");
 }
 

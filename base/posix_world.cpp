@@ -391,8 +391,8 @@ int PosixWorld::spawn(pid_t& pid, char* const* argv) {
   // started (wget, on a SIGHUP, would go on in the background).
   if (rc == 0) rc = posix_spawnattr_setpgroup(&attributes, 0);
   if (rc == 0)
-    rc = posix_spawnattr_setflags(&attributes,
-                                  POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+    rc = posix_spawnattr_setflags(
+        &attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
   if (rc == 0)
     rc = posix_spawnp(&pid, argv[0], nullptr, &attributes, argv, environ);
   posix_spawnattr_destroy(&attributes);

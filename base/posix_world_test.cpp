@@ -437,15 +437,14 @@ TEST(PosixWorld, ProgramsAreEndedAtTheirBounds) {
   Scratch dir;
   PosixWorld world;
   double start = world.clock_seconds();
-  CommandStatus late =
-      world.run_program({"sleep", "30"}, {start + 0.3, "", 0});
+  CommandStatus late = world.run_program({"sleep", "30"}, {start + 0.3, "", 0});
   EXPECT_EQ(late.outcome, CommandStatus::kTimedOut);
   EXPECT_LT(world.clock_seconds() - start, 5.0);
   // A program that ignores SIGTERM gets SIGKILL a moment later.
   start = world.clock_seconds();
-  CommandStatus stubborn = world.run_program(
-      {"sh", "-c", "trap '' TERM; while :; do sleep 1; done"},
-      {start + 0.2, "", 0});
+  CommandStatus stubborn =
+      world.run_program({"sh", "-c", "trap '' TERM; while :; do sleep 1; done"},
+                        {start + 0.2, "", 0});
   EXPECT_EQ(stubborn.outcome, CommandStatus::kTimedOut);
   EXPECT_LT(world.clock_seconds() - start, 8.0);
   std::string grows = dir / "grows";
@@ -457,9 +456,9 @@ TEST(PosixWorld, ProgramsAreEndedAtTheirBounds) {
   EXPECT_LT(world.clock_seconds() - start, 5.0);
   // Within its bounds a program ends as it ends.
   world.remove_file(grows);
-  CommandStatus quick = world.run_program(
-      {"sh", "-c", "echo 12 > '" + grows + "'; exit 3"},
-      {world.clock_seconds() + 20, grows, 4096});
+  CommandStatus quick =
+      world.run_program({"sh", "-c", "echo 12 > '" + grows + "'; exit 3"},
+                        {world.clock_seconds() + 20, grows, 4096});
   EXPECT_EQ(quick.outcome, CommandStatus::kFinished);
   EXPECT_EQ(quick.status, 3);
 }
@@ -527,8 +526,8 @@ TEST(PosixWorld, PrivateDirectory) {
   }
   std::vector<std::string> names = world.directory_names(dir / "");
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{
-                       "outside", made->substr((dir / "").size())}));
+  EXPECT_EQ(names, (std::vector<std::string>{"outside",
+                                             made->substr((dir / "").size())}));
   world.remove_private_directory(*made);
   EXPECT_FALSE(world.directory_stamp(*made));
   EXPECT_EQ(world.read_prefix(outside, 100), "kept");

@@ -32,7 +32,7 @@ struct CommandStatus {
 // moment later) when the clock passes `deadline`, or when the file at
 // `watched_path` has grown beyond `watched_limit` bytes.
 struct ProgramLimits {
-  double deadline = 0.0;  // on clock_seconds(); 0: none
+  double deadline = 0.0;     // on clock_seconds(); 0: none
   std::string watched_path;  // empty: none
   long long watched_limit = 0;
 };

@@ -9,24 +9,24 @@ using Words = std::vector<std::string>;
 
 TEST(WgetPrefix, DefaultSettings) {
   RunRequest s;
-  EXPECT_EQ(
-      wget_prefix(s, "maps/x.gif"),
-      (Words{"wget", "-nd", "-t", "7", "-T", "60", "--start-pos=0", "-q", "-O", "maps/x.gif"}));
+  EXPECT_EQ(wget_prefix(s, "maps/x.gif"),
+            (Words{"wget", "-nd", "-t", "7", "-T", "60", "--start-pos=0", "-q",
+                   "-O", "maps/x.gif"}));
 }
 
 TEST(WgetPrefix, NoEmptyWordForTheEmptiedVerbosity) {
   RunRequest s;
   s.wget_verbosity = "";
-  EXPECT_EQ(wget_prefix(s, "o"),
-            (Words{"wget", "-nd", "-t", "7", "-T", "60", "--start-pos=0", "-O", "o"}));
+  EXPECT_EQ(wget_prefix(s, "o"), (Words{"wget", "-nd", "-t", "7", "-T", "60",
+                                        "--start-pos=0", "-O", "o"}));
 }
 
 TEST(WgetPrefix, EachAdditionalParameterIsOneWordAsItStands) {
   RunRequest s;
   s.extra_wget_args = "-nv --header=$(id) ' ";
   EXPECT_EQ(wget_prefix(s, "o"),
-            (Words{"wget", "-nd", "-t", "7", "-T", "60", "--start-pos=0", "-q", "-nv",
-                   "--header=$(id)", "'", "-O", "o"}));
+            (Words{"wget", "-nd", "-t", "7", "-T", "60", "--start-pos=0", "-q",
+                   "-nv", "--header=$(id)", "'", "-O", "o"}));
 }
 
 // A server that accepts and never answers holds a tile for a minute per
@@ -35,8 +35,9 @@ TEST(WgetPrefix, EachAdditionalParameterIsOneWordAsItStands) {
 TEST(WgetPrefix, ReadTimeoutTheUserCanOverride) {
   RunRequest s;
   s.extra_wget_args = "-T 5 ";
-  EXPECT_EQ(wget_prefix(s, "o"), (Words{"wget", "-nd", "-t", "7", "-T", "60", "--start-pos=0",
-                                        "-q", "-T", "5", "-O", "o"}));
+  EXPECT_EQ(wget_prefix(s, "o"),
+            (Words{"wget", "-nd", "-t", "7", "-T", "60", "--start-pos=0", "-q",
+                   "-T", "5", "-O", "o"}));
 }
 
 TEST(ConversionCommand, GifInTheMapsDirectory) {

@@ -97,8 +97,7 @@ class TileSteps {
     std::string reason;
     if (!work_.ready(reason) || !obtain_whole_image(tile, reason) ||
         !convert(tile, reason) || !check_size(tile, reason) ||
-        !move_into_place(tile, reason) ||
-        !add_index_line(tile, line, reason)) {
+        !move_into_place(tile, reason) || !add_index_line(tile, line, reason)) {
       ++failures_;
       progress_.tile_failed();
       world_.print_error(failed_tile_line(tile.name, reason));
@@ -118,8 +117,7 @@ class TileSteps {
   // more than the image) is fetched again whole, once: a new wget writes
   // the file from its start.
   bool obtain_whole_image(Tile& tile, std::string& reason) {
-    tile.deadline =
-        world_.clock_seconds() + job_.request.tile_timeout_seconds;
+    tile.deadline = world_.clock_seconds() + job_.request.tile_timeout_seconds;
     for (int attempt = 0; attempt < 2; ++attempt) {
       if (!obtain_image(tile, reason)) return false;
       std::string gif = gif_path(work_.path(), tile.name);
@@ -167,8 +165,8 @@ class TileSteps {
     std::optional<FileStamp> before = world_.file_stamp(converted);
     // gif2png says on the terminal why it fails.
     progress_.hide();
-    CommandStatus status = world_.run_program(
-        conversion_command(work_.path(), tile.name), {});
+    CommandStatus status =
+        world_.run_program(conversion_command(work_.path(), tile.name), {});
     if (status.outcome == CommandStatus::kCouldNotStart)
       fatal(kCantExecuteGif2png, 3);
     std::optional<FileStamp> after = world_.file_stamp(converted);
@@ -193,7 +191,8 @@ class TileSteps {
   // asked for.
   bool check_size(const Tile& tile, std::string& reason) {
     std::string png = png_path(work_.path(), tile.name);
-    std::optional<std::string> header = world_.read_prefix(png, kPngHeaderBytes);
+    std::optional<std::string> header =
+        world_.read_prefix(png, kPngHeaderBytes);
     std::optional<PixelSize> got = header ? png_size(*header) : std::nullopt;
     const PixelSize wanted{static_cast<long long>(job_.plan.image_width),
                            static_cast<long long>(job_.plan.image_height)};
@@ -202,10 +201,10 @@ class TileSteps {
     if (!got)
       reason = "gif2png wrote no PNG header to " + png;
     else
-      reason = text_format("the service sent a %lldx%lld image, not the "
-                           "%lldx%lld one asked for",
-                           got->width, got->height, wanted.width,
-                           wanted.height);
+      reason = text_format(
+          "the service sent a %lldx%lld image, not the "
+          "%lldx%lld one asked for",
+          got->width, got->height, wanted.width, wanted.height);
     return false;
   }
 

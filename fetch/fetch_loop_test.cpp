@@ -43,8 +43,8 @@ struct LoopRun {
   // The failure count, or the status the run ended with.
   int run(Progress* progress = nullptr, Resume* resume = nullptr) {
     int status = testing::ended_with([&] {
-      failures = fetch_tiles({request, plan, kCantExecuteWget, progress,
-                              resume, &work, lock.get()},
+      failures = fetch_tiles({request, plan, kCantExecuteWget, progress, resume,
+                              &work, lock.get()},
                              source, *index, world);
     });
     return status == testing::kReturned ? failures : status;
@@ -103,10 +103,9 @@ TEST(FetchLoop, WholeGridInOrderWithIndexLinesAndPauses) {
   EXPECT_EQ(testing::output_of(r.world.runs[0]), kWork + kFirst + ".gif");
   // Each PNG renamed into the maps directory, and nothing else left.
   EXPECT_EQ(r.world.directory_names("maps"),
-            (std::vector<std::string>{".tilegrab-work-100001",
-                                      std::string(kFirst) + ".png",
-                                      std::string(kSecond) + ".png",
-                                      "maps.txt"}));
+            (std::vector<std::string>{
+                ".tilegrab-work-100001", std::string(kFirst) + ".png",
+                std::string(kSecond) + ".png", "maps.txt"}));
   EXPECT_EQ(r.world.directory_names(kWork), std::vector<std::string>{});
 }
 
@@ -230,7 +229,8 @@ TEST(FetchLoop, NothingOfAFailedTileCounts) {
     EXPECT_EQ(r.world.files[png], "earlier");
     EXPECT_EQ(r.index_file(), direct_line(kSecond, "1.861531"));
     // The conversion made no PNG; the old one is not this run's.
-    EXPECT_TRUE(r.world.out.starts_with("*** No " + png + " after")) << r.world.out;
+    EXPECT_TRUE(r.world.out.starts_with("*** No " + png + " after"))
+        << r.world.out;
     EXPECT_EQ(r.world.err,
               "tilegrab: tile " + std::string(kFirst) +
                   " failed: converting the GIF: gif2png ended with status 1; "
@@ -534,17 +534,26 @@ TEST(FetchLoop, OnlyTheImageAskedForIsIndexed) {
     std::size_t first_tile_wgets;
     std::string reason;  // empty: the first tile is indexed
   } cases[] = {
-      {"another size", {.png_width = 900, .png_height = 900}, 1,
+      {"another size",
+       {.png_width = 900, .png_height = 900},
+       1,
        "the service sent a 900x900 image, not the 1332x1332 one asked for"},
-      {"wider only", {.png_width = 1333, .png_height = 1332}, 1,
+      {"wider only",
+       {.png_width = 1333, .png_height = 1332},
+       1,
        "the service sent a 1333x1332 image, not the 1332x1332 one asked for"},
       {"spliced, then whole", {.images = {spliced, gif}}, 2, ""},
-      {"junk after the trailer, then whole", {.images = {gif + "junk", gif}},
-       2, ""},
-      {"spliced twice", {.images = {spliced, spliced}}, 2,
+      {"junk after the trailer, then whole",
+       {.images = {gif + "junk", gif}},
+       2,
+       ""},
+      {"spliced twice",
+       {.images = {spliced, spliced}},
+       2,
        "the image fetched twice was not one whole GIF (joined from two "
        "downloads, cut short, or with more after its end)"},
-      {"an error page", {.images = {"<html>busy</html>", "<html>busy</html>"}},
+      {"an error page",
+       {.images = {"<html>busy</html>", "<html>busy</html>"}},
        2,
        "the image fetched twice was not one whole GIF (joined from two "
        "downloads, cut short, or with more after its end)"},
@@ -598,9 +607,8 @@ TEST(FetchLoop, DownloadsAreBounded) {
     r.world.clock = 100.0;
     testing::install_tools(r.world, {.wget = {{c.outcome, 128 + SIGTERM}}});
     EXPECT_EQ(r.run(), 1);
-    EXPECT_EQ(r.world.err,
-              "tilegrab: tile " + std::string(kFirst) + " failed: " + c.reason +
-                  "\n");
+    EXPECT_EQ(r.world.err, "tilegrab: tile " + std::string(kFirst) +
+                               " failed: " + c.reason + "\n");
     EXPECT_EQ(r.world.out, download_problem());
     ASSERT_GE(r.world.limits.size(), 2u);
     EXPECT_EQ(r.world.limits[0].deadline, 130.0);

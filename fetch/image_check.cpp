@@ -24,10 +24,11 @@ bool skip_sub_blocks(std::string_view gif, std::size_t& at) {
 
 // Passes a colour table of `flags`' size, when the flags say there is one.
 void skip_colour_table(unsigned flags, std::size_t& at) {
-  if ((flags & 0x80U) != 0) at += 3U * (2U << (flags & 7U));
+  if ((flags & 0x80U) != 0)
+    at += std::size_t{3} * (std::size_t{2} << (flags & 7U));
 }
 
-constexpr std::size_t kScreenDescriptorEnd = 13;  // header and screen
+constexpr std::size_t kScreenDescriptorEnd = 13;   // header and screen
 constexpr std::size_t kImageDescriptorBytes = 10;  // separator included
 
 }  // namespace
@@ -69,7 +70,8 @@ std::optional<PixelSize> png_size(std::string_view png) {
     return std::nullopt;
   auto big_endian = [&](std::size_t at) {
     unsigned long long value = 0;
-    for (std::size_t i = 0; i < 4; ++i) value = (value << 8) | byte_at(png, at + i);
+    for (std::size_t i = 0; i < 4; ++i)
+      value = (value << 8) | byte_at(png, at + i);
     return static_cast<long long>(value);
   };
   return PixelSize{big_endian(16), big_endian(20)};

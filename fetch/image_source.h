@@ -47,8 +47,8 @@ class ImageSource {
   // What that command fetches, for the reason of a failed tile.
   virtual std::string_view command_fetches() const { return "the image"; }
   // Only after the download command succeeded.  True when the tile's GIF
-  // is in place in the working directory; on failure the source has printed its own message and
-  // says in `reason`, in plain words, what went wrong.
+  // is in place in the working directory; on failure the source has printed its
+  // own message and says in `reason`, in plain words, what went wrong.
   virtual bool source_complete(const Tile& tile, std::string& reason) = 0;
   // Once, after the last tile.
   virtual void source_close() = 0;

@@ -37,8 +37,8 @@ class ScrapeSource : public ImageSource {
     std::vector<std::string> argv = wget_prefix(request, gif);
     argv.push_back("--");
     argv.push_back(std::move(address));
-    CommandStatus status = context_.world.run_program(
-        argv, {tile.deadline, gif, kImageSizeLimit});
+    CommandStatus status =
+        context_.world.run_program(argv, {tile.deadline, gif, kImageSizeLimit});
     if (status.succeeded()) return true;
     // "directoy": the message's wording, kept as it stands.
     context_.world.print("Error Can't download gif file (" + tile.name +

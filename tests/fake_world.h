@@ -185,9 +185,8 @@ class FakeWorld : public World {
     events.push_back("remove-private:" + path);
     std::string p = without_slash(path);
     if (directories.erase(p) == 0) return;
-    std::erase_if(files, [&](const auto& file) {
-      return parent_of(file.first) == p;
-    });
+    std::erase_if(files,
+                  [&](const auto& file) { return parent_of(file.first) == p; });
   }
 
   std::vector<std::string> directory_names(const std::string& path) override {
@@ -207,11 +206,13 @@ class FakeWorld : public World {
     std::erase_if(files, [&](const auto& file) {
       return file.first.starts_with(p + "/");
     });
-    std::erase_if(directories,
-                  [&](const std::string& dir) { return dir.starts_with(p + "/"); });
+    std::erase_if(directories, [&](const std::string& dir) {
+      return dir.starts_with(p + "/");
+    });
     // The old lock file went with it: a lock is on a file, not a path.
-    std::erase_if(held,
-                  [&](const std::string& lock) { return lock.starts_with(p + "/"); });
+    std::erase_if(held, [&](const std::string& lock) {
+      return lock.starts_with(p + "/");
+    });
     directories.insert(p);
     ++directory_generation[p];
   }
