@@ -201,7 +201,9 @@ class RunCheck {
   }
 
  private:
-  enum class Next { kTile, kImage, kConversion };
+  // kRefetch: the image download succeeded without a whole GIF, so the
+  // tile's downloads start once more.
+  enum class Next { kTile, kImage, kConversion, kRefetch };
 
   // The fixed words, the verbosity, the user's words, "-O" and the path,
   // then the address, behind "--" where it is the page's.
@@ -233,16 +235,25 @@ class RunCheck {
   }
 
   // The working directory, the user's prefix (which may name a folder of
-  // its own), then the tile's scale and centre.
+  // its own, flattened there), then the tile's scale and centre.
   void tile_image(const std::string& out) const {
     std::string file = in_work(out);
-    check(file.starts_with(request_.tile_prefix) && file.ends_with(".gif") &&
-              file.find('/', request_.tile_prefix.size()) == std::string::npos,
+    check(file.starts_with(work_file_name(request_.tile_prefix)) &&
+              file.ends_with(".gif") && file.find('/') == std::string::npos,
           "an image path that names no tile: " + out);
   }
 
+  // After a download meant to bring the GIF: the conversion, or once a
+  // second try when it brought none.
+  Next after_image(const Started& s) {
+    if (!s.status.succeeded()) return Next::kTile;
+    if (s.wrote) return Next::kConversion;
+    return refetching_ ? Next::kTile : Next::kRefetch;
+  }
+
   void starts_tile(const Started& s, const Download& d) {
-    ++tiles_;
+    refetching_ = next_ == Next::kRefetch;
+    if (!refetching_) ++tiles_;
     check(!d.behind_dashes, "a tile's first download behind \"--\"");
     if (edition_.name == "scrape") {
       check(in_work(d.out) == kPageFileName, "page path " + d.out);
@@ -261,7 +272,7 @@ class RunCheck {
               "/pub/agent.dll?qscr=mrdt&ID=" + build::kAgentId + "&CenP="),
           "agent address " + d.address);
     gif_ = d.out;
-    next_ = s.status.succeeded() ? Next::kConversion : Next::kTile;
+    next_ = after_image(s);
   }
 
   // The page's image address, as the cutting gives it for what was read.
@@ -278,7 +289,7 @@ class RunCheck {
               cut.address == d.address,
           "an image address not cut from the page: " + d.address);
     gif_ = d.out;
-    next_ = s.status.succeeded() ? Next::kConversion : Next::kTile;
+    next_ = after_image(s);
   }
 
   void conversion(const Started& s) {
@@ -290,7 +301,13 @@ class RunCheck {
     if (s.wrote) pngs_.push_back(png);
     bool there = false;
     for (const std::string& p : pngs_) there = there || p == png;
-    if (there) indexed_.push_back(in_work(png));
+    // Indexed by the tile's name, the prefix as the user gave it; only
+    // where that names a folder that is there can the PNG go into place.
+    std::string name =
+        request_.tile_prefix + in_work(png).substr(request_.tile_prefix.size());
+    if (there && world_.directories.count(testing::FakeWorld::parent_of(
+                     request_.maps_dir + name)) != 0)
+      indexed_.push_back(name);
     next_ = Next::kTile;
   }
 
@@ -410,6 +427,7 @@ class RunCheck {
   int status_;
   Next next_ = Next::kTile;
   bool page_there_ = false;
+  bool refetching_ = false;  // the tile's second try
   std::string gif_;
   Words pngs_;
   Words indexed_;

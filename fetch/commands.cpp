@@ -47,6 +47,13 @@ std::vector<std::string> conversion_command(const std::string& maps_dir,
   return {"gif2png", "-O", "-d", std::move(gif)};
 }
 
+std::string work_file_name(const std::string& tile_name) {
+  std::string name = tile_name;
+  for (char& c : name)
+    if (c == '/') c = '_';
+  return name;
+}
+
 std::string gif_path(const std::string& maps_dir,
                      const std::string& tile_name) {
   return maps_dir + tile_name + ".gif";

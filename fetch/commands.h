@@ -32,6 +32,11 @@ std::vector<std::string> conversion_command(const std::string& maps_dir,
 std::string gif_path(const std::string& dir, const std::string& tile_name);
 std::string png_path(const std::string& dir, const std::string& tile_name);
 
+// A tile's name for its files in the working directory, which has no
+// folders: each "/" of a prefix that names a folder becomes "_".  The
+// prefix is the same for every tile of a run, so the names stay apart.
+std::string work_file_name(const std::string& tile_name);
+
 // The words of a blank-separated text; runs of blanks make no empty word.
 std::vector<std::string> split_words(std::string_view text);
 

@@ -120,7 +120,7 @@ class TileSteps {
     tile.deadline = world_.clock_seconds() + job_.request.tile_timeout_seconds;
     for (int attempt = 0; attempt < 2; ++attempt) {
       if (!obtain_image(tile, reason)) return false;
-      std::string gif = gif_path(work_.path(), tile.name);
+      std::string gif = gif_path(work_.path(), work_file_name(tile.name));
       std::optional<std::string> bytes = world_.read_prefix(
           gif, static_cast<std::size_t>(kImageSizeLimit) + 1);
       if (bytes && gif_is_whole(*bytes)) return true;
@@ -134,7 +134,7 @@ class TileSteps {
 
   // The image source's command, then whatever the source still has to do.
   bool obtain_image(const Tile& tile, std::string& reason) {
-    GifGuard gif(world_, gif_path(work_.path(), tile.name));
+    GifGuard gif(world_, gif_path(work_.path(), work_file_name(tile.name)));
     // wget with -q prints nothing; one told otherwise would print over
     // the progress line.
     if (!quiet_downloads_) progress_.hide();
@@ -159,14 +159,14 @@ class TileSteps {
   // into place.  A PNG in the maps directory from an earlier run stays as
   // it is until a new one replaces it.
   bool convert(const Tile& tile, std::string& reason) {
-    std::string converted = png_path(work_.path(), tile.name);
+    std::string converted = png_path(work_.path(), work_file_name(tile.name));
     // What the user knows it by.
     std::string png = png_path(maps_dir_, tile.name);
     std::optional<FileStamp> before = world_.file_stamp(converted);
     // gif2png says on the terminal why it fails.
     progress_.hide();
-    CommandStatus status =
-        world_.run_program(conversion_command(work_.path(), tile.name), {});
+    CommandStatus status = world_.run_program(
+        conversion_command(work_.path(), work_file_name(tile.name)), {});
     if (status.outcome == CommandStatus::kCouldNotStart)
       fatal(kCantExecuteGif2png, 3);
     std::optional<FileStamp> after = world_.file_stamp(converted);
@@ -190,7 +190,7 @@ class TileSteps {
   // would be placed wrongly by the index line, which states the size
   // asked for.
   bool check_size(const Tile& tile, std::string& reason) {
-    std::string png = png_path(work_.path(), tile.name);
+    std::string png = png_path(work_.path(), work_file_name(tile.name));
     std::optional<std::string> header =
         world_.read_prefix(png, kPngHeaderBytes);
     std::optional<PixelSize> got = header ? png_size(*header) : std::nullopt;
@@ -213,7 +213,7 @@ class TileSteps {
   bool move_into_place(const Tile& tile, std::string& reason) {
     // The directory the line goes to must be this run's.
     if (job_.lock != nullptr) job_.lock->confirm();
-    std::string from = png_path(work_.path(), tile.name);
+    std::string from = png_path(work_.path(), work_file_name(tile.name));
     std::string to = png_path(maps_dir_, tile.name);
     if (world_.rename_file(from, to)) return true;
     world_.remove_file(from);

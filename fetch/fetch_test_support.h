@@ -66,7 +66,7 @@ class WgetSource : public ImageSource {
 
   void source_open() override { world_.events.push_back("source:open"); }
   Download source_command(const Tile& tile) override {
-    std::string gif = gif_path(work_dir_, tile.name);
+    std::string gif = gif_path(work_dir_, work_file_name(tile.name));
     std::vector<std::string> argv = wget_prefix(request_, gif);
     argv.push_back("http://tiles.test/" + tile.name);
     return {argv, {tile.deadline, gif, kImageSizeLimit}};

@@ -16,7 +16,7 @@ class DirectSource : public ImageSource {
   void source_open() override {}
 
   Download source_command(const Tile& tile) override {
-    std::string gif = gif_path(context_.work_dir, tile.name);
+    std::string gif = gif_path(context_.work_dir, work_file_name(tile.name));
     std::vector<std::string> argv = wget_prefix(context_.request, gif);
     argv.push_back(agent_address(tile));
     return {std::move(argv), {tile.deadline, gif, kImageSizeLimit}};

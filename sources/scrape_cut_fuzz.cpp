@@ -100,7 +100,7 @@ void check_source(const std::string& page, const std::string& signature) {
   check(got && world.runs.size() == 1, "one fetch for an address");
   check(reason.empty(), "a reason for a fetch that went well");
   std::vector<std::string> expected =
-      wget_prefix(request, gif_path(work_dir, tile.name));
+      wget_prefix(request, gif_path(work_dir, work_file_name(tile.name)));
   expected.push_back("--");
   expected.push_back(cut.address);
   check(world.runs[0] == expected, "the image command");

@@ -33,7 +33,7 @@ class ScrapeSource : public ImageSource {
     const RunRequest& request = context_.request;
     // The address is the page's, not ours: behind "--" no page can make it
     // an option of wget.
-    std::string gif = gif_path(context_.work_dir, tile.name);
+    std::string gif = gif_path(context_.work_dir, work_file_name(tile.name));
     std::vector<std::string> argv = wget_prefix(request, gif);
     argv.push_back("--");
     argv.push_back(std::move(address));
