@@ -10,10 +10,10 @@ namespace tilegrab {
 // SIGINT, SIGTERM and SIGHUP end the run at once: a program being waited
 // for is ended first (SIGTERM to its process group; SIGKILL on a second
 // signal, or when it has not ended a moment later), the pause is cut short,
-// and the run ends with 128 + the signal number.  Signals that were
-// ignored when tilegrab started stay ignored.  SIGXFSZ is ignored while
-// the world exists, so that a file size limit fails a write instead of
-// ending the run; the programs it starts get it back.
+// and the run ends with ExitStatus::kInterrupted, kTerminated or kHungUp.
+// Signals that were ignored when tilegrab started stay ignored.  SIGXFSZ
+// is ignored while the world exists, so that a file size limit fails a
+// write instead of ending the run; the programs it starts get it back.
 class PosixWorld : public World {
  public:
   PosixWorld();
@@ -29,10 +29,11 @@ class PosixWorld : public World {
   double clock_seconds() override;
   CommandStatus run_program(const std::vector<std::string>& argv,
                             const ProgramLimits& limits) override;
+  bool find_program(const std::string& name) override;
   void sleep_seconds(unsigned seconds) override;
   int stop_requested() override;
-  std::unique_ptr<AppendFile> open_append(const std::string& path,
-                                          std::string& reason) override;
+  std::unique_ptr<AppendFile> open_append(const std::string& path) override;
+  std::string append_failure(const std::string& path) override;
   bool make_directory(const std::string& path) override;
   std::optional<std::string> read_prefix(const std::string& path,
                                          std::size_t limit) override;

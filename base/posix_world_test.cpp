@@ -120,12 +120,34 @@ TEST(PosixWorld, ThreeOutcomesOfAProgram) {
   }
 }
 
+// Found as run_program would start it: on PATH, executable, a file.
+TEST(PosixWorld, FindsProgramsOnThePath) {
+  Scratch dir;
+  std::ofstream(dir / "plain") << "#!/bin/sh\nexit 0\n";
+  std::ofstream(dir / "runnable") << "#!/bin/sh\nexit 0\n";
+  chmod((dir / "runnable").c_str(), 0755);
+  mkdir((dir / "subdir").c_str(), 0777);
+  PosixWorld world;
+  EXPECT_TRUE(world.find_program("sh"));
+  EXPECT_FALSE(world.find_program("tilegrab-no-such-program"));
+  EXPECT_FALSE(world.find_program(""));
+  EXPECT_TRUE(world.find_program(dir / "runnable"));
+  EXPECT_FALSE(world.find_program(dir / "plain"));
+  EXPECT_FALSE(world.find_program(dir / "subdir"));
+  std::string saved = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  std::string dirs = "/nonexistent::" + (dir / "subdir") + ":" + (dir / "");
+  setenv("PATH", dirs.c_str(), 1);
+  EXPECT_TRUE(world.find_program("runnable"));
+  EXPECT_FALSE(world.find_program("plain"));
+  EXPECT_FALSE(world.find_program("sh"));
+  setenv("PATH", saved.c_str(), 1);
+}
+
 TEST(PosixWorld, AppendsWholeLinesAndRefusesADevice) {
   Scratch dir;
   PosixWorld world;
-  std::string reason;
   {
-    std::unique_ptr<AppendFile> file = world.open_append(dir / "index", reason);
+    std::unique_ptr<AppendFile> file = world.open_append(dir / "index");
     ASSERT_TRUE(file);
     EXPECT_TRUE(file->append("one\r\n"));
     EXPECT_TRUE(file->append("two\r\n"));
@@ -134,9 +156,10 @@ TEST(PosixWorld, AppendsWholeLinesAndRefusesADevice) {
   EXPECT_EQ(world.read_prefix(dir / "index", 4), "one\r");
   // A device at the index's name is never written to (a full disk is
   // the file size limit's test).
-  EXPECT_FALSE(world.open_append("/dev/full", reason));
-  EXPECT_EQ(reason, "a device, not a regular file");
-  EXPECT_FALSE(world.open_append(dir / "missing/index", reason));
+  EXPECT_FALSE(world.open_append("/dev/full"));
+  EXPECT_EQ(world.append_failure("/dev/full"),
+            "/dev/full is a device, not a regular file");
+  EXPECT_FALSE(world.open_append(dir / "missing/index"));
   EXPECT_EQ(world.read_prefix(dir / "missing", 10), std::nullopt);
   EXPECT_EQ(world.read_prefix(dir / "", 10), std::nullopt);
 }
@@ -148,8 +171,7 @@ TEST(PosixWorld, ReadsUpToTheLimitAcrossBlocks) {
   std::string text;
   for (int i = 0; text.size() < 300000; ++i) text += std::to_string(i) + ",";
   {
-    std::string reason;
-    std::unique_ptr<AppendFile> file = world.open_append(dir / "track", reason);
+    std::unique_ptr<AppendFile> file = world.open_append(dir / "track");
     ASSERT_TRUE(file);
     ASSERT_TRUE(file->append(text));
   }
@@ -170,8 +192,7 @@ TEST(PosixWorld, AppendsReachTheFileThePathNamesNow) {
   PosixWorld world;
   ASSERT_TRUE(world.make_directory(dir / "maps"));
   std::string index = dir / "maps/maps.txt";
-  std::string reason;
-  std::unique_ptr<AppendFile> file = world.open_append(index, reason);
+  std::unique_ptr<AppendFile> file = world.open_append(index);
   ASSERT_TRUE(file);
   EXPECT_TRUE(file->append("one\r\n"));
   std::string remake =
@@ -188,8 +209,7 @@ TEST(PosixWorld, AppendsReachTheFileThePathNamesNow) {
 TEST(PosixWorld, ShortWriteLeavesNoPartOfALine) {
   Scratch dir;
   PosixWorld world;
-  std::string reason;
-  std::unique_ptr<AppendFile> file = world.open_append(dir / "index", reason);
+  std::unique_ptr<AppendFile> file = world.open_append(dir / "index");
   ASSERT_TRUE(file);
   // A file size limit of 8 bytes lets three bytes of the second line in,
   // as a disk filling up would.
@@ -319,8 +339,7 @@ TEST(PosixWorldDeathTest, FileSizeLimitFailsTheWrite) {
       {
         signal(SIGXFSZ, SIG_DFL);
         PosixWorld world;
-        std::string reason;
-        std::unique_ptr<AppendFile> file = world.open_append(path, reason);
+        std::unique_ptr<AppendFile> file = world.open_append(path);
         // The file ends at the limit: not one more byte fits.
         struct rlimit small {};
         small.rlim_cur = small.rlim_max = 5;
@@ -481,18 +500,19 @@ TEST(PosixWorld, PlantedNamesAreRefused) {
   bool can_give_away = lchown(foreign.c_str(), getuid() + 4242, -1) == 0;
   std::string own = dir / "own";
   ASSERT_EQ(symlink((dir / "own-target").c_str(), own.c_str()), 0);
-  std::string reason;
-  EXPECT_FALSE(world.open_append(fifo, reason));
-  EXPECT_EQ(reason, "a FIFO, not a regular file");
+  EXPECT_FALSE(world.open_append(fifo));
+  EXPECT_EQ(world.append_failure(fifo),
+            fifo + " is a FIFO, not a regular file");
   FileLock lock = world.lock_file(fifo);
   EXPECT_EQ(lock.result, FileLock::kFailed);
   EXPECT_EQ(lock.reason, "a FIFO, not a regular file");
   if (can_give_away) {
-    EXPECT_FALSE(world.open_append(foreign, reason));
-    EXPECT_EQ(reason, "a symbolic link of another user");
+    EXPECT_FALSE(world.open_append(foreign));
+    EXPECT_EQ(world.append_failure(foreign),
+              foreign + " is a symbolic link of another user");
     EXPECT_EQ(world.lock_file(foreign).result, FileLock::kFailed);
   }
-  std::unique_ptr<AppendFile> through = world.open_append(own, reason);
+  std::unique_ptr<AppendFile> through = world.open_append(own);
   ASSERT_TRUE(through);
   EXPECT_TRUE(through->append("line\r\n"));
   EXPECT_EQ(world.read_prefix(dir / "own-target", 100), "line\r\n");

@@ -105,6 +105,9 @@ class World {
   // signals reach tilegrab alone, which ends the program before it ends.
   virtual CommandStatus run_program(const std::vector<std::string>& argv,
                                     const ProgramLimits& limits) = 0;
+  // True when run_program would find `name` on PATH as an executable
+  // file (`name` itself when it holds a slash).
+  virtual bool find_program(const std::string& name) = 0;
 
   virtual void sleep_seconds(unsigned seconds) = 0;
 
@@ -121,9 +124,12 @@ class World {
   // planted.
   //
   // Opens (creating when missing) a file for appending; nullptr when it
-  // cannot be, with why in `reason`.
-  virtual std::unique_ptr<AppendFile> open_append(const std::string& path,
-                                                  std::string& reason) = 0;
+  // cannot be.
+  virtual std::unique_ptr<AppendFile> open_append(const std::string& path) = 0;
+  // Why open_append(path) fails now, in the system's words ("Not a
+  // directory", "Permission denied", "No space left on device"); empty
+  // when it does not.
+  virtual std::string append_failure(const std::string& path) = 0;
   // Creates one directory level with mode 0777 under the umask.
   virtual bool make_directory(const std::string& path) = 0;
   // Reads at most `limit` bytes from the start of a file; nullopt when it

@@ -34,17 +34,17 @@ constexpr char kCantExecuteWget[] = "no wget started\n";
 struct LoopRun {
   explicit LoopRun(int snapped = 300000)
       : plan(testing::one_row_plan(snapped)),
-        work(request.maps_dir, world),
-        source(request, world, work.path()) {
+        work(settings.maps_dir, world),
+        source(source_settings, world, work.path()) {
     world.directories.insert("maps");
-    index = MapIndex::open(request.maps_dir, world);
+    index = MapIndex::open(settings.maps_dir, world);
   }
 
   // The failure count, or the status the run ended with.
   int run(Progress* progress = nullptr, Resume* resume = nullptr) {
     int status = testing::ended_with([&] {
-      failures = fetch_tiles({request, plan, kCantExecuteWget, progress, resume,
-                              &work, lock.get()},
+      failures = fetch_tiles({settings, plan, kCantExecuteWget, progress,
+                              resume, &work, lock.get()},
                              source, *index, world);
     });
     return status == testing::kReturned ? failures : status;
@@ -52,8 +52,9 @@ struct LoopRun {
 
   std::string index_file() { return world.files["maps/maps.txt"]; }
 
-  RunRequest request;
-  RunPlan plan;
+  FetchSettings settings = testing::plain_fetch_settings();
+  SourceSettings source_settings = testing::plain_source_settings();
+  ScalePlan plan;
   OrderedWorld world;
   WorkDirectory work;
   testing::WgetSource source;
@@ -111,7 +112,7 @@ TEST(FetchLoop, WholeGridInOrderWithIndexLinesAndPauses) {
 
 TEST(FetchLoop, PoliteRunNeverSleeps) {
   LoopRun r;
-  r.request.no_pause = true;
+  r.settings.no_pause = true;
   testing::install_tools(r.world, {});
   EXPECT_EQ(r.run(), 0);
   EXPECT_EQ(r.world.slept, 0u);
@@ -306,7 +307,7 @@ TEST(FetchLoop, SignalDuringADownloadCleansUp) {
   r.world.on_run = [&, tools](const std::vector<std::string>& argv) {
     if (r.world.runs.size() < 3) return tools(argv);
     r.world.files[gif] = "GIF8";
-    end_run(130);
+    end_run(ExitStatus::kInterrupted);
   };
   EXPECT_EQ(r.run(), 130);
   EXPECT_EQ(r.world.files.count(gif), 0u);
@@ -320,7 +321,10 @@ TEST(FetchLoop, ProgressLineAroundThePrograms) {
   for (bool talking : {false, true}) {
     SCOPED_TRACE(talking ? "wget talks" : "wget is quiet");
     LoopRun r;
-    if (talking) r.request.wget_verbosity.clear();
+    if (talking) {
+      r.settings.quiet_downloads = false;
+      r.source_settings.wget.verbosity.clear();
+    }
     testing::install_tools(r.world, {.gif2png = {exited(1)}});
     Progress progress(r.world, ProgressStyle::kInPlace, 2);
     EXPECT_EQ(r.run(&progress), 1);
@@ -444,6 +448,29 @@ TEST(FetchLoop, StopAskedForEndsTheWalkBetweenTiles) {
   EXPECT_EQ(r.world.events, expected);
 }
 
+// A stop during the conversion (the world ends the run once the program
+// has been ended) leaves no GIF in the maps directory, as one during the
+// download does.
+TEST(FetchLoop, AnInterruptedConversionLeavesNoGif) {
+  for (const char* program : {"wget", "gif2png"}) {
+    SCOPED_TRACE(program);
+    LoopRun r;
+    testing::install_tools(r.world, {});
+    auto tools = r.world.on_run;
+    r.world.on_run = [&r, tools,
+                      program](const std::vector<std::string>& argv) {
+      if (argv[0] != program) return tools(argv);
+      // The GIF is there, whole or in part, when the stop comes.
+      r.world.put(kWork + kFirst + ".gif", "GIF8");
+      r.world.stop_signal = SIGINT;
+      end_run(ExitStatus::kInterrupted);
+    };
+    EXPECT_EQ(r.run(), 130);
+    EXPECT_EQ(r.world.files.count(kWork + kFirst + ".gif"), 0u);
+    EXPECT_EQ(r.index_file(), "");
+  }
+}
+
 // A resumed run that passes over indexed tiles starts no program and
 // does not pause, so nothing else would notice a stop there: it ends the
 // walk before the first tile all the same, through the usual end.
@@ -476,7 +503,8 @@ TEST(FetchLoop, StopAskedForWhileResumedTilesArePassedOver) {
 }
 
 TEST(FetchLoop, GridWithoutTilesStillOpensAndClosesTheSource) {
-  LoopRun r(1000);
+  LoopRun r;
+  r.plan.tiles.clear();
   testing::install_tools(r.world, {});
   EXPECT_EQ(r.run(), 0);
   EXPECT_TRUE(r.world.runs.empty());
@@ -522,6 +550,93 @@ TEST(TileName, LongNamesAreNeverCut) {
 namespace tilegrab {
 namespace {
 
+// A missing program is found before the first download, and ends the run
+// as one that cannot be started does: no tile is tried.
+TEST(FetchLoop, AProgramMissingFromPathEndsTheRunBeforeTheFirstTile) {
+  const struct {
+    const char* missing;
+    std::string message;
+    int status;
+  } cases[] = {
+      {"wget", kCantExecuteWget, 2},
+      {"gif2png",
+       "Can't execute gif2png. Check is gif2png utility available and is "
+       "download directory exist and readable/writable.\n",
+       3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.missing);
+    LoopRun r;
+    testing::install_tools(r.world, {});
+    r.world.missing_programs.insert(c.missing);
+    EXPECT_EQ(r.run(), c.status);
+    EXPECT_TRUE(r.world.runs.empty());
+    EXPECT_EQ(r.world.out, c.message);
+    EXPECT_EQ(r.world.err, std::string("tilegrab: ") + c.missing +
+                               " was not found on PATH (or is not "
+                               "executable); install it or add its directory "
+                               "to PATH.\n");
+    EXPECT_EQ(r.world.slept, 0u);
+  }
+}
+
+// Nothing to fetch (a resumed run that skips every tile, or no tile at
+// all) looks for no program.
+TEST(FetchLoop, NoDownloadLooksForNoProgram) {
+  LoopRun r;
+  r.plan.tiles.clear();
+  testing::install_tools(r.world, {});
+  r.world.missing_programs = {"wget", "gif2png"};
+  EXPECT_EQ(r.run(), 0);
+  EXPECT_EQ(r.world.err, "");
+}
+
+// Twelve tiles in a row of the same plan.
+void twelve_tiles(ScalePlan& plan) {
+  plan.tiles.clear();
+  for (int i = 0; i < 12; ++i) plan.tiles.push_back({47.0, 1.0 + i * 0.5});
+}
+
+std::size_t lines_with(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos;
+       at = text.find(part, at + 1))
+    ++n;
+  return n;
+}
+
+TEST(FetchLoop, TenTilesFailedAlikeAreNamedOnceAndTheRunGoesOn) {
+  LoopRun r;
+  twelve_tiles(r.plan);
+  testing::install_tools(r.world,
+                         {.wget = std::vector<CommandStatus>(12, exited(4))});
+  EXPECT_EQ(r.run(), 12);
+  EXPECT_EQ(r.world.runs.size(), 12u);  // the run went on to the end
+  const std::string said =
+      "tilegrab: the last 10 tiles all failed for the same cause (fetching "
+      "the image: wget ended with status 4: a network failure (the server or "
+      "the proxy cannot be reached)); the map service may be down or "
+      "refusing, or the network gone: try again later with --resume.\n";
+  EXPECT_EQ(lines_with(r.world.err, said), 1u);
+  // After the tenth tile's own line, before the eleventh's.
+  std::size_t at = r.world.err.find(said);
+  EXPECT_EQ(lines_with(r.world.err.substr(0, at), " failed: "), 10u);
+}
+
+TEST(FetchLoop, ASuccessOrAnotherCauseStartsTheCountAgain) {
+  // Nine network failures, one tile done, nine more, then a server error.
+  std::vector<CommandStatus> wget(9, exited(4));
+  wget.push_back({});
+  wget.insert(wget.end(), 9, exited(4));
+  wget.push_back(exited(8));
+  LoopRun r;
+  r.plan.tiles.clear();
+  for (int i = 0; i < 20; ++i) r.plan.tiles.push_back({47.0, 1.0 + i * 0.5});
+  testing::install_tools(r.world, {.wget = wget});
+  EXPECT_EQ(r.run(), 19);
+  EXPECT_EQ(lines_with(r.world.err, "all failed for the same cause"), 0u);
+}
+
 // What the service sent is checked before it is indexed: the PNG must be
 // the size asked for, and a GIF that is not one whole image is fetched
 // once more.
@@ -561,7 +676,7 @@ TEST(FetchLoop, OnlyTheImageAskedForIsIndexed) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     LoopRun r;
-    r.request.no_pause = true;
+    r.settings.no_pause = true;
     testing::install_tools(r.world, c.plan);
     bool indexed = c.reason.empty();
     // The second tile gets what the plan gives beyond its lists.
@@ -603,7 +718,7 @@ TEST(FetchLoop, DownloadsAreBounded) {
   };
   for (const auto& c : cases) {
     LoopRun r;
-    r.request.tile_timeout_seconds = 30;
+    r.settings.tile_timeout_seconds = 30;
     r.world.clock = 100.0;
     testing::install_tools(r.world, {.wget = {{c.outcome, 128 + SIGTERM}}});
     EXPECT_EQ(r.run(), 1);
@@ -628,7 +743,7 @@ TEST(FetchLoop, LockFollowsAReplacedMapsDirectory) {
   for (bool taken : {false, true}) {
     SCOPED_TRACE(taken ? "another run holds the new one" : "free");
     LoopRun r;
-    r.lock = std::make_unique<MapsLock>(r.request.maps_dir, r.world);
+    r.lock = std::make_unique<MapsLock>(r.settings.maps_dir, r.world);
     ASSERT_TRUE(r.lock->held());
     testing::install_tools(r.world, {});
     auto tools = r.world.on_run;
@@ -647,7 +762,7 @@ TEST(FetchLoop, LockFollowsAReplacedMapsDirectory) {
     };
     int status = r.run();
     if (taken) {
-      EXPECT_EQ(status, kMapsDirectoryInUse);
+      EXPECT_EQ(status, static_cast<int>(ExitStatus::kMapsDirectoryInUse));
       EXPECT_EQ(r.index_file(), "");
       EXPECT_EQ(r.world.files.count(std::string("maps/") + kFirst + ".png"),
                 0u);

@@ -1,6 +1,6 @@
-// Test support for the fetch phase: a plan as the driver leaves it for
-// the fetch loop, an image source that asks wget for the GIF, and fake
-// wget and gif2png programs inside a FakeWorld.
+// Test support for the fetch phase: the settings and a plan as the driver
+// leaves them for the fetch loop, an image source that asks wget for the
+// GIF, and fake wget and gif2png programs inside a FakeWorld.
 #pragma once
 
 #include <cstdio>
@@ -9,20 +9,30 @@
 #include <utility>
 #include <vector>
 
-#include "base/settings.h"
 #include "fetch/commands.h"
+#include "fetch/fetch_loop.h"
 #include "fetch/image_source.h"
 #include "geo/tile_plan.h"
 #include "tests/fake_world.h"
 
 namespace tilegrab::testing {
 
+// What a command line without options leaves the fetch loop and the
+// image sources: maps/, the prefix "m", wget told -q, the pause, the road
+// map and no signature.
+inline FetchSettings plain_fetch_settings() {
+  return {"maps/", "m", true, false};
+}
+inline SourceSettings plain_source_settings() {
+  return {"maps/", {"-q", ""}, false, ""};
+}
+
 // One row of two tiles at 47 N, from 1 E to 1.5 E: the direct edition's
 // plan at the snapped scale 300000 (actual scale 197500, zoom level 50,
 // 1332 pixels).  The second tile lies one longitude step east, at
 // 1.861531.
-inline RunPlan one_row_plan(int snapped = 300000) {
-  RunPlan plan;
+inline ScalePlan one_row_plan(int snapped = 300000) {
+  ScalePlan plan;
   plan.borders = {47.0, 1.0, 47.5, 1.5};
   plan.snapped_scale = snapped;
   plan.actual_scale = 197500;
@@ -31,8 +41,7 @@ inline RunPlan one_row_plan(int snapped = 300000) {
   plan.lat_overlap_divider = 10.0;
   plan.lon_overlap_divider = 10.0 / 1.5;
   plan.walk_steps = {0.5529999999999999, 0.5972399999999999, 10.0 / 1.5};
-  plan.tiles =
-      *plan_tiles(plan.borders, plan.walk_steps, snapped, kMaxPlannedTiles);
+  plan.tiles = *plan_tiles(plan.borders, plan.walk_steps, kMaxPlannedTiles);
   return plan;
 }
 
@@ -60,14 +69,14 @@ inline std::string png_header(unsigned width, unsigned height) {
 // events.
 class WgetSource : public ImageSource {
  public:
-  WgetSource(const RunRequest& request, FakeWorld& world,
+  WgetSource(const SourceSettings& settings, FakeWorld& world,
              const std::string& work_dir)
-      : request_(request), world_(world), work_dir_(work_dir) {}
+      : settings_(settings), world_(world), work_dir_(work_dir) {}
 
   void source_open() override { world_.events.push_back("source:open"); }
   Download source_command(const Tile& tile) override {
     std::string gif = gif_path(work_dir_, work_file_name(tile.name));
-    std::vector<std::string> argv = wget_prefix(request_, gif);
+    std::vector<std::string> argv = wget_prefix(settings_.wget, gif);
     argv.push_back("http://tiles.test/" + tile.name);
     return {argv, {tile.deadline, gif, kImageSizeLimit}};
   }
@@ -75,7 +84,7 @@ class WgetSource : public ImageSource {
   void source_close() override { world_.events.push_back("source:close"); }
 
  private:
-  const RunRequest& request_;
+  const SourceSettings& settings_;
   FakeWorld& world_;
   const std::string& work_dir_;
 };

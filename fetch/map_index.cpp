@@ -7,23 +7,24 @@ namespace tilegrab {
 std::unique_ptr<MapIndex> MapIndex::open(const std::string& maps_dir,
                                          World& world) {
   std::string path = maps_dir + kIndexFileName;
-  std::string reason;
-  std::unique_ptr<AppendFile> file = world.open_append(path, reason);
+  std::unique_ptr<AppendFile> file = world.open_append(path);
   if (!file) {
     // Only the last level is created, and with the user's umask: a maps
     // directory that anyone may write to would let others plant links that
     // wget then writes through.  Whether it worked shows in the retry.
     world.make_directory(maps_dir);
-    file = world.open_append(path, reason);
+    file = world.open_append(path);
   }
   if (!file) {
-    // Something planted there (a FIFO, another user's link) is refused
-    // rather than written through; say what it is.
-    world.print_error("tilegrab: can't open " + path + " (" + reason +
-                      "); it must be a regular file, or a link of your own: "
-                      "remove what is there or choose another maps directory "
-                      "with -md.\n");
-    refuse(world, "can't open mapfile: " + path + "\n", 1);
+    // The line of old, and the reason beside it: also what was planted
+    // there (a FIFO, another user's link), which is never written through.
+    std::string reason = world.append_failure(path);
+    world.print("can't open mapfile: " + path + "\n");
+    world.print_error("tilegrab: the maps directory " + maps_dir +
+                      " cannot be used: " +
+                      (reason.empty() ? "it cannot be written to" : reason) +
+                      "; give -md a directory that you can write to.\n");
+    end_run(ExitStatus::kMapIndexUnusable);
   }
   return std::make_unique<MapIndex>(std::move(file));
 }

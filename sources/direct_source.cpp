@@ -17,7 +17,7 @@ class DirectSource : public ImageSource {
 
   Download source_command(const Tile& tile) override {
     std::string gif = gif_path(context_.work_dir, work_file_name(tile.name));
-    std::vector<std::string> argv = wget_prefix(context_.request, gif);
+    std::vector<std::string> argv = wget_prefix(context_.settings.wget, gif);
     argv.push_back(agent_address(tile));
     return {std::move(argv), {tile.deadline, gif, kImageSizeLimit}};
   }
@@ -30,12 +30,12 @@ class DirectSource : public ImageSource {
  private:
   // The query's separators are plain ampersands: no shell reads this.
   std::string agent_address(const Tile& tile) const {
-    const RunPlan& plan = context_.plan;
+    const ScalePlan& plan = context_.plan;
     return text_format(
         "http://%s/pub/agent.dll?qscr=mrdt&ID=%s&CenP=%f,%f&Lang=%s&Alti=%i"
         "&Size=%i,%i&Offs=0.000000,0.000000",
         build::kAgentHost, build::kAgentId, tile.lat, tile.lon,
-        region_code(tile.lat, tile.lon, context_.request.world_map),
+        region_code(tile.lat, tile.lon, context_.settings.world_map),
         plan.zoom_level, static_cast<int>(plan.image_width),
         static_cast<int>(plan.image_height));
   }

@@ -72,9 +72,8 @@ void check_cut(std::string_view page, std::string_view signature,
 // fetches nothing and says why.
 void check_source(const std::string& page, const std::string& signature) {
   testing::FakeWorld world;
-  RunRequest request;
-  request.signature = signature;
-  RunPlan plan;
+  SourceSettings settings = {"maps/", {"-q", ""}, false, signature};
+  ScalePlan plan;
   plan.snapped_scale = plan.actual_scale = 300000;
   world.directories.insert("maps");
   // The run's working directory, where the page file lies.
@@ -82,7 +81,7 @@ void check_source(const std::string& page, const std::string& signature) {
   world.directories.insert("maps/.tilegrab-work-100001");
   world.files[work_dir + "tmp.htm"] = page;
   std::unique_ptr<ImageSource> source =
-      make_scrape_source({request, plan, world, work_dir});
+      make_scrape_source({settings, plan, world, work_dir});
   Tile tile{47, 1, "m300-47.0000-1.0000"};
   source->source_open();
   std::string reason;
@@ -100,7 +99,7 @@ void check_source(const std::string& page, const std::string& signature) {
   check(got && world.runs.size() == 1, "one fetch for an address");
   check(reason.empty(), "a reason for a fetch that went well");
   std::vector<std::string> expected =
-      wget_prefix(request, gif_path(work_dir, work_file_name(tile.name)));
+      wget_prefix(settings.wget, gif_path(work_dir, work_file_name(tile.name)));
   expected.push_back("--");
   expected.push_back(cut.address);
   check(world.runs[0] == expected, "the image command");

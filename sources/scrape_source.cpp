@@ -18,7 +18,8 @@ class ScrapeSource : public ImageSource {
   void source_open() override {}
 
   Download source_command(const Tile& tile) override {
-    std::vector<std::string> argv = wget_prefix(context_.request, page_path());
+    std::vector<std::string> argv =
+        wget_prefix(context_.settings.wget, page_path());
     argv.push_back(text_format(
         "http://%s/map/browse.cgi?lat=%f&lon=%f&scale=%i&icon=x",
         build::kPageHost, tile.lat, tile.lon, context_.plan.snapped_scale));
@@ -30,11 +31,11 @@ class ScrapeSource : public ImageSource {
   bool source_complete(const Tile& tile, std::string& reason) override {
     std::string address;
     if (!read_image_address(address, reason)) return false;
-    const RunRequest& request = context_.request;
+    const SourceSettings& settings = context_.settings;
     // The address is the page's, not ours: behind "--" no page can make it
     // an option of wget.
     std::string gif = gif_path(context_.work_dir, work_file_name(tile.name));
-    std::vector<std::string> argv = wget_prefix(request, gif);
+    std::vector<std::string> argv = wget_prefix(settings.wget, gif);
     argv.push_back("--");
     argv.push_back(std::move(address));
     CommandStatus status =
@@ -42,7 +43,7 @@ class ScrapeSource : public ImageSource {
     if (status.succeeded()) return true;
     // "directoy": the message's wording, kept as it stands.
     context_.world.print("Error Can't download gif file (" + tile.name +
-                         ".gif) to target directoy (" + request.maps_dir +
+                         ".gif) to target directoy (" + settings.maps_dir +
                          ")\n");
     reason = download_failure("the image", status, kImageSizeLimit);
     return false;
@@ -68,7 +69,7 @@ class ScrapeSource : public ImageSource {
       reason = "the map page could not be read back from " + page_path();
       return false;
     }
-    const std::string& signature = context_.request.signature;
+    const std::string& signature = context_.settings.signature;
     ImageAddress cut = cut_image_address(*page, signature);
     const std::string no_address = "the map page holds no image address: no ";
     switch (cut.result) {

@@ -40,6 +40,7 @@ class FakeWorld : public World {
   std::map<std::string, unsigned long long> directory_generation;
   // How many private directories were made; the next one's suffix.
   unsigned private_made = 0;
+  std::set<std::string> missing_programs;  // not on PATH; others are
 
   // Answers a started program; may change `files`.  Default: success.
   std::function<CommandStatus(const std::vector<std::string>&)> on_run;
@@ -77,6 +78,10 @@ class FakeWorld : public World {
     return {};
   }
 
+  bool find_program(const std::string& name) override {
+    return missing_programs.count(name) == 0;
+  }
+
   void sleep_seconds(unsigned seconds) override {
     slept += seconds;
     events.push_back("sleep:" + std::to_string(seconds));
@@ -84,19 +89,23 @@ class FakeWorld : public World {
 
   int stop_requested() override { return stop_signal; }
 
-  std::unique_ptr<AppendFile> open_append(const std::string& path,
-                                          std::string& reason) override {
+  std::unique_ptr<AppendFile> open_append(const std::string& path) override {
     std::string dir = parent_of(path);
-    if (!dir.empty() && directories.count(dir) == 0) {
-      reason = "No such file or directory";
-      return nullptr;
-    }
-    if (auto it = planted.find(path); it != planted.end()) {
-      reason = it->second;
-      return nullptr;
-    }
+    if (!dir.empty() && directories.count(dir) == 0) return nullptr;
+    if (planted.count(path) != 0) return nullptr;
     files[path];  // created when missing
     return std::make_unique<FakeAppendFile>(*this, path);
+  }
+
+  std::string append_failure(const std::string& path) override {
+    std::string dir = parent_of(path);
+    if (files.count(dir) != 0) return "Not a directory";
+    if (!dir.empty() && directories.count(dir) == 0)
+      return "No such file or directory";
+    if (unwritable.count(path) != 0) return "Permission denied";
+    if (auto it = planted.find(path); it != planted.end())
+      return path + " is " + it->second;
+    return "";
   }
 
   bool make_directory(const std::string& path) override {
@@ -104,6 +113,7 @@ class FakeWorld : public World {
     while (p.size() > 1 && p.back() == '/') p.pop_back();
     std::string parent = parent_of(p);
     if (!parent.empty() && directories.count(parent) == 0) return false;
+    if (files.count(p) != 0) return false;  // a file has the name
     return directories.insert(p).second;
   }
 

@@ -88,9 +88,8 @@ class ResumeTest(unittest.TestCase):
         os.symlink("/dev/zero", run.path("maps", "maps.txt"))
         out, status = run.run("direct", RESUME)
         self.assertEqual(status, 1, out)
-        self.assertTrue(run.stderr.startswith(
-            b"tilegrab: can't open maps/maps.txt (a device, not a regular "
-            b"file)"), run.stderr)
+        self.assertIn(b"maps/maps.txt is a device, not a regular file",
+                      run.stderr)
         self.assertEqual(run.calls(), [])
 
 

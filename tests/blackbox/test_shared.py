@@ -99,10 +99,10 @@ class SharedDirectory(unittest.TestCase):
                 self.assertEqual(status, 1, out)
                 self.assertTrue(out.endswith(b"can't open mapfile: maps/maps.txt\n"))
                 self.assertEqual(self.run_.stderr,
-                                 b"tilegrab: can't open maps/maps.txt (" + what +
-                                 b"); it must be a regular file, or a link of "
-                                 b"your own: remove what is there or choose "
-                                 b"another maps directory with -md.\n")
+                                 b"tilegrab: the maps directory maps/ cannot "
+                                 b"be used: maps/maps.txt is " + what +
+                                 b"; give -md a directory that you can write "
+                                 b"to.\n")
                 self.assertEqual(self.run_.calls(), [])
                 self.assert_outside_untouched()
 
