@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "tools/overview/graticule.h"
 #include "tools/overview/test_support.h"
 
 namespace overview {
@@ -21,6 +22,7 @@ constexpr double kPi = 3.141592653589793;
 const Rgb kBackground{224, 224, 224};
 const Rgb kOutline{48, 48, 48};
 const Rgb kMissing{230, 0, 0};
+const Rgb kMargin{255, 255, 255};
 
 struct Result {
   int status = -1;
@@ -97,31 +99,46 @@ void write_maps_dir(const std::string& dir, const std::vector<Tile>& tiles,
   fixtures::write_text(dir + "/maps.txt", index);
 }
 
-// Where the picture puts positions: the tiles' common extent, scaled so
-// that its longer side fills `size` pixels.
+GeoRect extent_of(const std::vector<Tile>& tiles) {
+  GeoRect extent = ground(tiles[0]);
+  for (const Tile& tile : tiles) {
+    GeoRect box = ground(tile);
+    extent.south = std::min(extent.south, box.south);
+    extent.north = std::max(extent.north, box.north);
+    extent.west = std::min(extent.west, box.west);
+    extent.east = std::max(extent.east, box.east);
+  }
+  return extent;
+}
+
+// Where the picture puts positions: the map of the tiles' common extent
+// (or another), scaled so that its longer side fills `size` pixels, in
+// the margins that the grid's labels need left of and above it.
 struct Placement {
   GeoRect extent;
   double scale;
+  int left;
+  int top;
 
-  Placement(const std::vector<Tile>& tiles, int size) {
-    extent = ground(tiles[0]);
-    for (const Tile& tile : tiles) {
-      GeoRect box = ground(tile);
-      extent.south = std::min(extent.south, box.south);
-      extent.north = std::max(extent.north, box.north);
-      extent.west = std::min(extent.west, box.west);
-      extent.east = std::max(extent.east, box.east);
-    }
+  Placement(const GeoRect& shown, int size) : extent(shown) {
     scale =
         size / std::max(extent.east - extent.west, extent.north - extent.south);
+    LabelRoom room = grid_label_room(fixtures::make_frame(extent, size));
+    left = room.left;
+    top = room.top;
   }
+  Placement(const std::vector<Tile>& tiles, int size)
+      : Placement(extent_of(tiles), size) {}
   // Rounded as tile edges are.
   int x(double lon) const {
-    return int(std::lround((lon - extent.west) * scale));
+    return left + int(std::lround((lon - extent.west) * scale));
   }
   int y(double lat) const {
-    return int(std::lround((extent.north - lat) * scale));
+    return top + int(std::lround((extent.north - lat) * scale));
   }
+  // The map's size.
+  int width() const { return x(extent.east) - left; }
+  int height() const { return y(extent.south) - top; }
   // A point of a tile's ground, by fractions of its width and height
   // from its north-west corner.
   std::pair<int, int> in(const Tile& tile, double across, double down) const {
@@ -180,10 +197,18 @@ TEST(Overview, DrawsATwoByTwoGridWhereTheGridPutsIt) {
   EXPECT_EQ(result.out, summary);
 
   fixtures::RgbPicture picture = read_picture(dir.file("overview.png"));
-  EXPECT_EQ(picture.width, 400);  // wider than high at 47 N
-  EXPECT_EQ(
-      picture.height,
-      std::lround((place.extent.north - place.extent.south) * place.scale));
+  // The map is 400 pixels wide, wider than high at 47 N, in white
+  // margins: its edges are the outer tiles' outlines.
+  ASSERT_EQ(place.width(), 400);
+  const auto [mx, my] = place.in(tiles[3], 0.5, 0.5);
+  EXPECT_EQ(picture.at(place.left + 399, my), kOutline);
+  EXPECT_EQ(picture.at(place.left + 400, my), kMargin);
+  EXPECT_EQ(picture.at(place.left, place.y(tiles[2].lat)), kOutline);
+  EXPECT_EQ(picture.at(place.left - 1, place.y(tiles[2].lat)), kMargin);
+  EXPECT_EQ(picture.at(mx, place.top), kOutline);
+  EXPECT_EQ(picture.at(mx, place.top - 1), kMargin);
+  EXPECT_EQ(picture.at(mx, place.top + place.height() - 1), kOutline);
+  EXPECT_EQ(picture.at(mx, place.top + place.height()), kMargin);
   for (const Tile& tile : tiles) {
     // Its middle, and the corner away from the other three.
     expect_colour_around(picture, place.in(tile, 0.5, 0.5), tile.colour,
@@ -236,8 +261,8 @@ TEST(Overview, MarksATileWhosePngIsMissing) {
   // A red frame with a cross, on the empty ground.
   expect_marked(picture, place.in(nw, 0.25, 0.25), "on cross");
   expect_marked(picture, place.in(nw, 0.75, 0.25), "on cross");
-  EXPECT_EQ(picture.at(0, place.y(nw.lat) + 10), kMissing);
-  EXPECT_EQ(picture.at(place.x(nw.lon) - 10, 0), kMissing);
+  EXPECT_EQ(picture.at(place.left, place.y(nw.lat) + 10), kMissing);
+  EXPECT_EQ(picture.at(place.x(nw.lon) - 10, place.top), kMissing);
   auto empty = place.in(nw, 0.3, 0.6);
   EXPECT_GE(fixtures::count_around(picture, empty.first, empty.second, 2,
                                    kBackground),
@@ -275,9 +300,10 @@ TEST(Overview, CountsAndNamesTheLinesItCannotReadAndDrawsTheRest) {
           dir.file("maps.txt") + " skipped\n");
   // Each line named is counted.
   expect_drawn(result, "1 tile drawn, 0 missing, 6 unreadable");
-  // The one tile fills the picture.
+  // The one tile fills the map.
   fixtures::RgbPicture picture = read_picture(dir.file("overview.png"));
-  expect_colour_around(picture, {picture.width / 2, picture.height / 2},
+  expect_colour_around(picture,
+                       Placement({tiles[0]}, 200).in(tiles[0], 0.5, 0.5),
                        tiles[0].colour, "the tile");
 }
 
@@ -309,10 +335,13 @@ TEST(Overview, LeavesOutLinesOfGroundThatIsNotTheEarths) {
                 "latitude %.4f to %.4f, longitude %.4f to %.4f\n",
                 dir.path().c_str(), box.south, box.north, box.west, box.east);
   EXPECT_EQ(result.out, summary);
+  // The one tile fills a map 200 pixels wide.
   fixtures::RgbPicture picture = read_picture(dir.file("overview.png"));
-  EXPECT_EQ(picture.width, 200);
-  expect_colour_around(picture, {picture.width / 2, picture.height / 2},
-                       tiles[0].colour, "the tile");
+  const Placement place({tiles[0]}, 200);
+  const auto middle = place.in(tiles[0], 0.5, 0.5);
+  expect_colour_around(picture, middle, tiles[0].colour, "the tile");
+  EXPECT_EQ(picture.at(place.left + 199, middle.second), kOutline);
+  EXPECT_EQ(picture.at(place.left + 200, middle.second), kMargin);
 }
 
 const Rgb kAsked{200, 0, 200};
@@ -338,16 +367,24 @@ TEST(Overview, DrawsTheBordersAskedFor) {
                 tile.north, tile.west, tile.east);
   EXPECT_TRUE(result.out.ends_with(extent)) << result.out;
   fixtures::RgbPicture picture = read_picture(dir.file("overview.png"));
-  EXPECT_EQ(picture.width, 400);
+  const Placement place(GeoRect{tile.south, tile.north, tile.west, east}, 400);
+  ASSERT_EQ(place.width(), 400);
   // Twice as wide as the tile: the tile fills the western half, the
-  // eastern half is empty ground inside the asked-for outline.
-  expect_colour_around(picture, {100, picture.height / 2}, tiles[0].colour,
+  // eastern half is empty ground inside the asked-for outline, which
+  // runs along the map's edges and not beyond.
+  const int left = place.left;
+  const int middle = place.top + place.height() / 2;
+  const int bottom = place.top + place.height() - 1;
+  expect_colour_around(picture, {left + 100, middle}, tiles[0].colour,
                        "the tile");
-  expect_colour_around(picture, {300, picture.height / 2}, kBackground,
+  expect_colour_around(picture, {left + 300, middle}, kBackground,
                        "asked for, not fetched");
-  EXPECT_EQ(picture.at(300, picture.height - 1), kAsked);
-  EXPECT_EQ(picture.at(399, picture.height / 2), kAsked);
-  EXPECT_EQ(picture.at(0, picture.height / 2), kAsked);
+  EXPECT_EQ(picture.at(left + 300, bottom), kAsked);
+  EXPECT_EQ(picture.at(left + 300, bottom + 1), kMargin);
+  EXPECT_EQ(picture.at(left + 399, middle), kAsked);
+  EXPECT_EQ(picture.at(left + 400, middle), kMargin);
+  EXPECT_EQ(picture.at(left, middle), kAsked);
+  EXPECT_EQ(picture.at(left - 1, middle), kMargin);
 }
 
 TEST(Overview, DrawsTheTrackOfAGpxFile) {
@@ -474,7 +511,10 @@ TEST(Overview, WritesThePictureWhereOTells) {
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_TRUE(result.out.starts_with(dir.file("out/all.png") + ": 4 tiles"))
       << result.out;
-  EXPECT_EQ(read_picture(dir.file("out/all.png")).width, 100);
+  fixtures::RgbPicture picture = read_picture(dir.file("out/all.png"));
+  const Placement place(two_by_two(), 100);
+  EXPECT_EQ(picture.at(place.left + 99, place.top + 10), kOutline);
+  EXPECT_EQ(picture.at(place.left + 100, place.top + 10), kMargin);
   EXPECT_FALSE(std::filesystem::exists(dir.file("overview.png")));
 
   // Never over the map index, by whatever name.
