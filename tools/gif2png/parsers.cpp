@@ -11,19 +11,36 @@ int hash_bits_for(size_t size) {
   return std::clamp(static_cast<int>(std::bit_width(size)), 10, kHashBits);
 }
 
-void parse_lazy(std::span<const uint8_t> data, MatchFinder* finder,
-                TokenStream* out) {
-  size_t pos = 0;
-  Match current = finder->find(0);
-  while (pos < data.size()) {
+namespace {
+
+// The longest copy at `pos` that ends by `end`.
+Match copy_within(MatchFinder* finder, size_t pos, size_t end) {
+  if (pos >= end) return Match{};
+  Match m = finder->find(pos);
+  if (m.length > end - pos) {
+    m.length = static_cast<uint32_t>(end - pos);
+    if (m.length < kMinMatch ||
+        (m.length == kMinMatch && m.distance > kFarForThree))
+      m = Match{};
+  }
+  return m;
+}
+
+}  // namespace
+
+void parse_lazy(std::span<const uint8_t> data, size_t begin, size_t end,
+                MatchFinder* finder, TokenStream* out) {
+  size_t pos = begin;
+  Match current = copy_within(finder, pos, end);
+  while (pos < end) {
     finder->insert(pos);
     if (current.length < kMinMatch) {
       out->literal(data[pos]);
-      current = finder->find(++pos);
+      current = copy_within(finder, ++pos, end);
       continue;
     }
-    if (current.length < kMaxMatch && pos + 1 < data.size()) {
-      Match next = finder->find(pos + 1);
+    if (current.length < kMaxMatch && pos + 1 < end) {
+      Match next = copy_within(finder, pos + 1, end);
       if (next.length > current.length) {
         out->literal(data[pos++]);
         current = next;
@@ -33,7 +50,7 @@ void parse_lazy(std::span<const uint8_t> data, MatchFinder* finder,
     out->copy(current);
     for (size_t i = pos + 1; i < pos + current.length; ++i) finder->insert(i);
     pos += current.length;
-    current = finder->find(pos);
+    current = copy_within(finder, pos, end);
   }
 }
 
