@@ -1,6 +1,7 @@
 #include "tools/overview/margins.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "tools/overview/font.h"
 #include "tools/overview/graticule.h"
@@ -42,9 +43,15 @@ std::vector<std::string> wrap_text(const std::string& text, int width,
     std::string word = text.substr(start, end - start);
     start = end + 1;
     if (word.empty()) continue;
-    std::string longer = line.empty() ? word : line + " " + word;
-    if (line.empty() || text_width(longer, scale) <= width) {
-      line = longer;
+    if (line.empty()) {
+      line = word;
+      continue;
+    }
+    std::string longer = line;
+    longer += ' ';
+    longer += word;
+    if (text_width(longer, scale) <= width) {
+      line = std::move(longer);
       continue;
     }
     lines.push_back(line);
