@@ -12,10 +12,12 @@
 #include "tools/overview/files.h"
 #include "tools/overview/frame.h"
 #include "tools/overview/graticule.h"
+#include "tools/overview/margins.h"
 #include "tools/overview/outline.h"
 #include "tools/overview/png_writer.h"
 #include "tools/overview/raster.h"
 #include "tools/overview/reducer.h"
+#include "tools/overview/scale_passes.h"
 
 namespace overview {
 namespace {
@@ -167,10 +169,12 @@ struct Survey {
   int placed = 0;
   int skipped = 0;
   GeoRect extent;
+  ScalePasses scales;
 };
 
 void survey(std::FILE* index, Reporter* reporter, Survey* result) {
-  auto placed = [result](int, const IndexEntry&, const GeoRect& box) {
+  auto placed = [result](int, const IndexEntry& entry, const GeoRect& box) {
+    result->scales.add(entry.scale);
     if (result->placed++ == 0)
       result->extent = box;
     else
@@ -239,10 +243,13 @@ void mark(Marks* marks, const PixelRect& place, bool missing) {
   draw_cross(place, plot);
 }
 
+// Draws the tiles of one pass of `scales`.
 void draw_tiles(std::FILE* index, uint64_t bytes, const Options& options,
-                const Frame& frame, Canvas* canvas, Marks* marks,
-                Reporter* reporter, Counts* counts) {
+                const ScalePasses& scales, int pass, const Frame& frame,
+                Canvas* canvas, Marks* marks, Reporter* reporter,
+                Counts* counts) {
   auto placed = [&](int number, const IndexEntry& entry, const GeoRect& box) {
+    if (!scales.in_pass(entry.scale, pass)) return;
     PixelRect place = frame.rect_of(box);
     bool missing = false;
     std::string reason;
@@ -259,14 +266,21 @@ void draw_tiles(std::FILE* index, uint64_t bytes, const Options& options,
   read_index(index, bytes, placed, [](int, const std::string&) {});
 }
 
-void apply_marks(const Marks& marks, Canvas* canvas) {
+// Lays the marks on the canvas and takes them off `marks`.
+void apply_marks(Marks* marks, Canvas* canvas) {
   for (int y = 0; y < canvas->height(); ++y) {
     for (int x = 0; x < canvas->width(); ++x) {
-      uint8_t m = marks.at(x, y);
+      uint8_t& m = marks->at(x, y);
       if (m == kOutline) canvas->at(x, y) = kOutlineColour;
       if (m == kMissing) canvas->at(x, y) = kMissingColour;
+      m = kNoMark;
     }
   }
+}
+
+void fill(Canvas* canvas, const PixelRect& rect, Rgb colour) {
+  for (int y = rect.y0; y < rect.y1; ++y)
+    for (int x = rect.x0; x < rect.x1; ++x) canvas->at(x, y) = colour;
 }
 
 std::string count_of(int n, const char* one, const char* many) {
@@ -335,18 +349,27 @@ int make_overview(const Options& options, std::ostream& out,
     return fail(err, error + "; nothing drawn");
   }
 
-  Canvas canvas(frame.width(), frame.height(), kBackground);
-  Marks marks(frame.width(), frame.height(), kNoMark);
+  const Margins margins(&frame, scales_legend(found.scales));
+  Canvas canvas(margins.picture_width(), margins.picture_height(),
+                kMarginColour);
+  fill(&canvas, frame.area(), kBackground);
+  Marks marks(canvas.width(), canvas.height(), kNoMark);
   Counts counts;
-  if (std::fseek(index.get(), 0, SEEK_SET) != 0)
-    return fail(err, "cannot read the map index " + index_path + " again");
-  draw_tiles(index.get(), found.bytes, options, frame, &canvas, &marks,
-             &reporter, &counts);
+  // Coarsest scale first: a finer tile lies over a coarser one, its
+  // outlines and marks too.  The finest scale's marks go over the grid.
+  const int passes = found.scales.count();
+  for (int pass = 0; pass < passes; ++pass) {
+    if (std::fseek(index.get(), 0, SEEK_SET) != 0)
+      return fail(err, "cannot read the map index " + index_path + " again");
+    draw_tiles(index.get(), found.bytes, options, found.scales, pass, frame,
+               &canvas, &marks, &reporter, &counts);
+    if (pass + 1 < passes) apply_marks(&marks, &canvas);
+  }
   draw_grid_lines(&canvas, frame);
-  apply_marks(marks, &canvas);
+  apply_marks(&marks, &canvas);
   for (const Outline& outline : asked)
     draw_outline_path(&canvas, frame, outline, kAskedColour);
-  draw_grid_labels(&canvas, frame);
+  margins.draw(&canvas, frame);
   reporter.finish();
   if (found.skipped > 0)
     err << kProgram << ": " << count_of(found.skipped, "line", "lines")
