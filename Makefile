@@ -8,8 +8,11 @@ CMAKE_ARGS ?=
 # The libraries the programs link, natively and (below) for each cross
 # architecture.
 LIBRARIES = libexpat1-dev libgif-dev libpng-dev zlib1g-dev
+# Headers only, one package for every architecture: the outline reader's
+# JSON parser.
+HEADER_LIBRARIES = nlohmann-json3-dev
 BUILD_PACKAGES = cmake ninja-build g++ clang make libgtest-dev googletest \
-                 $(LIBRARIES) python3 wget mandoc
+                 $(LIBRARIES) $(HEADER_LIBRARIES) python3 wget mandoc
 ENSURE = sh scripts/ensure-packages
 
 .PHONY: all deps build test test-native test-sanitize test-clang lint demo bench clean \
