@@ -103,14 +103,16 @@ bench-converter: build
 
 # Benchmarks (Google Benchmark): how long the tile count takes at its worst,
 # choosing the tiles along a track with and without the segment index, and
-# gif2png's GIF decoder beside giflib's.
+# those of an outline with and without its edge index, and gif2png's GIF
+# decoder beside giflib's.
 bench: deps
 	@$(ENSURE) libbenchmark-dev
 	cmake -S . -B $(BUILD) -G Ninja -DTILEGRAB_WERROR=ON $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS) --target file_count_bench corridor_bench \
-	  gif_decode_bench
+	  polygon_bench gif_decode_bench
 	$(BUILD)/bench/file_count_bench
 	$(BUILD)/bench/corridor_bench
+	$(BUILD)/bench/polygon_bench
 	$(BUILD)/bench/gif_decode_bench
 
 clean:
