@@ -1,8 +1,11 @@
 #include "app/run_plans.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
+#include "app/polygon_file.h"
 #include "app/track_file.h"
 #include "base/run_end.h"
 #include "base/text_format.h"
@@ -124,19 +127,48 @@ std::vector<ScalePlan> plan_area(const RunRequest& request,
 std::vector<ScalePlan> plan_track(const RunRequest& request,
                                   const Edition& edition,
                                   std::span<const TrackPoint> track) {
+  return plan_shapes(request, edition, track, {});
+}
+
+namespace {
+
+GeoRect hull(const GeoRect& a, const GeoRect& b) {
+  return {std::min(a.south, b.south), std::max(a.north, b.north),
+          std::min(a.west, b.west), std::max(a.east, b.east)};
+}
+
+}  // namespace
+
+std::vector<ScalePlan> plan_shapes(const RunRequest& request,
+                                   const Edition& edition,
+                                   std::span<const TrackPoint> track,
+                                   std::span<const AreaPolygon> area) {
   const double width_km = request.track_width_km;
-  auto corridor = std::make_shared<const Corridor>(track, width_km);
-  const GeoRect box = track_box(track, width_km);
+  const double margin_km = request.polygon_margin_km();
+  std::shared_ptr<const Corridor> corridor;
+  std::shared_ptr<const AreaIndex> inside;
+  std::optional<GeoRect> box;
+  if (!track.empty()) {
+    corridor = std::make_shared<const Corridor>(track, width_km);
+    box = track_box(track, width_km);
+  }
+  if (!area.empty()) {
+    inside = std::make_shared<const AreaIndex>(area, margin_km);
+    GeoRect area_rect = area_box(area, margin_km);
+    box = box ? hull(*box, area_rect) : area_rect;
+  }
   const double factor = edition.tile_height_factor;
   return plan_scales(request, edition, [&](ScalePlan& scale, int) {
     RunPlan& plan = scale.plan;
     const double base = plan.walk_steps.step_base;
     double north =
-        covering_north(box.north, plan.walk_steps.lat_step, base * factor);
-    plan.borders = {thousandths_down(box.south), thousandths_down(box.west),
-                    thousandths_up(north), thousandths_up(box.east)};
-    plan.keep_tile = [corridor, base, factor](double lat, double lon) {
-      return corridor->near(tile_footprint(base, factor, lat, lon));
+        covering_north(box->north, plan.walk_steps.lat_step, base * factor);
+    plan.borders = {thousandths_down(box->south), thousandths_down(box->west),
+                    thousandths_up(north), thousandths_up(box->east)};
+    plan.keep_tile = [corridor, inside, base, factor](double lat, double lon) {
+      GeoRect ground = tile_footprint(base, factor, lat, lon);
+      return (corridor && corridor->near(ground)) ||
+             (inside && inside->meets(ground));
     };
     scale.coordinate_line = border_line(plan.borders);
     // The tiles that will be fetched, counted by walking them.
@@ -146,14 +178,31 @@ std::vector<ScalePlan> plan_track(const RunRequest& request,
 
 namespace {
 
+std::string polygon_line(const RunRequest& request, const PolygonFile& file) {
+  std::size_t count = file.polygons.size();
+  std::string reach =
+      request.polygon_margin_km() > 0
+          ? text_format("maps within %g km of it", request.polygon_margin_km())
+          : std::string("maps that meet it");
+  return text_format("Polygon %s (%s): %zu polygon%s of %zu points, %s.\n",
+                     request.polygon_path->c_str(), file.format, count,
+                     count == 1 ? "" : "s", file.corners, reach.c_str());
+}
+
 std::vector<ScalePlan> plan_scales_of(const RunRequest& request,
                                       const Edition& edition, World& world) {
-  if (!request.track_path)
+  if (!request.track_path && !request.polygon_path)
     return plan_area(request, edition, report_coverage_area(request, world));
-  std::vector<TrackPoint> track = read_track(*request.track_path, world);
-  world.print(track_line(request, track.size()));
+  // Both files are read, and may be refused, before a line is printed.
+  std::vector<TrackPoint> track;
+  if (request.track_path) track = read_track(*request.track_path, world);
+  PolygonFile area;
+  if (request.polygon_path) area = read_polygon(*request.polygon_path, world);
+  if (request.track_path) world.print(track_line(request, track.size()));
+  if (request.polygon_path) world.print(polygon_line(request, area));
   world.print(border_header(request.maps_dir));
-  std::vector<ScalePlan> plans = plan_track(request, edition, track);
+  std::vector<ScalePlan> plans =
+      plan_shapes(request, edition, track, area.polygons);
   world.print(plans.front().coordinate_line);
   return plans;
 }

@@ -1,0 +1,32 @@
+// The area of a "--polygon" run: the polygons of a GeoJSON or KML file,
+// read through the world with a cap on the bytes.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "base/world.h"
+#include "geo/polygon_area.h"
+
+namespace tilegrab {
+
+// A file that cannot be read: status 24.  A file that holds no usable
+// polygon (neither GeoJSON nor KML, no polygon, a ring too short, a
+// coordinate out of range, too large, a DOCTYPE): status 25.  Each prints
+// one line that says why.
+inline constexpr int kPolygonUnreadable = 24;
+inline constexpr int kPolygonUnusable = 25;
+
+// What a polygon file holds.
+struct PolygonFile {
+  std::vector<AreaPolygon> polygons;  // never empty
+  std::size_t corners = 0;            // of all rings
+  const char* format = "";            // "GeoJSON" or "KML"
+};
+
+// The polygons of the file at `path`, in file order.  Refuses the file as
+// above, before anything is downloaded.
+PolygonFile read_polygon(const std::string& path, World& world);
+
+}  // namespace tilegrab
