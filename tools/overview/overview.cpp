@@ -1,10 +1,13 @@
 #include "tools/overview/overview.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <new>
+#include <string_view>
 
+#include "outline/outline_reader.h"
 #include "tools/overview/files.h"
 #include "tools/overview/footprint.h"
 #include "tools/overview/frame.h"
@@ -17,15 +20,24 @@
 namespace overview {
 namespace {
 
+using tilegrab::OutlineLimits;
+using tilegrab::OutlinePoint;
+using tilegrab::OutlinePolygon;
+using tilegrab::OutlineReading;
+using tilegrab::OutlineRing;
+using tilegrab::read_outline;
+
 const char kProgram[] = "tilegrab-overview";
 const char kUsage[] =
-    "usage: tilegrab-overview [-o FILE.png] [-w WIDTH] [--] MAPS_DIR\n";
+    "usage: tilegrab-overview [-o FILE.png] [-w WIDTH] [--polygon FILE] [--] "
+    "MAPS_DIR\n";
 const char kIndexName[] = "maps.txt";
 const char kDefaultOutput[] = "overview.png";
 
 constexpr Rgb kBackground{224, 224, 224};
 constexpr Rgb kOutlineColour{48, 48, 48};
 constexpr Rgb kMissingColour{230, 0, 0};
+constexpr Rgb kPolygonColour{0, 80, 255};
 
 // Problems past this many are only counted.
 constexpr int kMostNamed = 50;
@@ -43,8 +55,10 @@ std::string format(const char* pattern, ...) {
 
 // ---- The command line: one row per option.
 
+// A spelling of two characters takes its value attached ("-w800") or as
+// the next argument; a longer one as the next argument only.
 struct OptionRow {
-  char letter;
+  const char* spelling;
   bool (*set)(const std::string& value, Options* options, std::string* error);
 };
 
@@ -73,14 +87,35 @@ bool set_width(const std::string& value, Options* options, std::string* error) {
   return true;
 }
 
+bool set_polygon(const std::string& value, Options* options,
+                 std::string* error) {
+  if (value.empty()) {
+    *error = "--polygon takes the name of a GeoJSON or KML file";
+    return false;
+  }
+  options->polygon = value;
+  return true;
+}
+
 constexpr OptionRow kOptions[] = {
-    {'o', set_output},
-    {'w', set_width},
+    {"-o", set_output},
+    {"-w", set_width},
+    {"--polygon", set_polygon},
 };
 
-const OptionRow* find_option(char letter) {
+// The row `arg` names, and the value it carries attached.
+const OptionRow* find_option(const std::string& arg, std::string* attached) {
   for (const OptionRow& row : kOptions) {
-    if (row.letter == letter) return &row;
+    std::string_view spelling = row.spelling;
+    if (spelling.size() > 2) {
+      if (arg != spelling) continue;
+      attached->clear();
+      return &row;
+    }
+    if (arg.compare(0, 2, spelling) == 0) {
+      *attached = arg.substr(2);
+      return &row;
+    }
   }
   return nullptr;
 }
@@ -274,6 +309,65 @@ int fail(std::ostream& err, const std::string& message) {
   return 1;
 }
 
+// ---- The polygon drawn over the tiles.
+
+// Reads the polygons of `path` into `reading`; false, with `error` set,
+// when the file cannot be read or holds no usable polygon.
+bool read_polygon(const std::string& path, OutlineReading* reading,
+                  std::string* error) {
+  const OutlineLimits limits;
+  File file;
+  if (open_regular(path, &file, error) != Opened::kOk) {
+    *error = "cannot read the polygon file " + path + ": " + *error;
+    return false;
+  }
+  // One byte beyond the limit tells a file that is too large.
+  std::string bytes(limits.max_bytes + 1, '\0');
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
+  if (std::ferror(file.get())) {
+    *error = "cannot read the polygon file " + path;
+    return false;
+  }
+  *reading = read_outline(bytes, limits);
+  if (!reading->error.empty()) {
+    *error = "cannot use " + path + " as a polygon: " + reading->error;
+    return false;
+  }
+  return true;
+}
+
+Box box_of(const OutlineReading& reading) {
+  const OutlinePoint& first = reading.polygons.front().rings.front().front();
+  Box box{first.lat, first.lat, first.lon, first.lon};
+  for (const OutlinePolygon& polygon : reading.polygons) {
+    for (const OutlineRing& ring : polygon.rings) {
+      for (const OutlinePoint& p : ring)
+        include(&box, {p.lat, p.lat, p.lon, p.lon});
+    }
+  }
+  return box;
+}
+
+void draw_polygons(const OutlineReading& reading, const Frame& frame,
+                   Canvas* canvas) {
+  auto plot = [canvas](int x, int y) { canvas->set(x, y, kPolygonColour); };
+  auto x_of = [&frame](const OutlinePoint& p) {
+    return static_cast<int>(std::lround(frame.x_of(p.lon)));
+  };
+  auto y_of = [&frame](const OutlinePoint& p) {
+    return static_cast<int>(std::lround(frame.y_of(p.lat)));
+  };
+  for (const OutlinePolygon& polygon : reading.polygons) {
+    for (const OutlineRing& ring : polygon.rings) {
+      for (std::size_t i = 0; i < ring.size(); ++i) {
+        const OutlinePoint& a = ring[i];
+        const OutlinePoint& b = ring[(i + 1) % ring.size()];
+        draw_line(x_of(a), y_of(a), x_of(b), y_of(b), plot);
+      }
+    }
+  }
+}
+
 int make_overview(const Options& options, std::ostream& out,
                   std::ostream& err) {
   std::string index_path = join_path(options.maps_dir, kIndexName);
@@ -302,6 +396,15 @@ int make_overview(const Options& options, std::ostream& out,
     return fail(err,
                 "no line of " + index_path + " places a tile; nothing to draw");
   }
+  // The picture shows the whole polygon, too.
+  OutlineReading polygon;
+  if (!options.polygon.empty()) {
+    if (!read_polygon(options.polygon, &polygon, &error)) {
+      reporter.finish();
+      return fail(err, error + "; nothing drawn");
+    }
+    include(&found.extent, box_of(polygon));
+  }
   Frame frame;
   if (!Frame::make(found.extent, options.width, &frame, &error)) {
     reporter.finish();
@@ -317,6 +420,7 @@ int make_overview(const Options& options, std::ostream& out,
              &reporter, &counts);
   draw_grid_lines(&canvas, frame);
   apply_marks(marks, &canvas);
+  if (!polygon.polygons.empty()) draw_polygons(polygon, frame, &canvas);
   draw_grid_labels(&canvas, frame);
   reporter.finish();
   if (found.skipped > 0)
@@ -346,9 +450,11 @@ int parse_command_line(const std::vector<std::string>& args, Options* options,
     }
     // A lone "-" is a name, as everywhere.
     if (arg.size() < 2 || arg[0] != '-') break;
-    const OptionRow* row = find_option(arg[1]);
-    if (!row) return usage_error(err, "unknown option " + arg.substr(0, 2));
-    std::string value = arg.substr(2);
+    std::string value;
+    const OptionRow* row = find_option(arg, &value);
+    if (!row)
+      return usage_error(
+          err, "unknown option " + (arg[1] == '-' ? arg : arg.substr(0, 2)));
     if (value.empty()) {
       if (++i == args.size())
         return usage_error(err, "option " + arg + " needs a value");

@@ -18,6 +18,7 @@ struct Options {
   std::string maps_dir;
   std::string output;  // "": overview.png in the maps directory
   int width = kDefaultWidth;
+  std::string polygon;  // "--polygon": a GeoJSON or KML file to draw; "": none
 };
 
 // Reads the arguments after the program name into `options`.  Returns
