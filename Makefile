@@ -49,11 +49,10 @@ test-clang: deps
 # C++ file git tracks, and the manual pages under mandoc's strictest
 # check (ctest runs that check in every tree too).  clang-tidy reads the
 # compile commands of a clang tree of its own, configured with the fuzz
-# targets so that they are checked too; configuring it is enough.  The probe that must not
-# compile (tests/layers) is left out.
+# targets so that they are checked too; configuring it is enough.
 LINT_PACKAGES = clang-format clang-tidy
 CXX_FILES = $(shell git ls-files '*.cpp' '*.h')
-TIDY_FILES = $(filter-out tests/layers/upward_include.cpp,$(filter %.cpp,$(CXX_FILES)))
+TIDY_FILES = $(filter %.cpp,$(CXX_FILES))
 
 lint: deps
 	@$(ENSURE) $(LINT_PACKAGES)

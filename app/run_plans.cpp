@@ -9,6 +9,7 @@
 #include "app/track_file.h"
 #include "base/run_end.h"
 #include "base/text_format.h"
+#include "geo/footprint.h"
 #include "geo/scale.h"
 #include "geo/tile_grid.h"
 #include "geo/tile_plan.h"

@@ -45,7 +45,8 @@ std::vector<GeoRect> footprints(const std::vector<TrackPoint>& track) {
        lat += tilegrab::scrape_edition().latitude_step(d, 10)) {
     double step = tilegrab::longitude_step(d, 10, lat);
     for (double lon = box.west;; lon += step) {
-      tiles.push_back(tilegrab::tile_footprint(d, 1000.0 / 780, lat, lon));
+      tiles.push_back(
+          tilegrab::tile_footprint(d, tilegrab::kScrapeHeightFactor, lat, lon));
       if (!(lon < box.east)) break;
     }
   }

@@ -31,6 +31,7 @@ function(tilegrab_unit_test name)
   list(TRANSFORM test_LAYERS PREPEND tilegrab_)
   target_link_libraries(${name} PRIVATE ${test_LAYERS} tilegrab_test_support)
   add_test(NAME ${name} COMMAND ${name})
+  tilegrab_test_sources(${test_SOURCES})
   # A test that hangs fails rather than holding the run up.
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)
 endfunction()

@@ -3,12 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "build_settings.h"
-#include "geo/corridor.h"
+#include "geo/footprint.h"
 #include "geo/tile_grid.h"
 
 namespace tilegrab {
@@ -64,6 +65,51 @@ TEST(Editions, TileFootprintIsTheStepWithoutTheOverlap) {
           EXPECT_NEAR(width - width / dividers.lon,
                       longitude_step(s.step_base, dividers.lon, lat), 1e-12);
         }
+      }
+    }
+  }
+}
+
+// An index line says no more than the image size of a tile: from it a
+// reader of the index finds the grid the edition laid, and so the same
+// ground the track planning measured.
+TEST(Editions, AnIndexLineGivesTheGroundTheEditionLaid) {
+  const std::pair<const Edition*, double> runs[] = {
+      {&direct_edition(), 1.0},
+      {&direct_edition(), 1.5},
+      {&scrape_edition(), scrape_edition().start_resolution_multiplier},
+  };
+  for (auto [e, multiplier] : runs) {
+    ImageSize size = e->image_size(multiplier);
+    const TileShape* shape = tile_shape_for_size(static_cast<int>(size.width),
+                                                 static_cast<int>(size.height));
+    ASSERT_NE(shape, nullptr) << e->name << " " << multiplier;
+    EXPECT_EQ(shape->edition, e->name);
+    EXPECT_EQ(shape->resolution_multiplier, multiplier);
+    EXPECT_EQ(shape->height_factor, e->tile_height_factor);
+    EXPECT_EQ(shape->degrees_per_scale_unit, e->degrees_per_scale_unit);
+    OverlapDividers dividers = overlap_dividers(multiplier);
+    for (int snapped : {5000, 197500, 300000, 3160000}) {
+      SCOPED_TRACE(std::string(e->name) + " " + std::to_string(snapped));
+      int actual = e->actual_scale(snapped).actual;
+      GridSteps s =
+          grid_steps(*e, actual, multiplier, dividers.lat, dividers.lon);
+      for (double lat : {0.0, 47.0, -60.5}) {
+        IndexEntry entry{"t.png",
+                         actual,
+                         static_cast<int>(size.width),
+                         static_cast<int>(size.height),
+                         lat,
+                         8.0};
+        std::string reason;
+        std::optional<GeoRect> read = indexed_tile_footprint(entry, &reason);
+        ASSERT_TRUE(read) << reason;
+        GeoRect laid =
+            tile_footprint(s.step_base, e->tile_height_factor, lat, 8.0);
+        EXPECT_EQ(read->south, laid.south);
+        EXPECT_EQ(read->north, laid.north);
+        EXPECT_EQ(read->west, laid.west);
+        EXPECT_EQ(read->east, laid.east);
       }
     }
   }

@@ -76,9 +76,15 @@ class TileSteps {
     Tile tile{centre.lat, centre.lon,
               tile_name(job_.request.tile_prefix, job_.plan.actual_scale,
                         centre.lat, centre.lon)};
+    // The tile's index line, as a resumed run looks it up and as it is
+    // written.
+    const RunPlan& plan = job_.plan;
+    std::string line = format_index_line(
+        tile_index_entry(tile.name, plan.actual_scale, plan.image_width,
+                         plan.image_height, tile.lat, tile.lon));
     // Indexed with its PNG in place: no download, no pause, no new line.
     if (job_.resume != nullptr &&
-        job_.resume->skips(without_line_end(line_of(tile)),
+        job_.resume->skips(without_line_end(line),
                            world_.is_file(png_path(maps_dir_, tile.name)))) {
       progress_.skip_tile();
       return;
@@ -86,7 +92,7 @@ class TileSteps {
     progress_.start_tile(tile.name);
     std::string reason;
     if (!obtain_image(tile, reason) || !convert(tile, reason) ||
-        !add_index_line(tile, reason)) {
+        !add_index_line(tile, line, reason)) {
       ++failures_;
       progress_.tile_failed();
       world_.print_error(failed_tile_line(tile.name, reason));
@@ -151,21 +157,12 @@ class TileSteps {
     return false;
   }
 
-  std::string line_of(const Tile& tile) const {
-    const RunPlan& plan = job_.plan;
-    return index_line(tile.name, plan.actual_scale, plan.image_width,
-                      plan.image_height, tile.lat, tile.lon);
-  }
-
-  bool add_index_line(const Tile& tile, std::string& reason) {
+  bool add_index_line(const Tile& tile, const std::string& line,
+                      std::string& reason) {
     // A resumed run fetched the PNG again; its line is there already.
-    if (job_.resume != nullptr &&
-        job_.resume->indexed(without_line_end(line_of(tile))))
+    if (job_.resume != nullptr && job_.resume->indexed(without_line_end(line)))
       return true;
-    const RunPlan& plan = job_.plan;
-    if (index_.append_line(tile.name, plan.actual_scale, plan.image_width,
-                           plan.image_height, tile.lat, tile.lon))
-      return true;
+    if (index_.append_line(line)) return true;
     std::string index = maps_dir_ + kIndexFileName;
     world_.print("*** Can't write the line of " + tile.name + ".png to " +
                  index + "; check the free space and permissions there.\n");

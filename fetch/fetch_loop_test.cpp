@@ -255,7 +255,7 @@ TEST(FetchLoop, DownloadThatCannotStartEndsTheRunWithTwo) {
   EXPECT_EQ(r.world.err, "");
   EXPECT_EQ(r.world.slept, 0u);
   // Closed: nothing more reaches it.
-  EXPECT_FALSE(r.index->append_line("x", 1, 1, 1, 0, 0));
+  EXPECT_FALSE(r.index->append_line("FRITZ x.png 1 1 1 0.000000 0.000000\r\n"));
 }
 
 TEST(FetchLoop, ConverterThatCannotStartEndsTheRunWithThree) {
@@ -271,7 +271,7 @@ TEST(FetchLoop, ConverterThatCannotStartEndsTheRunWithThree) {
   EXPECT_EQ(
       std::count(r.world.events.begin(), r.world.events.end(), "source:close"),
       0);
-  EXPECT_FALSE(r.index->append_line("x", 1, 1, 1, 0, 0));
+  EXPECT_FALSE(r.index->append_line("FRITZ x.png 1 1 1 0.000000 0.000000\r\n"));
 }
 
 // A signal ends the run from inside the world, as PosixWorld does: the

@@ -1,7 +1,6 @@
 #include "fetch/map_index.h"
 
 #include "base/run_end.h"
-#include "base/text_format.h"
 
 namespace tilegrab {
 
@@ -22,23 +21,22 @@ std::unique_ptr<MapIndex> MapIndex::open(const std::string& maps_dir,
 
 MapIndex::MapIndex(std::unique_ptr<AppendFile> file) : file_(std::move(file)) {}
 
-bool MapIndex::append_line(const std::string& tile_name, int actual_scale,
-                           double image_width, double image_height, double lat,
-                           double lon) {
+bool MapIndex::append_line(const std::string& line) {
   if (!file_) return false;
-  return file_->append(
-      index_line(tile_name, actual_scale, image_width, image_height, lat, lon));
+  return file_->append(line);
 }
 
 void MapIndex::close() { file_.reset(); }
 
-std::string index_line(const std::string& tile_name, int actual_scale,
-                       double image_width, double image_height, double lat,
-                       double lon) {
-  return "FRITZ " + tile_name + ".png" +
-         text_format(" %i %i %i %.6f %.6f\r\n", actual_scale,
-                     static_cast<int>(image_width),
-                     static_cast<int>(image_height), lat, lon);
+IndexEntry tile_index_entry(const std::string& tile_name, int actual_scale,
+                            double image_width, double image_height, double lat,
+                            double lon) {
+  return {tile_name + ".png",
+          actual_scale,
+          static_cast<int>(image_width),
+          static_cast<int>(image_height),
+          lat,
+          lon};
 }
 
 }  // namespace tilegrab

@@ -6,11 +6,9 @@
 #include <string>
 
 #include "base/world.h"
+#include "geo/index_line.h"
 
 namespace tilegrab {
-
-// The map index's name within the maps directory.
-inline constexpr char kIndexFileName[] = "maps.txt";
 
 class MapIndex {
  public:
@@ -23,12 +21,10 @@ class MapIndex {
 
   explicit MapIndex(std::unique_ptr<AppendFile> file);
 
-  // Appends one index line in a single write, so that the file holds only
-  // whole lines whenever the run ends; false when the write failed or the
-  // index is closed.
-  bool append_line(const std::string& tile_name, int actual_scale,
-                   double image_width, double image_height, double lat,
-                   double lon);
+  // Appends one index line (format_index_line's, with its CR LF) in a
+  // single write, so that the file holds only whole lines whenever the
+  // run ends; false when the write failed or the index is closed.
+  bool append_line(const std::string& line);
 
   // Closes the file; later appends fail.
   void close();
@@ -37,9 +33,11 @@ class MapIndex {
   std::unique_ptr<AppendFile> file_;
 };
 
-// The index line itself, with its CR LF.
-std::string index_line(const std::string& tile_name, int actual_scale,
-                       double image_width, double image_height, double lat,
-                       double lon);
+// What the index says of the tile `tile_name` (without ".png") of a run
+// at `actual_scale` whose images are `image_width` x `image_height`
+// pixels (whole pixels: any fraction is cut off).
+IndexEntry tile_index_entry(const std::string& tile_name, int actual_scale,
+                            double image_width, double image_height, double lat,
+                            double lon);
 
 }  // namespace tilegrab

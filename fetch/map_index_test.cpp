@@ -32,7 +32,8 @@ TEST(MapIndex, RunsAppendBehindEarlierLines) {
   world.directories.insert("maps");
   for (double lat : {47.0, 48.0}) {
     std::unique_ptr<MapIndex> index = MapIndex::open("maps/", world);
-    EXPECT_TRUE(index->append_line("m300-x", 300000, 900, 900, lat, 1));
+    EXPECT_TRUE(index->append_line(format_index_line(
+        tile_index_entry("m300-x", 300000, 900, 900, lat, 1))));
   }
   EXPECT_EQ(world.files["maps/maps.txt"],
             "FRITZ m300-x.png 300000 900 900 47.000000 1.000000\r\n"
@@ -44,7 +45,7 @@ TEST(MapIndex, FailedWriteIsReported) {
   world.directories.insert("maps");
   world.unwritable.insert("maps/maps.txt");
   std::unique_ptr<MapIndex> index = MapIndex::open("maps/", world);
-  EXPECT_FALSE(index->append_line("m1", 1, 1, 1, 0, 0));
+  EXPECT_FALSE(index->append_line("FRITZ m1.png 1 1 1 0.000000 0.000000\r\n"));
 }
 
 struct LineCase {
@@ -54,7 +55,9 @@ struct LineCase {
   const char* line;
 };
 
-TEST(IndexLine, Fields) {
+// The line a run writes for a tile: its PNG's name, and the image size in
+// whole pixels.
+TEST(TileIndexEntry, Fields) {
   const LineCase cases[] = {
       {"m198-47.0000-1.0000", 197500, 1332, 1332, 47, 1,
        "FRITZ m198-47.0000-1.0000.png 197500 1332 1332 47.000000 1.000000\r\n"},
@@ -65,7 +68,8 @@ TEST(IndexLine, Fields) {
        "-70.600000\r\n"},
   };
   for (const LineCase& c : cases)
-    EXPECT_EQ(index_line(c.name, c.scale, c.h_res, c.v_res, c.lat, c.lon),
+    EXPECT_EQ(format_index_line(tile_index_entry(c.name, c.scale, c.h_res,
+                                                 c.v_res, c.lat, c.lon)),
               c.line);
 }
 

@@ -2,7 +2,7 @@
 
 #include "base/run_end.h"
 #include "base/text_format.h"
-#include "fetch/map_index.h"
+#include "geo/index_line.h"
 
 namespace tilegrab {
 

@@ -9,8 +9,8 @@
 namespace tilegrab {
 namespace {
 
-const std::string kLine = without_line_end(
-    index_line("m198-47.0000-8.0000", 197500, 1332, 1332, 47.0, 8.0));
+const std::string kLine = without_line_end(format_index_line(
+    tile_index_entry("m198-47.0000-8.0000", 197500, 1332, 1332, 47.0, 8.0)));
 
 TEST(Resume, MatchesWholeLinesWithOrWithoutCarriageReturn) {
   const struct {

@@ -104,14 +104,6 @@ double covering_north(double north, double lat_step, double footprint_height) {
   return north + std::max(lat_step - footprint_height / 2, 0.0);
 }
 
-GeoRect tile_footprint(double step_base, double lat_factor, double lat,
-                       double lon) {
-  double half_height = step_base * lat_factor / 2;
-  double half_width = step_base * (1.25 / cos_degrees(lat)) / 2;
-  return {lat - half_height, lat + half_height, lon - half_width,
-          lon + half_width};
-}
-
 double footprint_segment_km(const GeoRect& footprint, TrackPoint a,
                             TrackPoint b) {
   // Centred on the rectangle, so that the coordinates stay small.

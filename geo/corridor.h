@@ -1,11 +1,14 @@
-// Maps along a track: the box a grid is laid over, the ground a tile of
-// that grid shows, and whether it lies within a given width of the track.
+// Maps along a track: the box a grid is laid over, and whether the ground
+// a tile of that grid shows (geo/footprint.h) lies within a given width of
+// the track.
 // Pure geography: numbers in, values out.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <vector>
+
+#include "geo/footprint.h"
 
 namespace tilegrab {
 
@@ -17,14 +20,6 @@ inline constexpr double kKmPerDegree = 111.52653920243766;
 struct TrackPoint {
   double lat;
   double lon;
-};
-
-// A latitude/longitude rectangle in degrees, south <= north, west <= east.
-struct GeoRect {
-  double south;
-  double north;
-  double west;
-  double east;
 };
 
 // The box to lay the grid over for a track: the points' bounding box grown
@@ -47,17 +42,6 @@ GeoRect track_box(std::span<const TrackPoint> track, double width_km);
 // a row shows only half a tile north of its centre: the border moves north
 // by the step less that half (when the step is the longer).
 double covering_north(double north, double lat_step, double footprint_height);
-
-// The ground a tile shows: a rectangle centred on the tile centre (lat,
-// lon), as tall as the latitude step and as wide as the longitude step
-// of the tile's row would be without the overlap that neighbouring tiles
-// share.  `step_base` is the step base the walk lays the grid with
-// (degrees; in the direct edition that of the actual scale);
-// `lat_factor` turns it into the height (1.2 for an image of the direct
-// service, 1000 / 780 for a scraped one); the width is step_base * 1.25 /
-// |cos(lat)|.
-GeoRect tile_footprint(double step_base, double lat_factor, double lat,
-                       double lon);
 
 // Distance in km from the rectangle to the straight segment from `a` to
 // `b` (a point when a == b), 0 when they meet.  Measured in a plane around

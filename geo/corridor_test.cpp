@@ -209,36 +209,6 @@ TEST(CoveringNorth, TheLastRowShowsTheGroundUpToTheNorthBorder) {
 }
 
 // ---------------------------------------------------------------------
-// The footprint of a tile.
-
-TEST(TileFootprint, IsTheTileStepWithoutTheOverlap) {
-  struct Case {
-    const char* name;
-    Grid grid;
-  };
-  const Case cases[] = {
-      {"direct, multiplier 1.0, at the actual scale 197500",
-       direct_grid(197500 * 2.8e-06, 10.0 / 1.5)},
-      {"direct, multiplier 1.5", direct_grid(197500 * 2.8e-06 * 1.5)},
-      {"scrape at the scale 300000", scrape_grid(300000 * 1e-06 * 1.5)},
-  };
-  for (const Case& c : cases) {
-    for (double lat : {0.0, 47.0, -33.8, 80.0}) {
-      SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(lat));
-      const Grid& g = c.grid;
-      GeoRect r = g.footprint(lat, 8.5);
-      double height = r.north - r.south;
-      double width = r.east - r.west;
-      EXPECT_NEAR(height - height / g.lat_divider, g.lat_step, 1e-12);
-      EXPECT_NEAR(width - width / g.lon_divider,
-                  longitude_step(g.step_base, g.lon_divider, lat), 1e-12);
-      EXPECT_NEAR((r.north + r.south) / 2, lat, 1e-12);
-      EXPECT_NEAR((r.east + r.west) / 2, 8.5, 1e-12);
-    }
-  }
-}
-
-// ---------------------------------------------------------------------
 // Distance from a footprint to a segment.
 
 TEST(FootprintSegmentKm, MeasuresInThePlaneAroundTheFootprint) {

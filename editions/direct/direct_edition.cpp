@@ -7,15 +7,13 @@
 #include "build_settings.h"
 #include "editions/edition.h"
 #include "editions/help_text.h"
+#include "geo/footprint.h"
 #include "geo/scale.h"
 #include "sources/direct_source.h"
 
 namespace tilegrab {
 
 namespace {
-
-// Pixels each way at a resolution multiplier of 1.
-constexpr int kBaseImageSize = 1332;
 
 // The map agent's zoom levels, ascending, and the scale one level stands
 // for.
@@ -28,9 +26,9 @@ constexpr int kScalePerZoomLevel = 3950;
 void read_resolution(OptionContext& context, const std::string& value) {
   char c = value.empty() ? '\0' : value[0];
   if (c == '0' || c == 'O' || c == 'o') {
-    context.request.resolution_multiplier = 1.0;
+    context.request.resolution_multiplier = kDirectStandardResolution;
   } else if (c == '1' || c == 'I' || c == 'l') {
-    context.request.resolution_multiplier = 1.5;
+    context.request.resolution_multiplier = kDirectHighResolution;
   } else {
     refuse(context.world,
            "\n*** Bad resolution switch. Use -r 0 (for 1332x1332 resolution) "
@@ -45,12 +43,12 @@ constexpr OptionRow kOptions[] = {
 };
 
 ImageSize image_size(double resolution_multiplier) {
-  return {kBaseImageSize * resolution_multiplier,
-          kBaseImageSize * resolution_multiplier};
+  return {kDirectBaseImageSize * resolution_multiplier,
+          kDirectBaseImageSize * resolution_multiplier};
 }
 
 double latitude_step(double step_base, double lat_divider) {
-  return (step_base - step_base / lat_divider) * 1.2;
+  return (step_base - step_base / lat_divider) * kDirectHeightFactor;
 }
 
 ActualScale actual_scale(int snapped) {
@@ -87,8 +85,8 @@ const Edition& direct_edition() {
   static const std::string version = make_version();
   static const Edition edition{
       .name = "direct",
-      .degrees_per_scale_unit = 2.8e-06,
-      .start_resolution_multiplier = 1.0,
+      .degrees_per_scale_unit = kDirectDegreesPerScaleUnit,
+      .start_resolution_multiplier = kDirectStandardResolution,
       .default_signature = "",
       .options = kOptions,
       .usage = usage,
@@ -96,7 +94,7 @@ const Edition& direct_edition() {
       .version = version,
       .image_size = image_size,
       .latitude_step = latitude_step,
-      .tile_height_factor = 1.2,
+      .tile_height_factor = kDirectHeightFactor,
       .actual_scale = actual_scale,
       .scale_report = scale_report,
       .cant_execute_wget = "Can't execute wget.\n",

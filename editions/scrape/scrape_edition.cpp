@@ -6,6 +6,7 @@
 #include "build_settings.h"
 #include "editions/edition.h"
 #include "editions/help_text.h"
+#include "geo/footprint.h"
 #include "sources/scrape_source.h"
 
 namespace tilegrab {
@@ -32,11 +33,11 @@ constexpr OptionRow kOptions[] = {
 
 // The image size is fixed by the size marker the page address is
 // rewritten to, whatever the multiplier.
-ImageSize image_size(double) { return {900.0, 900.0}; }
+ImageSize image_size(double) { return {kScrapeImageSize, kScrapeImageSize}; }
 
 double latitude_step(double step_base, double lat_divider) {
-  double m = step_base * 1000.0;
-  return (m - m / lat_divider) / 780.0;
+  double m = step_base * kScrapeHeightTimes;
+  return (m - m / lat_divider) / kScrapeHeightPer;
 }
 
 ActualScale actual_scale(int snapped) { return {0, snapped}; }
@@ -80,8 +81,8 @@ const Edition& scrape_edition() {
   static const std::string signature = make_signature();
   static const Edition edition{
       .name = "scrape",
-      .degrees_per_scale_unit = 1e-06,
-      .start_resolution_multiplier = 1.5,
+      .degrees_per_scale_unit = kScrapeDegreesPerScaleUnit,
+      .start_resolution_multiplier = kScrapeResolutionMultiplier,
       .default_signature = signature,
       .options = kOptions,
       .usage = usage,
@@ -89,7 +90,7 @@ const Edition& scrape_edition() {
       .version = version,
       .image_size = image_size,
       .latitude_step = latitude_step,
-      .tile_height_factor = 1000.0 / 780.0,
+      .tile_height_factor = kScrapeHeightFactor,
       .actual_scale = actual_scale,
       .scale_report = scale_report,
       .cant_execute_wget = "*** Can't execute wget.\n",

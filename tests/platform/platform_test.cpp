@@ -132,7 +132,9 @@ TEST(Platform, IndexLineNumbers) {
        "-999999999.000000\r\n"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(index_line("t", c.scale, c.res, c.res, c.lat, c.lon), c.expected);
+    EXPECT_EQ(format_index_line(
+                  tile_index_entry("t", c.scale, c.res, c.res, c.lat, c.lon)),
+              c.expected);
 }
 
 // "%.0f" and "%.3f" of the area report, the unset marker included: a size

@@ -26,7 +26,14 @@ int side(double span, double scale, int max_side) {
 
 }  // namespace
 
-bool Frame::make(const Box& extent, int max_side, Frame* frame,
+void include(GeoRect* extent, const GeoRect& box) {
+  extent->south = std::min(extent->south, box.south);
+  extent->north = std::max(extent->north, box.north);
+  extent->west = std::min(extent->west, box.west);
+  extent->east = std::max(extent->east, box.east);
+}
+
+bool Frame::make(const GeoRect& extent, int max_side, Frame* frame,
                  std::string* reason) {
   double lon_span = extent.east - extent.west;
   double lat_span = extent.north - extent.south;
@@ -44,7 +51,7 @@ bool Frame::make(const Box& extent, int max_side, Frame* frame,
   return true;
 }
 
-PixelRect Frame::rect_of(const Box& box) const {
+PixelRect Frame::rect_of(const GeoRect& box) const {
   PixelRect rect;
   rect.x0 = clamp_pixel(x_of(box.west), width_);
   rect.x1 = clamp_pixel(x_of(box.east), width_);

@@ -7,9 +7,16 @@
 
 #include <string>
 
-#include "tools/overview/footprint.h"
+#include "geo/footprint.h"
 
 namespace overview {
+
+// A tile's ground and the extent of them all, as tilegrab's grid gives
+// them (geo/footprint.h).
+using tilegrab::GeoRect;
+
+// Widens `extent` to hold `box`.
+void include(GeoRect* extent, const GeoRect& box);
 
 // Pixels [x0, x1) x [y0, y1).
 struct PixelRect {
@@ -26,22 +33,22 @@ class Frame {
   // A frame for `extent` at most `max_side` pixels wide and high.  On
   // failure (an extent too wide to measure in doubles), returns false
   // and sets `reason`.
-  static bool make(const Box& extent, int max_side, Frame* frame,
+  static bool make(const GeoRect& extent, int max_side, Frame* frame,
                    std::string* reason);
 
   int width() const { return width_; }
   int height() const { return height_; }
-  const Box& extent() const { return extent_; }
+  const GeoRect& extent() const { return extent_; }
 
   // Pixel positions, not rounded, of a longitude and a latitude.
   double x_of(double lon) const { return (lon - extent_.west) * scale_; }
   double y_of(double lat) const { return (extent_.north - lat) * scale_; }
 
   // The pixels `box` covers, cut to the picture: at least one.
-  PixelRect rect_of(const Box& box) const;
+  PixelRect rect_of(const GeoRect& box) const;
 
  private:
-  Box extent_;
+  GeoRect extent_;
   double scale_ = 1;  // pixels per degree
   int width_ = 1;
   int height_ = 1;

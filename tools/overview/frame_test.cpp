@@ -11,7 +11,7 @@ namespace {
 
 TEST(Frame, FitsTheLongerSideOfTheExtentToTheSize) {
   struct Case {
-    Box extent;
+    GeoRect extent;
     int max_side;
     int width;
     int height;
@@ -43,7 +43,7 @@ TEST(Frame, PutsNorthWestAtTheTopLeft) {
 TEST(Frame, GivesEachBoxItsPixelsInsideThePicture) {
   Frame frame = fixtures::make_frame({46, 47, 7, 9}, 1600);
   struct Case {
-    Box box;
+    GeoRect box;
     PixelRect rect;
   };
   const Case cases[] = {
@@ -75,6 +75,16 @@ TEST(Frame, RefusesAnExtentTooWideToMeasure) {
   EXPECT_EQ(reason, "the tiles spread over more degrees than can be drawn");
   EXPECT_FALSE(Frame::make({-max, max, 0, 1}, 1600, &frame, &reason));
   EXPECT_FALSE(Frame::make({0, 0, 0, 1}, 1600, &frame, &reason));
+}
+
+TEST(Include, WidensTheExtentToHoldEachBox) {
+  GeoRect extent{46, 47, 7, 8};
+  include(&extent, GeoRect{46.5, 48, 7.5, 7.8});
+  include(&extent, GeoRect{45, 46.5, 6, 7.5});
+  EXPECT_EQ(extent.south, 45);
+  EXPECT_EQ(extent.north, 48);
+  EXPECT_EQ(extent.west, 6);
+  EXPECT_EQ(extent.east, 8);
 }
 
 }  // namespace

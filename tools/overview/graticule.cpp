@@ -97,7 +97,7 @@ std::string grid_label(double value, int decimals, char positive,
 }
 
 void draw_grid_lines(Canvas* canvas, const Frame& frame) {
-  const Box& extent = frame.extent();
+  const GeoRect& extent = frame.extent();
   auto plot = [canvas](int x, int y) { canvas->set(x, y, kLineColour); };
   int right = frame.width() - 1;
   int bottom = frame.height() - 1;
@@ -112,7 +112,7 @@ void draw_grid_lines(Canvas* canvas, const Frame& frame) {
 }
 
 void draw_grid_labels(Canvas* canvas, const Frame& frame) {
-  const Box& extent = frame.extent();
+  const GeoRect& extent = frame.extent();
   int scale = label_scale(frame);
   int margin = 2 * scale;
   int band = kGlyphHeight * scale + 2 * margin;  // the top edge's labels

@@ -5,14 +5,15 @@
 #include <cstdarg>
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <string_view>
 
+#include "geo/footprint.h"
+#include "geo/index_line.h"
 #include "outline/outline_reader.h"
 #include "tools/overview/files.h"
-#include "tools/overview/footprint.h"
 #include "tools/overview/frame.h"
 #include "tools/overview/graticule.h"
-#include "tools/overview/index_line.h"
 #include "tools/overview/png_writer.h"
 #include "tools/overview/raster.h"
 #include "tools/overview/reducer.h"
@@ -20,6 +21,7 @@
 namespace overview {
 namespace {
 
+using tilegrab::IndexEntry;
 using tilegrab::OutlineLimits;
 using tilegrab::OutlinePoint;
 using tilegrab::OutlinePolygon;
@@ -31,7 +33,6 @@ const char kProgram[] = "tilegrab-overview";
 const char kUsage[] =
     "usage: tilegrab-overview [-o FILE.png] [-w WIDTH] [--polygon FILE] [--] "
     "MAPS_DIR\n";
-const char kIndexName[] = "maps.txt";
 const char kDefaultOutput[] = "overview.png";
 
 constexpr Rgb kBackground{224, 224, 224};
@@ -155,6 +156,14 @@ class Reporter {
   int unnamed_ = 0;
 };
 
+// The tile an index line gives and the ground it covers; nullopt, with
+// `reason` set, for a line that places no tile.
+std::optional<GeoRect> place_line(const std::string& line, IndexEntry* entry,
+                                  std::string* reason) {
+  if (!tilegrab::parse_index_line(line, entry, reason)) return std::nullopt;
+  return tilegrab::indexed_tile_footprint(*entry, reason);
+}
+
 // Reads the index from where it stands, not beyond `limit` bytes:
 // calls placed(number, entry, box) for each line that places a tile on
 // the ground and refused(number, reason) for each other line.  Returns
@@ -166,18 +175,18 @@ uint64_t read_index(std::FILE* index, uint64_t limit, Placed placed,
   std::string line;
   bool too_long = false;
   for (int number = 1; lines.next(&line, &too_long); ++number) {
-    IndexEntry entry;
-    Box box;
-    std::string reason;
     if (too_long) {
       refused(number,
               format("longer than %zu characters", LineReader::kMaxLine));
-    } else if (parse_index_line(line, &entry, &reason) &&
-               footprint(entry, &box, &reason)) {
-      placed(number, entry, box);
-    } else {
-      refused(number, reason);
+      continue;
     }
+    IndexEntry entry;
+    std::string reason;
+    std::optional<GeoRect> box = place_line(line, &entry, &reason);
+    if (box)
+      placed(number, entry, *box);
+    else
+      refused(number, reason);
   }
   return lines.consumed();
 }
@@ -188,11 +197,11 @@ struct Survey {
   uint64_t bytes = 0;  // the second reading stops here
   int placed = 0;
   int skipped = 0;
-  Box extent;
+  GeoRect extent;
 };
 
 void survey(std::FILE* index, Reporter* reporter, Survey* result) {
-  auto placed = [result](int, const IndexEntry&, const Box& box) {
+  auto placed = [result](int, const IndexEntry&, const GeoRect& box) {
     if (result->placed++ == 0)
       result->extent = box;
     else
@@ -264,7 +273,7 @@ void mark(Marks* marks, const PixelRect& place, bool missing) {
 void draw_tiles(std::FILE* index, uint64_t bytes, const Options& options,
                 const Frame& frame, Canvas* canvas, Marks* marks,
                 Reporter* reporter, Counts* counts) {
-  auto placed = [&](int number, const IndexEntry& entry, const Box& box) {
+  auto placed = [&](int number, const IndexEntry& entry, const GeoRect& box) {
     PixelRect place = frame.rect_of(box);
     bool missing = false;
     std::string reason;
@@ -296,7 +305,7 @@ std::string count_of(int n, const char* one, const char* many) {
 }
 
 std::string summary(const std::string& output, const Counts& counts,
-                    const Box& extent) {
+                    const GeoRect& extent) {
   return output + ": " + count_of(counts.drawn, "tile", "tiles") + " drawn, " +
          std::to_string(counts.missing) + " missing, " +
          std::to_string(counts.unreadable) + " unreadable; " +
@@ -336,9 +345,9 @@ bool read_polygon(const std::string& path, OutlineReading* reading,
   return true;
 }
 
-Box box_of(const OutlineReading& reading) {
+GeoRect box_of(const OutlineReading& reading) {
   const OutlinePoint& first = reading.polygons.front().rings.front().front();
-  Box box{first.lat, first.lat, first.lon, first.lon};
+  GeoRect box{first.lat, first.lat, first.lon, first.lon};
   for (const OutlinePolygon& polygon : reading.polygons) {
     for (const OutlineRing& ring : polygon.rings) {
       for (const OutlinePoint& p : ring)
@@ -370,7 +379,8 @@ void draw_polygons(const OutlineReading& reading, const Frame& frame,
 
 int make_overview(const Options& options, std::ostream& out,
                   std::ostream& err) {
-  std::string index_path = join_path(options.maps_dir, kIndexName);
+  std::string index_path =
+      join_path(options.maps_dir, tilegrab::kIndexFileName);
   std::string output = options.output.empty()
                            ? join_path(options.maps_dir, kDefaultOutput)
                            : options.output;

@@ -57,7 +57,7 @@ std::string index_line(const Tile& tile) {
 // The ground of such a tile, worked out afresh from the scrape
 // edition's grid: d = 300000 x 1e-6 x 1.5 = 0.45 degrees, d x 1000 / 780
 // high, d x 1.25 / cos(latitude) wide.
-Box ground(const Tile& tile) {
+GeoRect ground(const Tile& tile) {
   double half_height = 0.45 * 1000 / 780 / 2;
   double half_width = 0.45 * 1.25 / std::cos(tile.lat * kPi / 180) / 2;
   return {tile.lat - half_height, tile.lat + half_height, tile.lon - half_width,
@@ -100,13 +100,13 @@ void write_maps_dir(const std::string& dir, const std::vector<Tile>& tiles,
 // Where the picture puts positions: the tiles' common extent, scaled so
 // that its longer side fills `size` pixels.
 struct Placement {
-  Box extent;
+  GeoRect extent;
   double scale;
 
   Placement(const std::vector<Tile>& tiles, int size) {
     extent = ground(tiles[0]);
     for (const Tile& tile : tiles) {
-      Box box = ground(tile);
+      GeoRect box = ground(tile);
       extent.south = std::min(extent.south, box.south);
       extent.north = std::max(extent.north, box.north);
       extent.west = std::min(extent.west, box.west);
@@ -125,7 +125,7 @@ struct Placement {
   // A point of a tile's ground, by fractions of its width and height
   // from its north-west corner.
   std::pair<int, int> in(const Tile& tile, double across, double down) const {
-    Box box = ground(tile);
+    GeoRect box = ground(tile);
     return {x(box.west + across * (box.east - box.west)),
             y(box.north - down * (box.north - box.south))};
   }
@@ -199,7 +199,8 @@ TEST(Overview, DrawsATwoByTwoGridWhereTheGridPutsIt) {
   const Tile& sw = tiles[0];
   const Tile& se = tiles[1];
   const Tile& nw = tiles[2];
-  Box sw_ground = ground(sw), se_ground = ground(se), nw_ground = ground(nw);
+  GeoRect sw_ground = ground(sw), se_ground = ground(se),
+          nw_ground = ground(nw);
   int middle_y = place.y(sw.lat);
   int overlap_x = place.x((sw_ground.east + se_ground.west) / 2);
   EXPECT_GE(
@@ -426,7 +427,7 @@ TEST(Overview, DrawsThePolygonOverTheTiles) {
   const std::vector<Tile> tiles = two_by_two();
   write_maps_dir(dir.path(), tiles);
   const Placement place(tiles, 400);
-  const Box& e = place.extent;
+  const GeoRect& e = place.extent;
   // A triangle within the tiles' extent: its south edge runs along the
   // middle latitude from a quarter to three quarters of the width.
   double mid_lat = (e.south + e.north) / 2;

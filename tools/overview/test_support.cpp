@@ -111,7 +111,7 @@ Picture solid(int width, int height, Rgba colour) {
   return {width, height, std::vector<Rgba>(size_t(width) * height, colour)};
 }
 
-Frame make_frame(const Box& extent, int size) {
+Frame make_frame(const GeoRect& extent, int size) {
   Frame frame;
   std::string reason;
   EXPECT_TRUE(Frame::make(extent, size, &frame, &reason)) << reason;

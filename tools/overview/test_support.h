@@ -33,7 +33,7 @@ Picture solid(int width, int height, Rgba colour);
 
 // The frame for `extent` in a square of `size` pixels; a test failure
 // when there is none.
-Frame make_frame(const Box& extent, int size);
+Frame make_frame(const GeoRect& extent, int size);
 
 // How a fixture PNG stores its pixels.
 enum class PngLayout {

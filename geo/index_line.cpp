@@ -1,13 +1,17 @@
-#include "tools/overview/index_line.h"
+#include "geo/index_line.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
-namespace overview {
+#include "base/text_format.h"
+
+namespace tilegrab {
 namespace {
 
-// The keyword every index line starts with, and a blank after it.
+// The keyword every index line starts with, a blank after it: "FRITZ",
+// in capitals as it stands, since the programs that read the index look
+// for it so.
 constexpr std::string_view kKeyword = "FRITZ";
 
 // Cuts the last blank-separated field off `rest`.
@@ -32,6 +36,12 @@ bool fail(std::string* reason, std::string text) {
 }
 
 }  // namespace
+
+std::string format_index_line(const IndexEntry& entry) {
+  return std::string(kKeyword) + " " + entry.name +
+         text_format(" %i %i %i %.6f %.6f\r\n", entry.scale, entry.width,
+                     entry.height, entry.lat, entry.lon);
+}
 
 bool parse_index_line(std::string_view line, IndexEntry* entry,
                       std::string* reason) {
@@ -65,4 +75,4 @@ bool parse_index_line(std::string_view line, IndexEntry* entry,
   return true;
 }
 
-}  // namespace overview
+}  // namespace tilegrab

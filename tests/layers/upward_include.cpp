@@ -1,2 +1,0 @@
-// Geography reaching up into the fetch layer: must not compile.
-#include "fetch/fetch_loop.h"
