@@ -136,7 +136,7 @@ class Walk {
     const std::string& name = type->get_ref<const std::string&>();
     if (name == "FeatureCollection") {
       each(value, "features", path,
-           [&](const Json& item, std::string at) { object(item, at); });
+           [&](const Json& item, const std::string& at) { object(item, at); });
     } else if (name == "Feature") {
       auto geometry = value.find("geometry");
       // A feature without a place has a null geometry.
@@ -146,13 +146,14 @@ class Walk {
         object(*geometry, member_path(path, "geometry"));
     } else if (name == "GeometryCollection") {
       each(value, "geometries", path,
-           [&](const Json& item, std::string at) { object(item, at); });
+           [&](const Json& item, const std::string& at) { object(item, at); });
     } else if (name == "Polygon") {
       polygon(member(value, "coordinates", path),
               member_path(path, "coordinates"));
     } else if (name == "MultiPolygon") {
-      each(value, "coordinates", path,
-           [&](const Json& item, std::string at) { polygon(&item, at); });
+      each(
+          value, "coordinates", path,
+          [&](const Json& item, const std::string& at) { polygon(&item, at); });
     } else if (name != "Point" && name != "MultiPoint" &&
                name != "LineString" && name != "MultiLineString") {
       fail(path, "\"type\": \"" + shown(name) + "\" is no GeoJSON type");
