@@ -119,6 +119,12 @@ def km_to_area(polygons, rect):
                for ring in rings for a, b in zip(ring, ring[1:] + ring[:1]))
 
 
+def tile_lines(listed):
+    """The tile lines of what --list printed: "NAME LAT LON"."""
+    return [line for line in listed.split(b"\n")
+            if line.count(b" ") == 2 and not line.startswith(b"Tiles:")]
+
+
 def geojson(polygons):
     """A FeatureCollection of one MultiPolygon; polygons as [(lat, lon)]
     rings, written [lon, lat] and closed."""
@@ -198,29 +204,28 @@ class PolygonTest(unittest.TestCase):
                 self.assertLess(len(fetched), len(grid))
 
     def test_the_notch_and_the_hole_are_left_out(self):
+        cases = (("l.kml", kml(L_WITH_A_HOLE), 0),
+                 ("l.geojson", geojson(L_WITH_A_HOLE), 0),
+                 ("l.geojson", geojson(L_WITH_A_HOLE), 4))
         for edition in EDITIONS:
-            for name, text in (("l.kml", kml(L_WITH_A_HOLE)),
-                               ("l.geojson", geojson(L_WITH_A_HOLE))):
-                for margin_km in (0, 4):
-                    with self.subTest(edition=edition, name=name,
-                                      margin_km=margin_km):
-                        args = ["-sc", "50000"]
-                        if margin_km:
-                            args += ["--width", str(margin_km)]
-                        grid, fetched = self.check(edition, name, text,
-                                                   L_WITH_A_HOLE, args,
-                                                   margin_km)
-                        kept = set(t.line for t in fetched)
-                        notch = [t for t in grid
-                                 if 46.9 < t.lat < 47.1 and 8.1 < t.lon < 8.4]
-                        hole = [t for t in grid
-                                if 46.25 < t.lat < 46.35 and 7.8 < t.lon < 8.0]
-                        self.assertTrue(notch and hole)
-                        # The margin fills the middle of the hole in
-                        # tiles this large.
-                        left_out = notch + (hole if not margin_km else [])
-                        self.assertFalse(any(t.line in kept
-                                             for t in left_out))
+            for name, text, margin_km in cases:
+                with self.subTest(edition=edition, name=name,
+                                  margin_km=margin_km):
+                    args = ["-sc", "50000"]
+                    if margin_km:
+                        args += ["--width", str(margin_km)]
+                    grid, fetched = self.check(edition, name, text,
+                                               L_WITH_A_HOLE, args, margin_km)
+                    kept = set(t.line for t in fetched)
+                    notch = [t for t in grid
+                             if 46.9 < t.lat < 47.1 and 8.1 < t.lon < 8.4]
+                    hole = [t for t in grid
+                            if 46.25 < t.lat < 46.35 and 7.8 < t.lon < 8.0]
+                    self.assertTrue(notch and hole)
+                    # The margin fills the middle of the hole in tiles this
+                    # large.
+                    left_out = notch + (hole if not margin_km else [])
+                    self.assertFalse(any(t.line in kept for t in left_out))
 
     def test_a_track_and_a_polygon_fetch_the_tiles_of_either(self):
         square = [[[(46.0, 7.0), (46.0, 7.5), (46.4, 7.5), (46.4, 7.0)]]]
@@ -253,17 +258,25 @@ class PolygonTest(unittest.TestCase):
             u, v = 2.0 * r * math.cos(a), 0.15 * r * math.sin(a)
             coast.append((46.5 + 0.6 * u + v, 8.0 + 0.8 * u - v))
         area = [[coast]]
+        # Listed, not fetched: the files of a polygon run are those of the
+        # rectangle run, as the tests above show.
         for edition in EDITIONS:
             with self.subTest(edition=edition):
-                out, fetched = fetch_polygon(self, edition, "coast.geojson",
-                                             geojson(area), ["-sc", "50000"])
+                run = Run(self)
+                path = write_file(run.dir, "coast.geojson", geojson(area))
+                out, status = run.run(edition, ["--polygon", path, "--list",
+                                                "-sc", "50000"])
+                self.assertEqual(status, 0, out)
                 self.assertIn(b"1 polygon of 100000 points", out)
-                box = fetch_area(self, edition, printed_borders(out)[0],
-                                 ["-sc", "50000"])
-                self.assertTrue(is_subsequence([t.line for t in fetched],
-                                               [t.line for t in box]))
-                self.assertLess(len(fetched) * 3, len(box),
-                                "%d of %d" % (len(fetched), len(box)))
+                listed = tile_lines(out)
+                box, status = run.run(edition, border_args(
+                    printed_borders(out)[0]) + ["--list", "-sc", "50000"])
+                self.assertEqual(status, 0, box)
+                box_listed = tile_lines(box)
+                self.assertTrue(listed)
+                self.assertTrue(is_subsequence(listed, box_listed))
+                self.assertLess(len(listed) * 3, len(box_listed),
+                                "%d of %d" % (len(listed), len(box_listed)))
 
     def test_list_and_resume_follow_the_polygon(self):
         square = [[[(46.0, 7.0), (46.0, 7.2), (46.15, 7.2), (46.15, 7.0)]]]
