@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "base/exit_status.h"
 #include "base/run_end.h"
 #include "outline/outline_reader.h"
 
@@ -17,13 +18,13 @@ PolygonFile read_polygon(const std::string& path, World& world) {
     refuse(world,
            "\n*** Can't read the polygon file " + path +
                "; check the path given to --polygon.\n",
-           kPolygonUnreadable);
+           ExitStatus::kPolygonUnreadable);
   OutlineReading reading = read_outline(*bytes, limits);
   if (!reading.error.empty())
     refuse(world,
            "\n*** Can't use " + path + " as a polygon: " + reading.error +
                ". --polygon needs a GeoJSON or KML file with a polygon.\n",
-           kPolygonUnusable);
+           ExitStatus::kPolygonUnusable);
   PolygonFile file;
   file.format = format_name(reading.format);
   for (const OutlinePolygon& p : reading.polygons) {

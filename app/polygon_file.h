@@ -11,13 +11,6 @@
 
 namespace tilegrab {
 
-// A file that cannot be read: status 24.  A file that holds no usable
-// polygon (neither GeoJSON nor KML, no polygon, a ring too short, a
-// coordinate out of range, too large, a DOCTYPE): status 25.  Each prints
-// one line that says why.
-inline constexpr int kPolygonUnreadable = 24;
-inline constexpr int kPolygonUnusable = 25;
-
 // What a polygon file holds.
 struct PolygonFile {
   std::vector<AreaPolygon> polygons;  // never empty
@@ -25,8 +18,12 @@ struct PolygonFile {
   const char* format = "";            // "GeoJSON" or "KML"
 };
 
-// The polygons of the file at `path`, in file order.  Refuses the file as
-// above, before anything is downloaded.
+// The polygons of the file at `path`, in file order.  Refuses, before
+// anything is downloaded, a file that cannot be read
+// (ExitStatus::kPolygonUnreadable) and one that holds no usable polygon:
+// neither GeoJSON nor KML, no polygon, a ring too short, a coordinate out
+// of range, too large, a DOCTYPE (ExitStatus::kPolygonUnusable).  Each
+// prints one line that says why.
 PolygonFile read_polygon(const std::string& path, World& world);
 
 }  // namespace tilegrab

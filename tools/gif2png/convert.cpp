@@ -8,6 +8,7 @@
 #include <new>
 
 #include "build_settings.h"
+#include "tools/companion/command_line.h"
 #include "tools/gif2png/files.h"
 #include "tools/gif2png/gif_reader.h"
 #include "tools/gif2png/parallel.h"
@@ -15,30 +16,41 @@
 namespace gif2png {
 namespace {
 
-const char kUsage[] = "usage: gif2png [-O] [-d] [--] FILE.gif...\n";
+const companion::Program kProgram = {
+    "gif2png", "usage: gif2png [-O] [-d] [--] FILE.gif...\n"};
 
 // The one-letter options, which may be given together ("-Od").
-struct Flag {
-  char letter;
-  const char* help;
-  void (*set)(Options*);
-};
-const Flag kFlags[] = {
-    {'O', "make the PNG as small as it gets (slower)",
-     [](Options* o) { o->effort = Effort::kBest; }},
-    {'d', "delete each GIF once its PNG is written",
-     [](Options* o) { o->delete_gif = true; }},
+const companion::OptionRow<Options> kOptions[] = {
+    {'O', false, "make the PNG as small as it gets (slower)",
+     [](const std::string&, Options* o, std::string*) {
+       o->effort = Effort::kBest;
+       return true;
+     }},
+    {'d', false, "delete each GIF once its PNG is written",
+     [](const std::string&, Options* o, std::string*) {
+       o->delete_gif = true;
+       return true;
+     }},
 };
 
 void print_help(std::ostream& out) {
-  out << kUsage << "       gif2png --help | --version\n"
+  out << kProgram.usage << "       gif2png --help | --version\n"
       << "Writes FILE.png beside each FILE.gif: the GIF's first image as a "
          "palette PNG.\n";
-  for (const Flag& f : kFlags)
-    out << "  -" << f.letter << "  " << f.help << "\n";
+  companion::print_option_help<Options>(kOptions, out);
   out << "  --help     print this text\n"
       << "  --version  print the version\n";
 }
+
+const companion::WordOption kWords[] = {
+    {"--help", print_help},
+    {"--version",
+     [](std::ostream& out) { out << "gif2png " << TILEGRAB_VERSION << "\n"; }},
+};
+
+// No map tile comes near this: a larger file is refused unread, so that
+// a broken or hostile download cannot take the memory of a small device.
+constexpr size_t kMostGifBytes = size_t{64} << 20;
 
 bool ends_with_gif(const std::string& name) {
   if (name.size() < 4) return false;
@@ -56,9 +68,16 @@ bool convert(const std::string& gif_path, const Options& options,
     return false;
   }
   std::vector<uint8_t> gif;
-  if (!read_file(gif_path, &gif, &reason)) {
-    *error = gif_path + ": cannot read it: " + reason;
-    return false;
+  switch (read_file(gif_path, kMostGifBytes, &gif, &reason)) {
+    case FileRead::kRead:
+      break;
+    case FileRead::kFailed:
+      *error = gif_path + ": cannot read it: " + reason;
+      return false;
+    case FileRead::kTooLarge:
+      *error = gif_path + ": larger than 64 MiB, far more than any map tile; " +
+               "not converted (check what was downloaded)";
+      return false;
   }
   IndexedImage image;
   if (!decode_gif(gif, &image, &reason)) {
@@ -105,41 +124,11 @@ int run(const std::vector<std::string>& args, std::ostream& out,
         std::ostream& err) {
   Options options;
   size_t i = 0;
-  for (; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--") {
-      ++i;
-      break;
-    }
-    if (arg == "--help") {
-      print_help(out);
-      return 0;
-    }
-    if (arg == "--version") {
-      out << "gif2png " << TILEGRAB_VERSION << "\n";
-      return 0;
-    }
-    // A lone "-" is a file name, as everywhere.
-    if (arg.size() < 2 || arg[0] != '-') break;
-    if (arg[1] == '-') {
-      err << "gif2png: unknown option " << arg << "\n" << kUsage;
-      return 2;
-    }
-    for (char letter : arg.substr(1)) {
-      const Flag* flag = nullptr;
-      for (const Flag& f : kFlags)
-        if (f.letter == letter) flag = &f;
-      if (!flag) {
-        err << "gif2png: unknown option -" << letter << "\n" << kUsage;
-        return 2;
-      }
-      flag->set(&options);
-    }
-  }
-  if (i == args.size()) {
-    err << "gif2png: no GIF file named\n" << kUsage;
-    return 2;
-  }
+  const int ended = companion::read_options<Options>(
+      kProgram, kOptions, kWords, args, &options, out, err, &i);
+  if (ended >= 0) return ended;
+  if (i == args.size())
+    return companion::usage_error(kProgram, err, "no GIF file named");
   // The threads -O shares its work out to start while the first GIF is
   // read and decoded.
   if (options.effort == Effort::kBest) start_workers();

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <sstream>
+#include <stdexcept>
 
 #include "build_settings.h"
 #include "tools/gif2png/files.h"
@@ -142,6 +143,15 @@ std::string png_name_taken(const ScratchDir& dir) {
   return dir.file("tile.gif");
 }
 
+// A valid tile followed by junk up to one byte more than 64 MiB (a hole
+// in the file, so that it costs no disk).
+std::string too_large(const ScratchDir& dir) {
+  write_bytes(dir.file("tile.gif"), encode_gif(small_picture()));
+  if (::truncate(dir.file("tile.gif").c_str(), (off_t{64} << 20) + 1) != 0)
+    throw std::runtime_error("cannot make the large GIF");
+  return dir.file("tile.gif");
+}
+
 class ConvertFailure : public ::testing::TestWithParam<Failure> {};
 
 // Every failure: one line naming the file and the reason, status 1, the
@@ -186,6 +196,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Failure{"not a GIF", html_page, "not a GIF file", false},
         Failure{"truncated GIF", truncated, "truncated GIF", false},
+        Failure{"GIF above 64 MiB", too_large,
+                "larger than 64 MiB, far more than any map tile; not "
+                "converted (check what was downloaded)",
+                false},
         Failure{"missing GIF", missing, "cannot read it: No such file", false},
         Failure{"GIF name of a directory", a_directory,
                 "cannot read it: Is a directory", false},

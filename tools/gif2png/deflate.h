@@ -4,6 +4,10 @@
 // byte back.  This one also looks where images repeat themselves: one
 // byte back, in the row above and beside it, and two rows up, so that a
 // short search finds what a deep one would.
+//
+// Its parts: the format's numbers (deflate_format.h), block coding
+// (block_writer, huffman, bit_writer.h), match finding (match_finder)
+// and the parsers (parsers); this file cuts -O's work into pieces.
 
 #ifndef TILEGRAB_TOOLS_GIF2PNG_DEFLATE_H_
 #define TILEGRAB_TOOLS_GIF2PNG_DEFLATE_H_
@@ -22,11 +26,9 @@ struct DeflateEffort {
 };
 
 // The zlib stream (RFC 1950) of `data`, whose rows are `stride` bytes
-// apart.  When `give_up_above` is not zero and the stream would be longer
-// than that, stops early and returns an empty vector.
+// apart.
 std::vector<uint8_t> zlib_compress(std::span<const uint8_t> data, size_t stride,
-                                   DeflateEffort effort,
-                                   size_t give_up_above = 0);
+                                   DeflateEffort effort);
 
 }  // namespace gif2png
 

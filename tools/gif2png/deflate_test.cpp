@@ -124,14 +124,5 @@ TEST(Deflate, CostBasedStreamDoesNotDependOnTheProcessors) {
   EXPECT_EQ(inflated(all, many.data.size()), many.data);
 }
 
-TEST(Deflate, GivesUpWhenItCannotStayUnderTheLimit) {
-  const Input noise = inputs()[3];
-  const size_t whole = zlib_compress(noise.data, noise.stride, {8, 0}).size();
-  EXPECT_TRUE(
-      zlib_compress(noise.data, noise.stride, {8, 0}, whole / 2).empty());
-  EXPECT_EQ(zlib_compress(noise.data, noise.stride, {8, 0}, whole).size(),
-            whole);
-}
-
 }  // namespace
 }  // namespace gif2png

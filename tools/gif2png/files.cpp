@@ -90,14 +90,22 @@ bool remove_stale_temporary(const std::string& path, std::string* error) {
   return fail_errno(error);
 }
 
-bool read_file(const std::string& path, std::vector<uint8_t>* data,
-               std::string* error) {
+FileRead read_file(const std::string& path, size_t most_bytes,
+                   std::vector<uint8_t>* data, std::string* error) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail_errno(error);
+  if (fd < 0) {
+    fail_errno(error);
+    return FileRead::kFailed;
+  }
   data->clear();
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (static_cast<uint64_t>(st.st_size) > most_bytes) {
+      ::close(fd);
+      return FileRead::kTooLarge;
+    }
     data->reserve(static_cast<size_t>(st.st_size));
+  }
   uint8_t buffer[65536];
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -106,13 +114,20 @@ bool read_file(const std::string& path, std::vector<uint8_t>* data,
       int saved = errno;
       ::close(fd);
       errno = saved;
-      return fail_errno(error);
+      fail_errno(error);
+      return FileRead::kFailed;
     }
     if (n == 0) break;
+    // A file that grows while it is read, or a device or pipe without
+    // end, is cut off as soon as it passes the limit.
+    if (static_cast<size_t>(n) > most_bytes - data->size()) {
+      ::close(fd);
+      return FileRead::kTooLarge;
+    }
     data->insert(data->end(), buffer, buffer + n);
   }
   ::close(fd);
-  return true;
+  return FileRead::kRead;
 }
 
 PendingFile::~PendingFile() {

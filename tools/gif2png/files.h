@@ -10,10 +10,14 @@
 
 namespace gif2png {
 
-// Reads all of `path` into `data`.  On failure, returns false and sets
+enum class FileRead { kRead, kFailed, kTooLarge };
+
+// Reads all of `path` into `data`, if it holds at most `most_bytes`: a
+// regular file larger than that is refused before a byte is read, and
+// anything else once it has given more.  On failure (kFailed), sets
 // `error` to the system's reason.
-bool read_file(const std::string& path, std::vector<uint8_t>* data,
-               std::string* error);
+FileRead read_file(const std::string& path, size_t most_bytes,
+                   std::vector<uint8_t>* data, std::string* error);
 
 // The temporary file beside `path` that replace_file writes first.  Its
 // name is fixed, so that one left by a run that was killed outright is

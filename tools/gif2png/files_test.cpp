@@ -120,13 +120,34 @@ TEST(ReadFile, ReadsEveryByteOrTellsWhyNot) {
   fixtures::write_bytes(dir.file("big.gif"), big);
   std::vector<uint8_t> data;
   std::string error;
-  ASSERT_TRUE(read_file(dir.file("big.gif"), &data, &error)) << error;
+  ASSERT_EQ(read_file(dir.file("big.gif"), big.size(), &data, &error),
+            FileRead::kRead)
+      << error;
   EXPECT_EQ(data, big);
 
-  EXPECT_FALSE(read_file(dir.file("missing.gif"), &data, &error));
+  EXPECT_EQ(read_file(dir.file("missing.gif"), big.size(), &data, &error),
+            FileRead::kFailed);
   EXPECT_EQ(error, std::strerror(ENOENT));
-  EXPECT_FALSE(read_file(dir.path(), &data, &error));
+  EXPECT_EQ(read_file(dir.path(), big.size(), &data, &error),
+            FileRead::kFailed);
   EXPECT_EQ(error, std::strerror(EISDIR));
+}
+
+// A file one byte over the limit is refused before it is read; one
+// without a size (a device that never ends) once it has given too much.
+TEST(ReadFile, RefusesWhatIsLargerThanTheLimit) {
+  ScratchDir dir;
+  fixtures::write_bytes(dir.file("big.gif"), std::vector<uint8_t>(1001, 7));
+  std::vector<uint8_t> data;
+  std::string error;
+  EXPECT_EQ(read_file(dir.file("big.gif"), 1000, &data, &error),
+            FileRead::kTooLarge);
+  EXPECT_TRUE(data.empty());
+  EXPECT_EQ(read_file(dir.file("big.gif"), 1001, &data, &error),
+            FileRead::kRead);
+  EXPECT_EQ(data.size(), 1001u);
+  EXPECT_EQ(read_file("/dev/zero", 100000, &data, &error), FileRead::kTooLarge);
+  EXPECT_LE(data.size(), 100000u);
 }
 
 }  // namespace

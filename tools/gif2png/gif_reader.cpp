@@ -253,8 +253,16 @@ bool decode_lzw(Input* in, int code_size, uint8_t* out, size_t count,
   int filled = 0;
   size_t at = 0;
   size_t pos = 0;
+  // The codes are read from `bits`, lowest bits first; `filled` of them
+  // are counted, and `at` is the first byte of the data not yet counted
+  // in.  The bits above `filled` are not necessarily zero: they hold the
+  // start of byte `at` onwards (see the refill below).
   while (pos < count) {
+    // One refill gives at least 56 bits, so that it is needed only every
+    // few codes: a code is at most kMaxCodeBits wide.
     if (filled < kMaxCodeBits) {
+      // Fewer than 8 bytes ahead: move them to the front of the buffer
+      // and gather the next sub-blocks behind them.
       if (at + 8 > size && !done) {
         source.gather(at);
         at = 0;
@@ -262,11 +270,23 @@ bool decode_lzw(Input* in, int code_size, uint8_t* out, size_t count,
         done = source.done();
       }
       if (at + 8 <= size) {
+        // Refill without a loop or a branch: load the next 8 bytes at
+        // once, above the bits held, and count in only the whole bytes
+        // that fit, (63 - filled) / 8 of them.  That leaves between 56
+        // and 63 bits counted, which is filled + 8 * bytes = (filled % 8)
+        // + 56 = filled | 56 (as filled is below kMaxCodeBits).  The
+        // bytes not counted in were partly loaded too, and the next
+        // refill loads them again at the very same bit positions: ORing
+        // the same bits twice changes nothing, so `bits` never needs
+        // clearing above `filled`, and the bits shifted out of the top
+        // of the load belong to those bytes as well.
         bits |= load_little_endian(bytes + at) << filled;
         at += static_cast<size_t>((63 - filled) >> 3);
         filled |= 56;
       } else {
-        // The last few bytes of the data: only their own bits count.
+        // The last few bytes of the data: only their own bits count.  The
+        // buffer's zero padding behind them makes the 8-byte load safe,
+        // and `real` keeps its zero bits from being counted as codes.
         if (at < size) {
           const int real = filled + static_cast<int>(size - at) * 8;
           bits |= load_little_endian(bytes + at) << filled;

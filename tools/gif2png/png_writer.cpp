@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <functional>
+#include <future>
 #include <span>
+#include <system_error>
 #include <unordered_map>
 
 #include "tools/gif2png/deflate.h"
@@ -16,10 +19,6 @@ namespace {
 
 constexpr DeflateEffort kQuick{8, 0};
 constexpr DeflateEffort kThorough{8, 1};
-// Below this many bytes of rows, Effort::kBest also makes the quick
-// stream and keeps the smaller, which costs next to nothing; above it the
-// thorough one wins by a wide margin.
-constexpr size_t kSmallRows = 1 << 18;
 
 void put32(std::vector<uint8_t>* out, uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8)
@@ -288,6 +287,33 @@ IndexedImage with_used_colours(const IndexedImage& image) {
   return result;
 }
 
+namespace {
+
+// Plain mode's PNG: the image's own palette, no filters, quick matching.
+std::vector<uint8_t> plain_png(const IndexedImage& image) {
+  const int depth = png_bit_depth(image.palette.size());
+  size_t stride = 0;
+  // One thread: plain mode starts no others.
+  std::vector<uint8_t> rows =
+      packed_rows(image, identity_map(), depth, 1, &stride);
+  return assemble(image.palette, image.transparent, image.width, image.height,
+                  depth, zlib_compress(rows, stride, kQuick));
+}
+
+// What Effort::kBest makes before it is held against plain mode.
+std::vector<uint8_t> smallest_png(const IndexedImage& image) {
+  const ColourReduction reduced = used_colours(image);
+  const int depth = png_bit_depth(reduced.palette.size());
+  size_t stride = 0;
+  std::vector<uint8_t> rows =
+      packed_rows(image, reduced.map, depth, usable_processors(), &stride);
+  if (filters_pay(rows, stride)) rows = filtered_rows(rows, stride);
+  return assemble(reduced.palette, reduced.transparent, image.width,
+                  image.height, depth, zlib_compress(rows, stride, kThorough));
+}
+
+}  // namespace
+
 bool encode_png(const IndexedImage& image, Effort effort,
                 std::vector<uint8_t>* png, std::string* error) {
   if (!consistent(image)) {
@@ -295,29 +321,23 @@ bool encode_png(const IndexedImage& image, Effort effort,
     return false;
   }
   if (effort == Effort::kNormal) {
-    const int depth = png_bit_depth(image.palette.size());
-    size_t stride = 0;
-    // One thread: plain mode starts no others.
-    std::vector<uint8_t> rows =
-        packed_rows(image, identity_map(), depth, 1, &stride);
-    *png = assemble(image.palette, image.transparent, image.width, image.height,
-                    depth, zlib_compress(rows, stride, kQuick));
+    *png = plain_png(image);
     return true;
   }
-  const ColourReduction reduced = used_colours(image);
-  const int depth = png_bit_depth(reduced.palette.size());
-  size_t stride = 0;
-  std::vector<uint8_t> rows =
-      packed_rows(image, reduced.map, depth, usable_processors(), &stride);
-  if (filters_pay(rows, stride)) rows = filtered_rows(rows, stride);
-  std::vector<uint8_t> idat = zlib_compress(rows, stride, kThorough);
-  *png = assemble(reduced.palette, reduced.transparent, image.width,
-                  image.height, depth, idat);
-  if (rows.size() <= kSmallRows) {
-    std::vector<uint8_t> quick;
-    if (!encode_png(image, Effort::kNormal, &quick, error)) return false;
-    if (quick.size() < png->size()) png->swap(quick);
+  // -O is never larger than plain mode: its PNG is made too and the
+  // smaller kept.  Where there is a processor to spare it is made beside
+  // the rest, on a thread of its own.
+  std::future<std::vector<uint8_t>> beside;
+  if (usable_processors() > 1) {
+    try {
+      beside = std::async(std::launch::async, plain_png, std::cref(image));
+    } catch (const std::system_error&) {
+      // No thread to be had: it is made afterwards.
+    }
   }
+  *png = smallest_png(image);
+  std::vector<uint8_t> plain = beside.valid() ? beside.get() : plain_png(image);
+  if (plain.size() < png->size()) png->swap(plain);
   return true;
 }
 

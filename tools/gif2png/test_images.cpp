@@ -200,32 +200,4 @@ bool exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-ScratchDir::ScratchDir() {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "gif2png-test.XXXXXX").string();
-  if (!::mkdtemp(pattern.data()))
-    broken_fixture("cannot make a scratch directory");
-  path_ = pattern;
-}
-
-ScratchDir::~ScratchDir() {
-  namespace fs = std::filesystem;
-  std::error_code ignored;
-  // Tests take permissions away; give them back so that all can go.
-  for (auto it = fs::recursive_directory_iterator(path_, ignored);
-       it != fs::recursive_directory_iterator(); it.increment(ignored))
-    if (it->is_directory(ignored))
-      fs::permissions(it->path(), fs::perms::owner_all, ignored);
-  fs::permissions(path_, fs::perms::owner_all, ignored);
-  fs::remove_all(path_, ignored);
-}
-
-std::vector<std::string> ScratchDir::names() const {
-  std::vector<std::string> result;
-  for (const auto& entry : std::filesystem::directory_iterator(path_))
-    result.push_back(entry.path().filename().string());
-  std::sort(result.begin(), result.end());
-  return result;
-}
-
 }  // namespace gif2png::fixtures

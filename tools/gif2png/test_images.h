@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/companion/scratch_dir.h"
 #include "tools/gif2png/gif_writer.h"
 #include "tools/gif2png/indexed_image.h"
 
@@ -42,21 +43,7 @@ void write_bytes(const std::string& path, const std::vector<uint8_t>& data);
 bool exists(const std::string& path);
 
 // A fresh directory, removed with everything in it at the end.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  // The names in the directory, sorted.
-  std::vector<std::string> names() const;
-
- private:
-  std::string path_;
-};
+using ScratchDir = companion::ScratchDir;
 
 }  // namespace gif2png::fixtures
 

@@ -2,15 +2,16 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <new>
 #include <optional>
 #include <string_view>
 
+#include "base/text_format.h"
 #include "geo/footprint.h"
 #include "geo/index_line.h"
 #include "outline/outline_reader.h"
+#include "tools/companion/command_line.h"
 #include "tools/overview/files.h"
 #include "tools/overview/frame.h"
 #include "tools/overview/graticule.h"
@@ -30,9 +31,10 @@ using tilegrab::OutlineRing;
 using tilegrab::read_outline;
 
 const char kProgram[] = "tilegrab-overview";
-const char kUsage[] =
+const companion::Program kCommandLine = {
+    kProgram,
     "usage: tilegrab-overview [-o FILE.png] [-w WIDTH] [--polygon FILE] [--] "
-    "MAPS_DIR\n";
+    "MAPS_DIR\n"};
 const char kDefaultOutput[] = "overview.png";
 
 constexpr Rgb kBackground{224, 224, 224};
@@ -43,25 +45,7 @@ constexpr Rgb kPolygonColour{0, 80, 255};
 // Problems past this many are only counted.
 constexpr int kMostNamed = 50;
 
-std::string format(const char* pattern, ...)
-    __attribute__((format(printf, 1, 2)));
-std::string format(const char* pattern, ...) {
-  char text[1024];
-  va_list args;
-  va_start(args, pattern);
-  std::vsnprintf(text, sizeof text, pattern, args);
-  va_end(args);
-  return text;
-}
-
 // ---- The command line: one row per option.
-
-// A spelling of two characters takes its value attached ("-w800") or as
-// the next argument; a longer one as the next argument only.
-struct OptionRow {
-  const char* spelling;
-  bool (*set)(const std::string& value, Options* options, std::string* error);
-};
 
 bool set_output(const std::string& value, Options* options,
                 std::string* error) {
@@ -79,8 +63,9 @@ bool set_width(const std::string& value, Options* options, std::string* error) {
   auto [stop, code] = std::from_chars(value.data(), end, width);
   if (code != std::errc() || stop != end || width < kMinWidth ||
       width > kMaxWidth) {
-    *error = format("-w takes a whole number of pixels from %d to %d, not '",
-                    kMinWidth, kMaxWidth) +
+    *error = tilegrab::text_format(
+                 "-w takes a whole number of pixels from %d to %d, not '",
+                 kMinWidth, kMaxWidth) +
              value + "'";
     return false;
   }
@@ -98,33 +83,11 @@ bool set_polygon(const std::string& value, Options* options,
   return true;
 }
 
-constexpr OptionRow kOptions[] = {
-    {"-o", set_output},
-    {"-w", set_width},
-    {"--polygon", set_polygon},
+const companion::OptionRow<Options> kOptions[] = {
+    {'o', true, nullptr, set_output},
+    {'w', true, nullptr, set_width},
+    {'\0', true, nullptr, set_polygon, "--polygon"},
 };
-
-// The row `arg` names, and the value it carries attached.
-const OptionRow* find_option(const std::string& arg, std::string* attached) {
-  for (const OptionRow& row : kOptions) {
-    std::string_view spelling = row.spelling;
-    if (spelling.size() > 2) {
-      if (arg != spelling) continue;
-      attached->clear();
-      return &row;
-    }
-    if (arg.compare(0, 2, spelling) == 0) {
-      *attached = arg.substr(2);
-      return &row;
-    }
-  }
-  return nullptr;
-}
-
-int usage_error(std::ostream& err, const std::string& message) {
-  err << kProgram << ": " << message << "\n" << kUsage;
-  return 2;
-}
 
 // ---- Problems with the maps directory's contents.
 
@@ -176,8 +139,8 @@ uint64_t read_index(std::FILE* index, uint64_t limit, Placed placed,
   bool too_long = false;
   for (int number = 1; lines.next(&line, &too_long); ++number) {
     if (too_long) {
-      refused(number,
-              format("longer than %zu characters", LineReader::kMaxLine));
+      refused(number, tilegrab::text_format("longer than %zu characters",
+                                            LineReader::kMaxLine));
       continue;
     }
     IndexEntry entry;
@@ -309,8 +272,9 @@ std::string summary(const std::string& output, const Counts& counts,
   return output + ": " + count_of(counts.drawn, "tile", "tiles") + " drawn, " +
          std::to_string(counts.missing) + " missing, " +
          std::to_string(counts.unreadable) + " unreadable; " +
-         format("latitude %.4f to %.4f, longitude %.4f to %.4f", extent.south,
-                extent.north, extent.west, extent.east);
+         tilegrab::text_format("latitude %.4f to %.4f, longitude %.4f to %.4f",
+                               extent.south, extent.north, extent.west,
+                               extent.east);
 }
 
 int fail(std::ostream& err, const std::string& message) {
@@ -452,31 +416,15 @@ int make_overview(const Options& options, std::ostream& out,
 int parse_command_line(const std::vector<std::string>& args, Options* options,
                        std::ostream& err) {
   size_t i = 0;
-  for (; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--") {
-      ++i;
-      break;
-    }
-    // A lone "-" is a name, as everywhere.
-    if (arg.size() < 2 || arg[0] != '-') break;
-    std::string value;
-    const OptionRow* row = find_option(arg, &value);
-    if (!row)
-      return usage_error(
-          err, "unknown option " + (arg[1] == '-' ? arg : arg.substr(0, 2)));
-    if (value.empty()) {
-      if (++i == args.size())
-        return usage_error(err, "option " + arg + " needs a value");
-      value = args[i];
-    }
-    std::string error;
-    if (!row->set(value, options, &error)) return usage_error(err, error);
-  }
-  if (i == args.size()) return usage_error(err, "no maps directory named");
+  const int ended = companion::read_options<Options>(
+      kCommandLine, kOptions, {}, args, options, err, err, &i);
+  if (ended >= 0) return ended;
+  if (i == args.size())
+    return companion::usage_error(kCommandLine, err, "no maps directory named");
   if (args.size() - i > 1)
-    return usage_error(
-        err, "one maps directory only, not also '" + args[i + 1] + "'");
+    return companion::usage_error(
+        kCommandLine, err,
+        "one maps directory only, not also '" + args[i + 1] + "'");
   options->maps_dir = args[i];
   return -1;
 }

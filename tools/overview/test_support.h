@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/companion/scratch_dir.h"
 #include "tools/overview/frame.h"
 #include "tools/overview/raster.h"
 
@@ -72,20 +73,7 @@ void write_text(const std::string& path, const std::string& text);
 std::string read_text(const std::string& path);
 
 // A fresh directory, removed with everything in it at the end.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  std::vector<std::string> names() const;  // sorted
-
- private:
-  std::string path_;
-};
+using ScratchDir = companion::ScratchDir;
 
 }  // namespace overview::fixtures
 

@@ -1,0 +1,32 @@
+// For the companion programs' tests: a directory of their own to write
+// in.
+
+#ifndef TILEGRAB_TOOLS_COMPANION_SCRATCH_DIR_H_
+#define TILEGRAB_TOOLS_COMPANION_SCRATCH_DIR_H_
+
+#include <string>
+#include <vector>
+
+namespace companion {
+
+// A fresh directory under the system's temporary directory, removed with
+// everything in it at the end, also where a test took permissions away.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  // The names in the directory, sorted.
+  std::vector<std::string> names() const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace companion
+
+#endif  // TILEGRAB_TOOLS_COMPANION_SCRATCH_DIR_H_

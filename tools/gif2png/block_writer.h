@@ -1,0 +1,91 @@
+// Deflate's block coding: tokens to blocks, each written with codes
+// fitted to its own tokens, or stored, or with the fixed code, whichever
+// is shortest.
+
+#ifndef TILEGRAB_TOOLS_GIF2PNG_BLOCK_WRITER_H_
+#define TILEGRAB_TOOLS_GIF2PNG_BLOCK_WRITER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "tools/gif2png/bit_writer.h"
+#include "tools/gif2png/deflate_format.h"
+
+namespace gif2png {
+
+// Tokens in one block; each block gets codes fitted to its own tokens.
+constexpr size_t kBlockTokens = 16384;
+
+// How often each literal/length and each distance symbol stands in
+// `tokens`, the end of the block counted once; the arrays (kLiterals and
+// kDistanceCodes long) start at zero.
+void count_symbols(std::span<const Token> tokens, uint32_t* lit_freqs,
+                   uint32_t* dist_freqs);
+
+// Writes the tokens of one block with the cheapest of deflate's three
+// block types.
+class BlockWriter {
+ public:
+  BlockWriter(BitWriter* bits, std::span<const uint8_t> data)
+      : bits_(bits), data_(data) {}
+
+  // The tokens stand for data[data_begin, data_end); `last` marks the
+  // stream's last block.
+  void write(std::span<const Token> tokens, size_t data_begin, size_t data_end,
+             bool last);
+
+ private:
+  struct Code;
+  void write_tokens(std::span<const Token> tokens, const Code& lit,
+                    const Code& dist);
+  void write_stored(size_t begin, size_t end, bool last);
+
+  BitWriter* bits_;
+  std::span<const uint8_t> data_;
+};
+
+// Writes the tokens of data[begin, ...) as blocks of at most
+// kBlockTokens tokens, all of about one size; the last block is the
+// stream's last when `last`.
+void write_blocks(std::span<const Token> tokens, std::span<const uint8_t> data,
+                  size_t begin, bool last, BitWriter* bits);
+
+// Collects tokens and writes them out a block at a time.
+class TokenStream {
+ public:
+  TokenStream(std::vector<uint8_t>* out, std::span<const uint8_t> data)
+      : bits_(out), blocks_(&bits_, data), data_size_(data.size()) {
+    tokens_.reserve(kBlockTokens);
+  }
+  void literal(uint8_t byte) { add(Token::literal(byte), 1); }
+  void copy(Match m) { add(Token::copy(m.length, m.distance), m.length); }
+  // Writes the last block and pads the stream to a whole byte.
+  void finish() {
+    blocks_.write(tokens_, block_start_, position_, true);
+    bits_.flush();
+  }
+
+ private:
+  void add(Token t, size_t length) {
+    tokens_.push_back(t);
+    position_ += length;
+    if (tokens_.size() == kBlockTokens && position_ < data_size_) {
+      blocks_.write(tokens_, block_start_, position_, false);
+      tokens_.clear();
+      block_start_ = position_;
+    }
+  }
+
+  BitWriter bits_;
+  BlockWriter blocks_;
+  size_t data_size_;
+  std::vector<Token> tokens_;
+  size_t block_start_ = 0;
+  size_t position_ = 0;
+};
+
+}  // namespace gif2png
+
+#endif  // TILEGRAB_TOOLS_GIF2PNG_BLOCK_WRITER_H_
