@@ -6,6 +6,7 @@ fetched."""
 import json
 import math
 import os
+import re
 import unittest
 
 from doubles import Run
@@ -313,15 +314,17 @@ class PolygonTest(unittest.TestCase):
                 path = write_file(run.dir, "sq.kml", kml(square))
                 out, status = run.run(edition, ["--polygon", path, "-sc",
                                                 "1000", "-md", "t",
-                                                "--width", "1.5"])
+                                                "--width", "1.5", "--list"])
                 self.assertEqual(status, 0, out)
                 self.assertTrue(out.startswith(
                     NOTATION_MM + b"Polygon " + path.encode() +
                     b" (KML): 1 polygon of 4 points, maps within 1.5 km of "
                     b"it.\n" + border_header(b"t/") + b"  Start Latitude="),
                     out)
-                self.assertTrue(out.endswith(
-                    ANNOUNCEMENT % 0 + b"\nFailcount: 0\n"), out)
+                count = re.search(rb"\nTiles: (\d+)\n$", out)
+                self.assertTrue(count, out[-200:])
+                self.assertGreater(int(count.group(1)), 0)
+                self.assertEqual(run.calls(), [])
 
 
 def entity_bomb():
