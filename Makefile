@@ -10,8 +10,12 @@ CMAKE_ARGS ?=
 LIBRARIES = libexpat1-dev libgif-dev libpng-dev zlib1g-dev
 # dpkg-dev, lintian: the package tests build each tree's package, find its
 # shared libraries with dpkg-shlibdeps and check it with lintian.
+# Headers only, one package for every architecture: the outline reader's
+# JSON parser.
+HEADER_LIBRARIES = nlohmann-json3-dev
 BUILD_PACKAGES = cmake ninja-build g++ clang make libgtest-dev googletest \
-                 $(LIBRARIES) python3 wget mandoc dpkg-dev lintian
+                 $(LIBRARIES) $(HEADER_LIBRARIES) python3 wget mandoc \
+                 dpkg-dev lintian
 ENSURE = sh scripts/ensure-packages
 
 .PHONY: all deps build test test-native test-sanitize test-clang lint demo bench clean \
@@ -120,14 +124,16 @@ bench-converter-armhf: scrape-armhf
 
 # Benchmarks (Google Benchmark): how long the tile count takes at its worst,
 # choosing the tiles along a track with and without the segment index, and
-# gif2png's GIF decoder beside giflib's.
+# those of an outline with and without its edge index, and gif2png's GIF
+# decoder beside giflib's.
 bench: deps
 	@$(ENSURE) libbenchmark-dev
 	cmake -S . -B $(BUILD) -G Ninja -DTILEGRAB_WERROR=ON $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS) --target file_count_bench corridor_bench \
-	  gif_decode_bench
+	  polygon_bench gif_decode_bench
 	$(BUILD)/bench/file_count_bench
 	$(BUILD)/bench/corridor_bench
+	$(BUILD)/bench/polygon_bench
 	$(BUILD)/bench/gif_decode_bench
 
 clean:

@@ -109,8 +109,13 @@ void read_track(OptionContext& context, const std::string& value) {
   context.request.track_path = value;
 }
 
-// "--width KM": kilometres on each side of the track; 0 keeps the tiles
-// the track itself crosses.
+void read_polygon(OptionContext& context, const std::string& value) {
+  context.request.polygon_path = value;
+}
+
+// "--width KM": kilometres on each side of the track, and around the
+// polygon; 0 keeps the tiles the track crosses and those that meet the
+// polygon.
 void read_width(OptionContext& context, const std::string& value) {
   double km = 0;
   std::size_t used = scan_number(value, km);
@@ -118,8 +123,8 @@ void read_width(OptionContext& context, const std::string& value) {
       !std::isfinite(km) || km < 0)
     refuse(context.world,
            "\n*** Bad --width value: " + value +
-               ". Give the kilometres on each side of the track, 0 or more, "
-               "such as --width 5.\n",
+               ". Give the kilometres on each side of the track or around "
+               "the polygon, 0 or more, such as --width 5.\n",
            ExitStatus::kBadWidth);
   context.request.track_width_km = km;
   context.request.width_given = true;
@@ -162,10 +167,16 @@ void check_together(const RunRequest& request, World& world) {
            "\n*** --track takes the place of the area options -la, -lo, -a "
            "and the borders: give either a track or an area.\n",
            ExitStatus::kOptionsApart);
-  if (!request.track_path && request.width_given)
+  if (request.polygon_path && request.area_given)
     refuse(world,
-           "\n*** --width is the width along a track: add --track FILE.gpx, "
-           "or leave --width out.\n",
+           "\n*** --polygon takes the place of the area options -la, -lo, "
+           "-a and the borders: give either a polygon or an area.\n",
+           ExitStatus::kOptionsApart);
+  if (!request.track_path && !request.polygon_path && request.width_given)
+    refuse(world,
+           "\n*** --width is the width along a track or the margin around a "
+           "polygon: add --track FILE.gpx or --polygon FILE, or leave "
+           "--width out.\n",
            ExitStatus::kOptionsApart);
 }
 
@@ -341,6 +352,7 @@ constexpr OptionRow kSharedOptions[] = {
     {"--list", OptionRow::kNoValue, list_only},
     {"--scales", OptionRow::kValue, read_scales},
     {"--track", OptionRow::kValue, read_track},
+    {"--polygon", OptionRow::kValue, read_polygon},
     {"--width", OptionRow::kValue, read_width},
     {"--tile-timeout", OptionRow::kValue, read_tile_timeout},
 };

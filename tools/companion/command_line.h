@@ -24,6 +24,10 @@ struct OptionRow {
   // value will not do.
   bool (*apply)(const std::string& value, Settings* settings,
                 std::string* error);
+  // A long spelling ("--polygon"), or nullptr.  A long option is a word of
+  // its own, its value the next word; a row with only a long spelling has
+  // the letter '\0'.
+  const char* word = nullptr;
 };
 
 // A long option that takes a value: "--WORD VALUE" or "--WORD=VALUE".
@@ -103,7 +107,7 @@ int read_options(const Program& program,
       const std::string option = {'-', arg[k]};
       const OptionRow<Settings>* row = nullptr;
       for (const OptionRow<Settings>& r : rows)
-        if (r.letter == arg[k]) row = &r;
+        if (r.letter != '\0' && r.letter == arg[k]) row = &r;
       if (!row) return usage_error(program, err, "unknown option " + option);
       std::string value;
       if (row->takes_value) {
@@ -130,7 +134,8 @@ template <typename Settings>
 void print_option_help(std::span<const OptionRow<Settings>> rows,
                        std::ostream& out) {
   for (const OptionRow<Settings>& row : rows)
-    if (row.help) out << "  -" << row.letter << "  " << row.help << "\n";
+    if (row.help && row.letter != '\0')
+      out << "  -" << row.letter << "  " << row.help << "\n";
 }
 
 // The help lines of the long rows: "  --WORD VALUE  HELP".

@@ -1,13 +1,16 @@
 #include "tools/overview/overview.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <new>
 #include <optional>
+#include <string_view>
 
 #include "base/text_format.h"
 #include "geo/footprint.h"
 #include "geo/index_line.h"
+#include "outline/outline_reader.h"
 #include "tools/companion/command_line.h"
 #include "tools/overview/files.h"
 #include "tools/overview/frame.h"
@@ -23,12 +26,19 @@ namespace overview {
 namespace {
 
 using tilegrab::IndexEntry;
+using tilegrab::OutlineLimits;
+using tilegrab::OutlinePoint;
+using tilegrab::OutlinePolygon;
+using tilegrab::OutlineReading;
+using tilegrab::OutlineRing;
+using tilegrab::read_outline;
 
 const char kProgram[] = "tilegrab-overview";
 const companion::Program kCommandLine = {
     kProgram,
     "usage: tilegrab-overview [-o FILE.png] [-w WIDTH]\n"
-    "         [--borders SOUTH,WEST,NORTH,EAST] [--track FILE.gpx] [--] "
+    "         [--borders SOUTH,WEST,NORTH,EAST] [--track FILE.gpx] "
+    "[--polygon FILE] [--] "
     "MAPS_DIR\n"};
 const char kDefaultOutput[] = "overview.png";
 
@@ -37,6 +47,8 @@ constexpr Rgb kOutlineColour{48, 48, 48};
 constexpr Rgb kMissingColour{230, 0, 0};
 // The area asked for: a colour that no map and no mark uses.
 constexpr Rgb kAskedColour{200, 0, 200};
+// The polygons of --polygon.
+constexpr Rgb kPolygonColour{0, 80, 255};
 
 // Problems past this many are only counted.
 constexpr int kMostNamed = 50;
@@ -86,6 +98,16 @@ bool set_track(const std::string& value, Options* options, std::string* error) {
   return true;
 }
 
+bool set_polygon(const std::string& value, Options* options,
+                 std::string* error) {
+  if (value.empty()) {
+    *error = "--polygon takes the name of a GeoJSON or KML file";
+    return false;
+  }
+  options->polygon = value;
+  return true;
+}
+
 const companion::OptionRow<Options> kOptions[] = {
     {'o', true, nullptr, set_output},
     {'w', true, nullptr, set_width},
@@ -95,6 +117,8 @@ const companion::LongOptionRow<Options> kLongOptions[] = {
     {"--borders", "SOUTH,WEST,NORTH,EAST",
      "draw the area asked for, in decimal degrees", set_borders},
     {"--track", "FILE.gpx", "draw the track of a GPX file", set_track},
+    {"--polygon", "FILE", "draw the polygons of a GeoJSON or KML file",
+     set_polygon},
 };
 
 // ---- Problems with the maps directory's contents.
@@ -302,6 +326,43 @@ int fail(std::ostream& err, const std::string& message) {
   return 1;
 }
 
+// ---- The polygon drawn over the tiles.
+
+// Reads the polygons of `path` as tilegrab reads a --polygon file, each
+// ring a closed outline; false, with `error` set, when the file cannot be
+// read or holds no usable polygon.
+bool read_polygon(const std::string& path, std::vector<Outline>* rings,
+                  std::string* error) {
+  const OutlineLimits limits;
+  File file;
+  if (open_regular(path, &file, error) != Opened::kOk) {
+    *error = "cannot read the polygon file " + path + ": " + *error;
+    return false;
+  }
+  // One byte beyond the limit tells a file that is too large.
+  std::string bytes(limits.max_bytes + 1, '\0');
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
+  if (std::ferror(file.get())) {
+    *error = "cannot read the polygon file " + path;
+    return false;
+  }
+  OutlineReading reading = read_outline(bytes, limits);
+  if (!reading.error.empty()) {
+    *error = "cannot use " + path + " as a polygon: " + reading.error;
+    return false;
+  }
+  for (const OutlinePolygon& polygon : reading.polygons) {
+    for (const OutlineRing& ring : polygon.rings) {
+      Outline outline;
+      outline.closed = true;
+      for (const OutlinePoint& p : ring)
+        outline.points.push_back({p.lat, p.lon});
+      rings->push_back(std::move(outline));
+    }
+  }
+  return true;
+}
+
 int make_overview(const Options& options, std::ostream& out,
                   std::ostream& err) {
   std::string index_path =
@@ -340,9 +401,18 @@ int make_overview(const Options& options, std::ostream& out,
     return fail(err,
                 "no line of " + index_path + " places a tile; nothing to draw");
   }
-  // The area asked for shows whole, also where no tile came.
+  // The area asked for and the polygons show whole, also where no tile
+  // came.
   GeoRect drawn = found.extent;
   for (const Outline& outline : asked) include(&drawn, outline);
+  std::vector<Outline> polygon_rings;
+  if (!options.polygon.empty()) {
+    if (!read_polygon(options.polygon, &polygon_rings, &error)) {
+      reporter.finish();
+      return fail(err, error + "; nothing drawn");
+    }
+    for (const Outline& ring : polygon_rings) include(&drawn, ring);
+  }
   Frame frame;
   if (!Frame::make(drawn, options.width, &frame, &error)) {
     reporter.finish();
@@ -369,6 +439,8 @@ int make_overview(const Options& options, std::ostream& out,
   apply_marks(&marks, &canvas);
   for (const Outline& outline : asked)
     draw_outline_path(&canvas, frame, outline, kAskedColour);
+  for (const Outline& ring : polygon_rings)
+    draw_outline_path(&canvas, frame, ring, kPolygonColour);
   margins.draw(&canvas, frame);
   reporter.finish();
   if (found.skipped > 0)

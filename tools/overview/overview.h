@@ -24,6 +24,7 @@ struct Options {
   // The area asked for, drawn over the tiles: borders, a track file.
   std::optional<GeoRect> borders;
   std::string track;  // "": none
+  std::string polygon;  // "--polygon": a GeoJSON or KML file to draw; "": none
 };
 
 // Reads the arguments after the program name into `options`.  Returns

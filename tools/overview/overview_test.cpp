@@ -716,6 +716,90 @@ TEST(Overview, EndsWithStatusOneWhenThereIsNothingToDraw) {
       << result.err;
 }
 
+// The polygon's outline is drawn over the tiles, and the picture grows to
+// show all of it.
+TEST(Overview, DrawsThePolygonOverTheTiles) {
+  ScratchDir dir;
+  const std::vector<Tile> tiles = two_by_two();
+  write_maps_dir(dir.path(), tiles);
+  const Placement place(tiles, 400);
+  const GeoRect& e = place.extent;
+  // A triangle within the tiles' extent: its south edge runs along the
+  // middle latitude from a quarter to three quarters of the width.
+  double mid_lat = (e.south + e.north) / 2;
+  double west = e.west + (e.east - e.west) / 4;
+  double east = e.east - (e.east - e.west) / 4;
+  char text[400];
+  std::snprintf(text, sizeof text,
+                "{\"type\": \"Polygon\", \"coordinates\": [[[%.6f, %.6f], "
+                "[%.6f, %.6f], [%.6f, %.6f], [%.6f, %.6f]]]}",
+                west, mid_lat, east, mid_lat, (west + east) / 2,
+                e.north - (e.north - e.south) / 8, west, mid_lat);
+  std::string path = dir.file("area.geojson");
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs(text, f);
+  std::fclose(f);
+  std::string picture_path = dir.file("with-polygon.png");
+  Result result = run_overview(
+      {"--polygon", path, "-w", "400", "-o", picture_path, dir.path()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  fixtures::RgbPicture picture = read_picture(picture_path);
+  const Rgb polygon{0, 80, 255};
+  int y = place.y(mid_lat);
+  int on_edge = 0;
+  for (int x = place.x(west) + 2; x < place.x(east) - 2; ++x)
+    on_edge += picture.at(x, y) == polygon || picture.at(x, y - 1) == polygon;
+  EXPECT_GE(on_edge, place.x(east) - place.x(west) - 5);
+  // Away from the edges, the tiles as ever.
+  for (const Tile& tile : tiles)
+    expect_colour_around(picture, place.in(tile, 0.5, 0.85), tile.colour,
+                         tile.name);
+
+  // A polygon beyond the tiles widens the picture's extent.
+  std::snprintf(text, sizeof text,
+                "<kml><Placemark><Polygon><outerBoundaryIs><LinearRing>"
+                "<coordinates>%.6f,%.6f %.6f,%.6f %.6f,%.6f %.6f,%.6f"
+                "</coordinates></LinearRing></outerBoundaryIs></Polygon>"
+                "</Placemark></kml>",
+                e.west - 1, e.south, e.east, e.south, e.east, e.north,
+                e.west - 1, e.south);
+  f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs(text, f);
+  std::fclose(f);
+  result = run_overview(
+      {"--polygon", path, "-w", "400", "-o", picture_path, dir.path()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  // The summary still gives the tiles' extent; the map grows west, so the
+  // picture is wider for its height than the one of the tiles alone.
+  fixtures::RgbPicture wider = read_picture(picture_path);
+  EXPECT_GT(double(wider.width) / wider.height,
+            1.2 * double(picture.width) / picture.height);
+}
+
+TEST(Overview, RefusesAPolygonFileItCannotUse) {
+  ScratchDir dir;
+  write_maps_dir(dir.path(), two_by_two());
+  std::string path = dir.file("area.kml");
+  Result missing = run_overview({"--polygon", path, dir.path()});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "tilegrab-overview: cannot read the polygon file " +
+                             path +
+                             ": No such file or directory; nothing drawn\n");
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("<kml><Placemark/></kml>", f);
+  std::fclose(f);
+  Result empty = run_overview({"--polygon", path, dir.path()});
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_EQ(empty.err, "tilegrab-overview: cannot use " + path +
+                           " as a polygon: no <Polygon> in the file; nothing "
+                           "drawn\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("overview.png")));
+}
+
 TEST(CommandLine, TakesTheOptionsBeforeTheMapsDirectory) {
   struct Case {
     std::vector<std::string> args;
@@ -731,6 +815,7 @@ TEST(CommandLine, TakesTheOptionsBeforeTheMapsDirectory) {
       {{"-o", "-w", "--", "-maps"}, "-maps", "-w", 1600},
       {{"-"}, "-", "", 1600},
       {{"--track", "t.gpx", "--borders=1,2,3,4", "maps"}, "maps", "", 1600},
+      {{"--polygon", "ch.kml", "-w", "900", "maps"}, "maps", "", 900},
   };
   for (const Case& c : cases) {
     Options options;
@@ -746,8 +831,8 @@ TEST(CommandLine, TakesTheOptionsBeforeTheMapsDirectory) {
 TEST(CommandLine, RefusesAWrongCommandLineWithStatusTwo) {
   const std::string usage =
       "usage: tilegrab-overview [-o FILE.png] [-w WIDTH]\n"
-      "         [--borders SOUTH,WEST,NORTH,EAST] [--track FILE.gpx] [--] "
-      "MAPS_DIR\n";
+      "         [--borders SOUTH,WEST,NORTH,EAST] [--track FILE.gpx] "
+      "[--polygon FILE] [--] MAPS_DIR\n";
   struct Case {
     std::vector<std::string> args;
     std::string message;
@@ -758,6 +843,10 @@ TEST(CommandLine, RefusesAWrongCommandLineWithStatusTwo) {
       {{"--"}, "no maps directory named"},
       {{"-x", "maps"}, "unknown option -x"},
       {{"-help", "maps"}, "unknown option -h"},
+      {{"--polygons", "a.kml", "maps"}, "unknown option --polygons"},
+      {{"--polygon"}, "option --polygon needs a value"},
+      {{"--polygon", "", "maps"},
+       "--polygon takes the name of a GeoJSON or KML file"},
       {{"maps", "-w"}, "one maps directory only, not also '-w'"},
       {{"a", "b"}, "one maps directory only, not also 'b'"},
       {{"-w"}, "option -w needs a value"},
