@@ -78,7 +78,7 @@ TEST(Driver, DerivedValues) {
     for (const std::string& a : c.args) argv.push_back(a.c_str());
     parse_options(static_cast<int>(argv.size()), argv.data(), *c.edition,
                   request, world);
-    RunPlan plan = start_plan(request, *c.edition);
+    ScalePlan plan = start_plan(request, *c.edition);
     EXPECT_EQ(plan.image_width, c.res) << c.edition->name;
     EXPECT_EQ(plan.image_height, c.res) << c.edition->name;
     EXPECT_EQ(plan.lat_overlap_divider, c.lat_divider) << c.edition->name;
@@ -114,7 +114,7 @@ TEST(Driver, SettledScalesAndWalkSteps) {
   for (const auto& c : cases) {
     RunRequest request = start_request(*c.edition);
     request.requested_scale = c.requested;
-    RunPlan plan = start_plan(request, *c.edition);
+    ScalePlan plan = start_plan(request, *c.edition);
     settle_scales(plan, request, request.requested_scale, *c.edition);
     EXPECT_EQ(plan.snapped_scale, c.snapped) << c.edition->name;
     EXPECT_EQ(plan.actual_scale, c.actual) << c.edition->name;

@@ -19,13 +19,6 @@ constexpr std::size_t kMapsDirMax = 147;
 constexpr std::size_t kPrefixMax = 18;
 constexpr std::size_t kWgetArgMax = 397;
 
-// Statuses of the refusals of the scale list, the track width and the
-// options that do not go together.
-constexpr int kBadScaleList = 16;
-constexpr int kBadWidth = 17;
-constexpr int kOptionsApart = 18;  // options that do not go together
-constexpr int kBadScale = 22;      // a scale below 1
-
 bool only_blanks(std::string_view text) {
   for (char c : text)
     if (!is_blank(c)) return false;
@@ -92,7 +85,7 @@ void read_scales(OptionContext& context, const std::string& value) {
              "\n*** Bad --scales list: " + value +
                  ". Give whole numbers separated by commas, such as "
                  "--scales 100000,300000.\n",
-             kBadScaleList);
+             ExitStatus::kBadScaleList);
     scales.push_back(scale);
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);
@@ -115,7 +108,7 @@ void read_width(OptionContext& context, const std::string& value) {
            "\n*** Bad --width value: " + value +
                ". Give the kilometres on each side of the track, 0 or more, "
                "such as --width 5.\n",
-           kBadWidth);
+           ExitStatus::kBadWidth);
   context.request.track_width_km = km;
   context.request.width_given = true;
 }
@@ -131,7 +124,7 @@ void check_scales(const RunRequest& request, World& world) {
              "\n*** Bad scale: " + std::to_string(scale) +
                  ". Give the N of the map scale 1:N, 1 or more, such as -sc "
                  "100000.\n",
-             kBadScale);
+             ExitStatus::kBadScale);
 }
 
 // What the options asked must make one run.
@@ -141,12 +134,12 @@ void check_together(const RunRequest& request, World& world) {
     refuse(world,
            "\n*** --track takes the place of the area options -la, -lo, -a "
            "and the borders: give either a track or an area.\n",
-           kOptionsApart);
+           ExitStatus::kOptionsApart);
   if (!request.track_path && request.width_given)
     refuse(world,
            "\n*** --width is the width along a track: add --track FILE.gpx, "
            "or leave --width out.\n",
-           kOptionsApart);
+           ExitStatus::kOptionsApart);
 }
 
 // "-a": one size for a square, or "#x#" for east-west by north-south.
@@ -176,7 +169,8 @@ void set_no_pause(OptionContext& context, const std::string&) {
 
 void read_maps_dir(OptionContext& context, const std::string& value) {
   if (value.size() > kMapsDirMax)
-    refuse(context.world, "\n*** Maps directory path too long.\n", 5);
+    refuse(context.world, "\n*** Maps directory path too long.\n",
+           ExitStatus::kMapsDirTooLong);
   std::string& dir = context.request.maps_dir;
   warn_unless_read_whole(context, value, scan_word(value, dir));
   if (dir.empty() || dir.back() != '/') dir += '/';
@@ -184,7 +178,8 @@ void read_maps_dir(OptionContext& context, const std::string& value) {
 
 void read_prefix(OptionContext& context, const std::string& value) {
   if (value.size() > kPrefixMax)
-    refuse(context.world, "\n*** File prefix too long.\n", 6);
+    refuse(context.world, "\n*** File prefix too long.\n",
+           ExitStatus::kPrefixTooLong);
   warn_unless_read_whole(context, value,
                          scan_word(value, context.request.tile_prefix));
 }
@@ -192,12 +187,12 @@ void read_prefix(OptionContext& context, const std::string& value) {
 void print_help(OptionContext& context, const std::string&) {
   context.world.print(context.usage);
   context.world.print(context.example);
-  end_run(0);
+  end_run(ExitStatus::kDone);
 }
 
 void print_version(OptionContext& context, const std::string&) {
   context.world.print(context.version);
-  end_run(0);
+  end_run(ExitStatus::kDone);
 }
 
 void let_wget_talk(OptionContext& context, const std::string&) {
@@ -212,14 +207,16 @@ void read_format(OptionContext& context, const std::string& value) {
   else if (c == 'M' || c == 'm')
     context.request.degrees_minutes = true;
   else
-    refuse(context.world, "\n*** Bad format switch. Use -f Dd or -f DM.\n", 7);
+    refuse(context.world, "\n*** Bad format switch. Use -f Dd or -f DM.\n",
+           ExitStatus::kBadFormatSwitch);
 }
 
 void add_wget_arg(OptionContext& context, const std::string& value) {
   // The maps-directory text is the message for this refusal too; kept as
   // it stands.
   if (value.size() > kWgetArgMax)
-    refuse(context.world, "\n*** Maps directory path too long.\n", 8);
+    refuse(context.world, "\n*** Maps directory path too long.\n",
+           ExitStatus::kWgetArgTooLong);
   std::string word;
   scan_word(value, word);
   std::string& args = context.request.extra_wget_args;
@@ -351,12 +348,14 @@ void parse_options(int argc, const char* const* argv, const Edition& edition,
     const OptionRow* row = find_option(arg, edition);
     // "Unknow": the message's wording, kept as it stands.
     if (row == nullptr)
-      refuse(world, "\n*** Unknow parameter: " + std::string(arg) + "\n", 4);
+      refuse(world, "\n*** Unknow parameter: " + std::string(arg) + "\n",
+             ExitStatus::kUnknownOption);
     std::string value;
     if (row->takes == OptionRow::kValue) {
       if (i + 1 >= argc)
         refuse(world,
-               "\n*** Missing value for option: " + std::string(arg) + "\n", 4);
+               "\n*** Missing value for option: " + std::string(arg) + "\n",
+               ExitStatus::kMissingValue);
       value = argv[i + 1];
     }
     context.option = arg;

@@ -22,15 +22,15 @@ namespace {
 // fetch the maps of an earlier one again.  `finish` fills in the rest of
 // a plan whose scales are settled.
 template <class Finish>
-std::vector<ScalePlan> plan_scales(const RunRequest& request,
-                                   const Edition& edition, Finish finish) {
-  std::vector<ScalePlan> plans;
+std::vector<ScaleRun> plan_scales(const RunRequest& request,
+                                  const Edition& edition, Finish finish) {
+  std::vector<ScaleRun> plans;
   for (int requested : asked_scales(request)) {
-    ScalePlan scale;
+    ScaleRun scale;
     scale.plan = start_plan(request, edition);
     settle_scales(scale.plan, request, requested, edition);
     bool again = false;
-    for (const ScalePlan& earlier : plans)
+    for (const ScaleRun& earlier : plans)
       again = again || same_maps(earlier.plan, scale.plan);
     if (again) continue;
     finish(scale, requested);
@@ -53,10 +53,6 @@ double thousandths_up(double degrees) {
   return t < degrees ? (std::ceil(degrees * 1000) + 1) / 1000 : t;
 }
 
-// The status of an area whose every tile would lie beyond a pole: the
-// status of the other areas that cannot be fetched.
-constexpr int kAreaOffTheEarth = 14;
-
 // The north border a track's grid needs at most: a row at the pole still
 // lies below it.
 constexpr double kPastThePole = 90.001;
@@ -71,8 +67,8 @@ std::string track_line(const RunRequest& request, std::size_t points) {
 
 }  // namespace
 
-RunPlan start_plan(const RunRequest& request, const Edition& edition) {
-  RunPlan plan;
+ScalePlan start_plan(const RunRequest& request, const Edition& edition) {
+  ScalePlan plan;
   ImageSize size = edition.image_size(request.resolution_multiplier);
   plan.image_width = size.width;
   plan.image_height = size.height;
@@ -82,7 +78,7 @@ RunPlan start_plan(const RunRequest& request, const Edition& edition) {
   return plan;
 }
 
-void settle_scales(RunPlan& plan, const RunRequest& request, int requested,
+void settle_scales(ScalePlan& plan, const RunRequest& request, int requested,
                    const Edition& edition) {
   plan.snapped_scale = snap_scale(requested);
   ActualScale scale = edition.actual_scale(plan.snapped_scale);
@@ -93,7 +89,7 @@ void settle_scales(RunPlan& plan, const RunRequest& request, int requested,
                  plan.lat_overlap_divider, plan.lon_overlap_divider);
 }
 
-void settle_tiles(RunPlan& plan, World& world) {
+void settle_tiles(ScalePlan& plan, World& world) {
   // A long walk looks for a stop between its tiles.
   std::optional<std::vector<TileCentre>> tiles =
       plan_tiles(plan, kMaxPlannedTiles, [&world] { end_if_stopped(world); });
@@ -102,12 +98,12 @@ void settle_tiles(RunPlan& plan, World& world) {
         "tilegrab: more than %zu tiles cover this area at scale %i; choose "
         "a larger scale or a smaller area.\n",
         kMaxPlannedTiles, plan.actual_scale));
-    end_run(14);
+    end_run(ExitStatus::kTooManyTiles);
   }
   plan.tiles = std::move(*tiles);
 }
 
-EarthChanges lay_on_earth(RunPlan& plan, const std::string& prefix) {
+EarthChanges lay_on_earth(ScalePlan& plan, const std::string& prefix) {
   std::size_t repeated = 0;
   // A track's tiles are not whole rows: its filter may have kept a tile of
   // a second turn without the one of the first.
@@ -153,14 +149,14 @@ std::vector<int> asked_scales(const RunRequest& request) {
   return request.requested_scales;
 }
 
-bool same_maps(const RunPlan& a, const RunPlan& b) {
+bool same_maps(const ScalePlan& a, const ScalePlan& b) {
   return a.actual_scale == b.actual_scale;
 }
 
-std::vector<ScalePlan> plan_area(const RunRequest& request,
-                                 const Edition& edition,
-                                 const ReportedArea& area) {
-  return plan_scales(request, edition, [&](ScalePlan& scale, int requested) {
+std::vector<ScaleRun> plan_area(const RunRequest& request,
+                                const Edition& edition,
+                                const ReportedArea& area) {
+  return plan_scales(request, edition, [&](ScaleRun& scale, int requested) {
     scale.plan.borders = area.borders;
     scale.coordinate_line = area.coordinate_line;
     // The announced count is made with the requested scale; everything
@@ -173,15 +169,15 @@ std::vector<ScalePlan> plan_area(const RunRequest& request,
   });
 }
 
-std::vector<ScalePlan> plan_track(const RunRequest& request,
-                                  const Edition& edition,
-                                  std::span<const TrackPoint> track) {
+std::vector<ScaleRun> plan_track(const RunRequest& request,
+                                 const Edition& edition,
+                                 std::span<const TrackPoint> track) {
   const double width_km = request.track_width_km;
   auto corridor = std::make_shared<const Corridor>(track, width_km);
   const GeoRect box = track_box(track, width_km);
   const double factor = edition.tile_height_factor;
-  return plan_scales(request, edition, [&](ScalePlan& scale, int) {
-    RunPlan& plan = scale.plan;
+  return plan_scales(request, edition, [&](ScaleRun& scale, int) {
+    ScalePlan& plan = scale.plan;
     const double base = plan.walk_steps.step_base;
     // Rows beyond the pole would be left out again: the grid stops just
     // past it.
@@ -205,11 +201,11 @@ namespace {
   refuse(world,
          "\n*** The area lies beyond 90 degrees of latitude, where there is "
          "no ground: give latitudes from -90 to 90.\n",
-         kAreaOffTheEarth);
+         ExitStatus::kAreaOffTheEarth);
 }
 
-std::vector<ScalePlan> plan_scales_of(const RunRequest& request,
-                                      const Edition& edition, World& world) {
+std::vector<ScaleRun> plan_scales_of(const RunRequest& request,
+                                     const Edition& edition, World& world) {
   if (!request.track_path)
     return plan_area(request, edition, report_coverage_area(request, world));
   // Planned on continuous longitudes: a track across 180 degrees goes on
@@ -218,19 +214,19 @@ std::vector<ScalePlan> plan_scales_of(const RunRequest& request,
       continuous_longitudes(read_track(*request.track_path, world));
   world.print(track_line(request, track.size()));
   world.print(border_header(request.maps_dir));
-  std::vector<ScalePlan> plans = plan_track(request, edition, track);
+  std::vector<ScaleRun> plans = plan_track(request, edition, track);
   world.print(plans.front().coordinate_line);
   return plans;
 }
 
 }  // namespace
 
-std::vector<ScalePlan> plan_run(const RunRequest& request,
-                                const Edition& edition, World& world) {
-  std::vector<ScalePlan> plans = plan_scales_of(request, edition, world);
+std::vector<ScaleRun> plan_run(const RunRequest& request,
+                               const Edition& edition, World& world) {
+  std::vector<ScaleRun> plans = plan_scales_of(request, edition, world);
   EarthChanges run_changes;
   std::size_t tiles = 0;
-  for (ScalePlan& scale : plans) {
+  for (ScaleRun& scale : plans) {
     if (lies_beyond_the_poles(scale.plan.borders)) refuse_off_the_earth(world);
     settle_tiles(scale.plan, world);
     EarthChanges changes = lay_on_earth(scale.plan, request.tile_prefix);

@@ -23,7 +23,7 @@ namespace {
 
 using Tiles = std::vector<std::pair<double, double>>;
 
-Tiles tiles_of(const RunPlan& plan) {
+Tiles tiles_of(const ScalePlan& plan) {
   Tiles tiles;
   walk_plan(plan,
             [&](double lat, double lon) { tiles.emplace_back(lat, lon); });
@@ -37,9 +37,9 @@ RunRequest request_with_scales(const Edition& edition,
   return request;
 }
 
-RunPlan settled(const Edition& edition, int requested) {
+ScalePlan settled(const Edition& edition, int requested) {
   RunRequest request = start_request(edition);
-  RunPlan plan = start_plan(request, edition);
+  ScalePlan plan = start_plan(request, edition);
   settle_scales(plan, request, requested, edition);
   return plan;
 }
@@ -105,10 +105,10 @@ TEST(RunPlans, AnAreaIsPlannedOncePerScaleInTheOrderAsked) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.edition->name);
     RunRequest request = request_with_scales(*c.edition, c.asked);
-    std::vector<ScalePlan> plans = plan_area(request, *c.edition, area);
+    std::vector<ScaleRun> plans = plan_area(request, *c.edition, area);
     ASSERT_EQ(plans.size(), c.made.size());
     for (std::size_t i = 0; i < plans.size(); ++i) {
-      const ScalePlan& p = plans[i];
+      const ScaleRun& p = plans[i];
       auto [requested, snapped] = c.made[i];
       EXPECT_EQ(p.plan.snapped_scale, snapped);
       EXPECT_EQ(p.coordinate_line, area.coordinate_line);
@@ -116,7 +116,7 @@ TEST(RunPlans, AnAreaIsPlannedOncePerScaleInTheOrderAsked) {
       EXPECT_FALSE(p.plan.keep_tile);
       // As a run with "-sc" and that value alone plans it, the announced
       // count made with the value itself.
-      RunPlan one = settled(*c.edition, requested);
+      ScalePlan one = settled(*c.edition, requested);
       EXPECT_EQ(p.plan.actual_scale, one.actual_scale);
       EXPECT_EQ(p.plan.walk_steps.step_base, one.walk_steps.step_base);
       EXPECT_EQ(
@@ -148,11 +148,11 @@ TEST(RunPlans, ATrackFetchesTheTilesOfTheGridNearIt) {
       SCOPED_TRACE(std::string(e->name) + ", " + c.name);
       RunRequest request = request_with_scales(*e, {50000, 300000});
       request.track_width_km = c.width_km;
-      std::vector<ScalePlan> plans = plan_track(request, *e, c.track);
+      std::vector<ScaleRun> plans = plan_track(request, *e, c.track);
       ASSERT_EQ(plans.size(), 2u);
       const GeoRect box = track_box(c.track, c.width_km);
       const Corridor corridor(c.track, c.width_km);
-      for (const ScalePlan& p : plans) {
+      for (const ScaleRun& p : plans) {
         const Borders& b = p.plan.borders;
         EXPECT_EQ(p.coordinate_line, border_line(b));
         // Each border reads back from the coordinate line as it is.
@@ -177,7 +177,7 @@ TEST(RunPlans, ATrackFetchesTheTilesOfTheGridNearIt) {
         ReportedArea area{b, p.coordinate_line};
         RunRequest alone = start_request(*e);
         alone.requested_scale = p.plan.snapped_scale;
-        RunPlan grid = plan_area(alone, *e, area).front().plan;
+        ScalePlan grid = plan_area(alone, *e, area).front().plan;
         Tiles near;
         for (auto [lat, lon] : tiles_of(grid)) {
           GeoRect r = tile_footprint(grid.walk_steps.step_base,
@@ -194,7 +194,7 @@ TEST(RunPlans, ATrackFetchesTheTilesOfTheGridNearIt) {
 
 TEST(RunPlans, ATrackAtTheFinestScaleAnnouncesItsTiles) {
   RunRequest request = request_with_scales(scrape_edition(), {1000, 300000});
-  std::vector<ScalePlan> plans =
+  std::vector<ScaleRun> plans =
       plan_track(request, scrape_edition(), std::vector<TrackPoint>{{47, 8}});
   ASSERT_EQ(plans.size(), 2u);
   // The finest scale needs many more tiles for the same ground.
@@ -207,7 +207,7 @@ TEST(RunPlans, ATrackAtTheFinestScaleAnnouncesItsTiles) {
 struct Planned {
   int status = testing::kReturned;
   std::string out;
-  std::vector<ScalePlan> plans;
+  std::vector<ScaleRun> plans;
   testing::FakeWorld world;
 };
 
@@ -248,7 +248,7 @@ TEST(RunPlans, ATrackRunPrintsUpToItsFirstCoordinateLine) {
   }
 }
 
-Tiles listed(const RunPlan& plan) {
+Tiles listed(const ScalePlan& plan) {
   Tiles tiles;
   for (const TileCentre& t : plan.tiles) tiles.emplace_back(t.lat, t.lon);
   return tiles;
@@ -279,7 +279,7 @@ TEST(RunPlans, EveryScaleHasItsTilesWrittenDown) {
       plan(p, request, *e);
       ASSERT_EQ(p.status, testing::kReturned) << p.out;
       ASSERT_EQ(p.plans.size(), 2u);
-      for (const ScalePlan& scale : p.plans) {
+      for (const ScaleRun& scale : p.plans) {
         EXPECT_FALSE(scale.plan.tiles.empty());
         EXPECT_EQ(listed(scale.plan), tiles_of(scale.plan));
         if (track) {
@@ -288,7 +288,7 @@ TEST(RunPlans, EveryScaleHasItsTilesWrittenDown) {
       }
       if (track) {
         // The diagonal leaves tiles of the finer grid out.
-        const RunPlan& finer = p.plans.front().plan;
+        const ScalePlan& finer = p.plans.front().plan;
         Tiles grid;
         walk_grid(finer.borders, finer.walk_steps,
                   [&](double lat, double lon) { grid.emplace_back(lat, lon); });
@@ -348,7 +348,7 @@ TEST(RunPlans, AnAreaWiderThanTheEarthFetchesEachPlaceOnce) {
   Planned p;
   plan(p, request, scrape_edition());
   ASSERT_EQ(p.status, testing::kReturned) << p.out;
-  const RunPlan& laid = p.plans.front().plan;
+  const ScalePlan& laid = p.plans.front().plan;
   std::set<std::string> names;
   for (const TileCentre& t : laid.tiles) {
     EXPECT_LE(std::fabs(t.lon), 180.0);
@@ -433,7 +433,7 @@ TEST(RunPlans, ATrackAcross180DegreesTakesTheTilesAlongIt) {
         "<trkpt lat=\"-16.5\" lon=\"-179.9\"/></trkseg></trk></gpx>";
     plan(p, request, *e);
     ASSERT_EQ(p.status, testing::kReturned) << p.out;
-    const ScalePlan& scale = p.plans.front();
+    const ScaleRun& scale = p.plans.front();
     EXPECT_LT(scale.plan.tiles.size(), 20u);
     EXPECT_GT(scale.plan.tiles.size(), 1u);
     EXPECT_EQ(scale.announced, static_cast<int>(scale.plan.tiles.size()));
@@ -458,7 +458,7 @@ TEST(RunPlans, ATrackNearThePoleStaysOnTheEarth) {
       "<trkpt lat=\"89.95\" lon=\"90\"/></trkseg></trk></gpx>";
   plan(p, request, direct_edition());
   ASSERT_EQ(p.status, testing::kReturned) << p.out;
-  const RunPlan& laid = p.plans.front().plan;
+  const ScalePlan& laid = p.plans.front().plan;
   EXPECT_LE(laid.borders.end_lon - laid.borders.start_lon, 360.001);
   EXPECT_LE(laid.borders.end_lat, 90.001);
   ASSERT_FALSE(laid.tiles.empty());

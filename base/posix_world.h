@@ -9,10 +9,10 @@ namespace tilegrab {
 
 // SIGINT and SIGTERM end the run at once: a program being waited for is
 // ended first (SIGTERM; a second signal sends SIGKILL), the pause is cut
-// short, and the run ends with 128 + the signal number.  Signals that were
-// ignored when tilegrab started stay ignored.  SIGXFSZ is ignored while
-// the world exists, so that a file size limit fails a write instead of
-// ending the run; the programs it starts get it back.
+// short, and the run ends with ExitStatus::kInterrupted or kTerminated.
+// Signals that were ignored when tilegrab started stay ignored.  SIGXFSZ
+// is ignored while the world exists, so that a file size limit fails a
+// write instead of ending the run; the programs it starts get it back.
 class PosixWorld : public World {
  public:
   PosixWorld();

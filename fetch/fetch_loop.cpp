@@ -74,25 +74,24 @@ class TileSteps {
   TileSteps(const FetchJob& job, ImageSource& source, MapIndex& index,
             World& world)
       : job_(job),
-        maps_dir_(job.request.maps_dir),
+        maps_dir_(job.settings.maps_dir),
         source_(source),
         index_(index),
         world_(world),
         no_progress_(world, ProgressStyle::kNone, 0),
         progress_(job.progress != nullptr ? *job.progress : no_progress_),
-        quiet_downloads_(job.request.wget_verbosity == "-q" &&
-                         job.request.extra_wget_args.empty()) {}
+        quiet_downloads_(job.settings.quiet_downloads) {}
 
   void run(const TileCentre& centre) {
     // Between tiles is where a walk may end at any moment: a resumed run
     // may pass over many without starting a program.
     end_if_stopped(world_);
     Tile tile{centre.lat, centre.lon,
-              tile_name(job_.request.tile_prefix, job_.plan.actual_scale,
+              tile_name(job_.settings.tile_prefix, job_.plan.actual_scale,
                         centre.lat, centre.lon)};
     // The tile's index line, as a resumed run looks it up and as it is
     // written.
-    const RunPlan& plan = job_.plan;
+    const ScalePlan& plan = job_.plan;
     std::string line = format_index_line(
         tile_index_entry(tile.name, plan.actual_scale, plan.image_width,
                          plan.image_height, tile.lat, tile.lon));
@@ -133,9 +132,10 @@ class TileSteps {
     const struct {
       const char* name;
       std::string_view message;
-      int status;
-    } programs[] = {{"wget", job_.cant_execute_wget, 2},
-                    {"gif2png", kCantExecuteGif2png, 3}};
+      ExitStatus status;
+    } programs[] = {
+        {"wget", job_.cant_execute_wget, ExitStatus::kWgetCannotStart},
+        {"gif2png", kCantExecuteGif2png, ExitStatus::kGif2pngCannotStart}};
     for (const auto& p : programs) {
       if (world_.find_program(p.name)) continue;
       world_.print_error(text_format(
@@ -168,7 +168,7 @@ class TileSteps {
     if (!quiet_downloads_) progress_.hide();
     CommandStatus status = world_.run_program(source_.source_command(tile));
     if (status.outcome == CommandStatus::kCouldNotStart)
-      fatal(job_.cant_execute_wget, 2);
+      fatal(job_.cant_execute_wget, ExitStatus::kWgetCannotStart);
     if (!status.succeeded()) {
       world_.print(download_problem());
       reason = "fetching " + std::string(source_.command_fetches()) + ": " +
@@ -199,7 +199,7 @@ class TileSteps {
       gif.keep();
     }
     if (status.outcome == CommandStatus::kCouldNotStart)
-      fatal(kCantExecuteGif2png, 3);
+      fatal(kCantExecuteGif2png, ExitStatus::kGif2pngCannotStart);
     std::optional<FileStamp> after = world_.file_stamp(png);
     if (after && after != before) return true;
     if (!after)
@@ -231,10 +231,10 @@ class TileSteps {
   }
 
   void pause() {
-    if (!job_.request.no_pause) world_.sleep_seconds(1);
+    if (!job_.settings.no_pause) world_.sleep_seconds(1);
   }
 
-  [[noreturn]] void fatal(std::string_view message, int status) {
+  [[noreturn]] void fatal(std::string_view message, ExitStatus status) {
     ended_fatally_ = true;
     index_.close();
     refuse(world_, message, status);

@@ -33,16 +33,16 @@ constexpr char kCantExecuteWget[] = "no wget started\n";
 // The loop over one_row_plan() with the WgetSource.
 struct LoopRun {
   explicit LoopRun(int snapped = 300000)
-      : plan(testing::one_row_plan(snapped)), source(request, world) {
+      : plan(testing::one_row_plan(snapped)), source(source_settings, world) {
     world.directories.insert("maps");
-    index = MapIndex::open(request.maps_dir, world);
+    index = MapIndex::open(settings.maps_dir, world);
   }
 
   // The failure count, or the status the run ended with.
   int run(Progress* progress = nullptr, Resume* resume = nullptr) {
     int status = testing::ended_with([&] {
       failures =
-          fetch_tiles({request, plan, kCantExecuteWget, progress, resume},
+          fetch_tiles({settings, plan, kCantExecuteWget, progress, resume},
                       source, *index, world);
     });
     return status == testing::kReturned ? failures : status;
@@ -50,8 +50,9 @@ struct LoopRun {
 
   std::string index_file() { return world.files["maps/maps.txt"]; }
 
-  RunRequest request;
-  RunPlan plan;
+  FetchSettings settings = testing::plain_fetch_settings();
+  SourceSettings source_settings = testing::plain_source_settings();
+  ScalePlan plan;
   OrderedWorld world;
   testing::WgetSource source;
   std::unique_ptr<MapIndex> index;
@@ -94,7 +95,7 @@ TEST(FetchLoop, WholeGridInOrderWithIndexLinesAndPauses) {
 
 TEST(FetchLoop, PoliteRunNeverSleeps) {
   LoopRun r;
-  r.request.no_pause = true;
+  r.settings.no_pause = true;
   testing::install_tools(r.world, {});
   EXPECT_EQ(r.run(), 0);
   EXPECT_EQ(r.world.slept, 0u);
@@ -285,7 +286,7 @@ TEST(FetchLoop, SignalDuringADownloadCleansUp) {
   r.world.on_run = [&, tools](const std::vector<std::string>& argv) {
     if (r.world.runs.size() < 3) return tools(argv);
     r.world.files[gif] = "GIF8";
-    end_run(130);
+    end_run(ExitStatus::kInterrupted);
   };
   EXPECT_EQ(r.run(), 130);
   EXPECT_EQ(r.world.files.count(gif), 0u);
@@ -299,7 +300,10 @@ TEST(FetchLoop, ProgressLineAroundThePrograms) {
   for (bool talking : {false, true}) {
     SCOPED_TRACE(talking ? "wget talks" : "wget is quiet");
     LoopRun r;
-    if (talking) r.request.wget_verbosity.clear();
+    if (talking) {
+      r.settings.quiet_downloads = false;
+      r.source_settings.wget.verbosity.clear();
+    }
     testing::install_tools(r.world, {.gif2png = {exited(1)}});
     Progress progress(r.world, ProgressStyle::kInPlace, 2);
     EXPECT_EQ(r.run(&progress), 1);
@@ -438,7 +442,7 @@ TEST(FetchLoop, AnInterruptedConversionLeavesNoGif) {
       // The GIF is there, whole or in part, when the stop comes.
       r.world.put(std::string("maps/") + kFirst + ".gif", "GIF8");
       r.world.stop_signal = SIGINT;
-      end_run(130);
+      end_run(ExitStatus::kInterrupted);
     };
     EXPECT_EQ(r.run(), 130);
     EXPECT_EQ(r.world.files.count(std::string("maps/") + kFirst + ".gif"), 0u);
@@ -567,7 +571,7 @@ TEST(FetchLoop, NoDownloadLooksForNoProgram) {
 }
 
 // Twelve tiles in a row of the same plan.
-void twelve_tiles(RunPlan& plan) {
+void twelve_tiles(ScalePlan& plan) {
   plan.tiles.clear();
   for (int i = 0; i < 12; ++i) plan.tiles.push_back({47.0, 1.0 + i * 0.5});
 }

@@ -23,7 +23,7 @@ std::unique_ptr<MapIndex> MapIndex::open(const std::string& maps_dir,
                       " cannot be used: " +
                       (reason.empty() ? "it cannot be written to" : reason) +
                       "; give -md a directory that you can write to.\n");
-    end_run(1);
+    end_run(ExitStatus::kMapIndexUnusable);
   }
   return std::make_unique<MapIndex>(std::move(file));
 }

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "base/settings.h"
+#include "geo/grid_values.h"
 
 namespace tilegrab {
 

@@ -178,14 +178,14 @@ void walk_grid(const Borders& b, const GridSteps& steps,
   }
 }
 
-void walk_plan(const RunPlan& plan,
+void walk_plan(const ScalePlan& plan,
                const std::function<void(double lat, double lon)>& per_tile) {
   walk_grid(plan.borders, plan.walk_steps, [&](double lat, double lon) {
     if (!plan.keep_tile || plan.keep_tile(lat, lon)) per_tile(lat, lon);
   });
 }
 
-int count_planned(const RunPlan& plan) {
+int count_planned(const ScalePlan& plan) {
   std::int64_t n = 0;
   walk_plan(plan, [&n](double, double) { ++n; });
   return n < INT_MAX ? static_cast<int>(n) : INT_MAX;

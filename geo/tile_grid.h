@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "base/settings.h"
+#include "geo/scale_plan.h"
 
 namespace tilegrab {
 
@@ -40,10 +40,10 @@ void walk_grid(const Borders& borders, const GridSteps& steps,
 
 // The tiles `plan` fetches, in the order they are fetched: the walk over
 // its borders with its steps, less the tiles its filter leaves out.
-void walk_plan(const RunPlan& plan,
+void walk_plan(const ScalePlan& plan,
                const std::function<void(double lat, double lon)>& per_tile);
 
 // How many tiles walk_plan hands on; saturates at the largest int.
-int count_planned(const RunPlan& plan);
+int count_planned(const ScalePlan& plan);
 
 }  // namespace tilegrab

@@ -109,7 +109,7 @@ TEST(TilePlan, HoldsTheTilesTheFilterKeeps) {
   GridSteps steps = steps_at(300000);
   std::vector<TileCentre> all = walked(b, steps);
   ASSERT_EQ(all.size(), 6u);
-  RunPlan plan;
+  ScalePlan plan;
   plan.borders = b;
   plan.walk_steps = steps;
   plan.snapped_scale = 300000;
@@ -176,7 +176,7 @@ TEST(TilePlan, PollIsCalledAlongTheWalkAndMayAbandonIt) {
 // A filter that keeps none of a long walk still lets the poll end it: the
 // poll counts the tiles looked at, not those kept.
 TEST(TilePlan, PollCountsTheTilesAFilterLooksAt) {
-  RunPlan plan;
+  ScalePlan plan;
   plan.borders = Borders{0.0, 7.0, 1e11, 7.000001};
   plan.walk_steps = steps_at(1500);
   plan.snapped_scale = 1500;
