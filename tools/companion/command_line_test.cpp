@@ -34,10 +34,16 @@ const OptionRow<Settings> kRows[] = {
        return true;
      }},
 };
-const WordOption kWords[] = {
-    {"--help", [](std::ostream& out) { out << "help text\n"; }},
-};
-const Program kProgram = {"prog", "usage: prog [-ql] [-n NAME] FILE\n"};
+const Program kProgram = {"prog", "usage: prog [-ql] [-n NAME] FILE\n",
+                          "Does its job.\n", "9.8.7"};
+const std::string kHelp =
+    "usage: prog [-ql] [-n NAME] FILE\n"
+    "       prog -h | --help | --version\n"
+    "Does its job.\n"
+    "  -q  be quick\n"
+    "  -n  the name\n"
+    "  -h, --help  print this text\n"
+    "  --version   print the version\n";
 
 struct Case {
   std::vector<std::string> args;
@@ -64,7 +70,15 @@ TEST(ReadOptions, ReadsTheTableAsPosixUtilitiesDo) {
       {{"--", "-q"}, -1, 1, "[]", "", ""},
       {{"-", "-q"}, -1, 0, "[]", "", ""},
       {{}, -1, 0, "[]", "", ""},
-      {{"-q", "--help", "-x"}, 0, 0, "", "help text\n", ""},
+      {{"-q", "--help", "-x"}, 0, 0, "", kHelp, ""},
+      {{"-h"}, 0, 0, "", kHelp, ""},
+      {{"-n", "x", "-h", "--version"}, 0, 0, "", kHelp, ""},
+      {{"--version", "-h"}, 0, 0, "", "prog 9.8.7\n", ""},
+      // Only the whole words: a value, an operand or a cluster is none.
+      {{"-n", "-h", "file"}, -1, 2, "[-h]", "", ""},
+      {{"file", "-h"}, -1, 0, "[]", "", ""},
+      {{"-qh"}, 2, 0, "", "", "prog: unknown option -h\n" + usage},
+      {{"--", "--help"}, -1, 1, "[]", "", ""},
       {{"-x"}, 2, 0, "", "", "prog: unknown option -x\n" + usage},
       {{"-qx"}, 2, 0, "", "", "prog: unknown option -x\n" + usage},
       {{"--long"}, 2, 0, "", "", "prog: unknown option --long\n" + usage},
@@ -78,7 +92,7 @@ TEST(ReadOptions, ReadsTheTableAsPosixUtilitiesDo) {
     Settings settings;
     std::ostringstream out, err;
     size_t operands = 99;
-    const int status = read_options<Settings>(kProgram, kRows, kWords, c.args,
+    const int status = read_options<Settings>(kProgram, kRows, c.args,
                                               &settings, out, err, &operands);
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(out.str(), c.out);
@@ -92,8 +106,8 @@ TEST(ReadOptions, ReadsTheTableAsPosixUtilitiesDo) {
 
 TEST(ReadOptions, HelpListsTheRowsThatHaveHelp) {
   std::ostringstream out;
-  print_option_help<Settings>(kRows, out);
-  EXPECT_EQ(out.str(), "  -q  be quick\n  -n  the name\n");
+  print_help<Settings>(kProgram, kRows, out);
+  EXPECT_EQ(out.str(), kHelp);
 }
 
 }  // namespace

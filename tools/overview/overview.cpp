@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "base/text_format.h"
+#include "build_settings.h"
 #include "geo/footprint.h"
 #include "geo/index_line.h"
 #include "tools/companion/command_line.h"
@@ -24,7 +25,9 @@ using tilegrab::IndexEntry;
 const char kProgram[] = "tilegrab-overview";
 const companion::Program kCommandLine = {
     kProgram,
-    "usage: tilegrab-overview [-o FILE.png] [-w WIDTH] [--] MAPS_DIR\n"};
+    "usage: tilegrab-overview [-o FILE.png] [-w WIDTH] [--] MAPS_DIR\n",
+    "Draws one picture of the map tiles that MAPS_DIR/maps.txt names.\n",
+    TILEGRAB_VERSION};
 const char kDefaultOutput[] = "overview.png";
 
 constexpr Rgb kBackground{224, 224, 224};
@@ -63,8 +66,10 @@ bool set_width(const std::string& value, Options* options, std::string* error) {
 }
 
 const companion::OptionRow<Options> kOptions[] = {
-    {'o', true, nullptr, set_output},
-    {'w', true, nullptr, set_width},
+    {'o', true, "FILE.png  write the picture there (default MAPS_DIR/overview.png)",
+     set_output},
+    {'w', true, "WIDTH  at most this many pixels wide and high (16 to 8192, default 1600)",
+     set_width},
 };
 
 // ---- Problems with the maps directory's contents.
@@ -323,10 +328,10 @@ int make_overview(const Options& options, std::ostream& out,
 }  // namespace
 
 int parse_command_line(const std::vector<std::string>& args, Options* options,
-                       std::ostream& err) {
+                       std::ostream& out, std::ostream& err) {
   size_t i = 0;
   const int ended = companion::read_options<Options>(
-      kCommandLine, kOptions, {}, args, options, err, err, &i);
+      kCommandLine, kOptions, args, options, out, err, &i);
   if (ended >= 0) return ended;
   if (i == args.size())
     return companion::usage_error(kCommandLine, err, "no maps directory named");
@@ -341,7 +346,7 @@ int parse_command_line(const std::vector<std::string>& args, Options* options,
 int run(const std::vector<std::string>& args, std::ostream& out,
         std::ostream& err) {
   Options options;
-  int status = parse_command_line(args, &options, err);
+  int status = parse_command_line(args, &options, out, err);
   if (status >= 0) return status;
   try {
     return make_overview(options, out, err);
