@@ -112,8 +112,8 @@ int run(const std::vector<std::string>& args, std::ostream& out,
         std::ostream& err) {
   Options options;
   size_t i = 0;
-  const int ended = companion::read_options<Options>(
-      kProgram, kOptions, args, &options, out, err, &i);
+  const int ended = companion::read_options<Options>(kProgram, kOptions, args,
+                                                     &options, out, err, &i);
   if (ended >= 0) return ended;
   if (i == args.size())
     return companion::usage_error(kProgram, err, "no GIF file named");

@@ -66,9 +66,11 @@ bool set_width(const std::string& value, Options* options, std::string* error) {
 }
 
 const companion::OptionRow<Options> kOptions[] = {
-    {'o', true, "FILE.png  write the picture there (default MAPS_DIR/overview.png)",
+    {'o', true,
+     "FILE.png  write the picture there (default MAPS_DIR/overview.png)",
      set_output},
-    {'w', true, "WIDTH  at most this many pixels wide and high (16 to 8192, default 1600)",
+    {'w', true,
+     "WIDTH  at most this many pixels wide and high (16 to 8192, default 1600)",
      set_width},
 };
 
