@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -191,6 +192,12 @@ void PosixWorld::print_error(std::string_view text) {
 }
 
 bool PosixWorld::error_is_terminal() { return isatty(STDERR_FILENO) == 1; }
+
+int PosixWorld::error_columns() {
+  struct winsize size {};
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+}
 
 void PosixWorld::show_status(std::string_view line) {
   if (line.empty()) {

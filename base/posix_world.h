@@ -24,6 +24,7 @@ class PosixWorld : public World {
   void flush() override;
   void print_error(std::string_view text) override;
   bool error_is_terminal() override;
+  int error_columns() override;
   void show_status(std::string_view line) override;
   double clock_seconds() override;
   CommandStatus run_program(const std::vector<std::string>& argv) override;

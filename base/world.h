@@ -79,6 +79,10 @@ class World {
   // their order on a terminal.
   virtual void print_error(std::string_view text) = 0;
   virtual bool error_is_terminal() = 0;
+  // The width in columns of the terminal that standard error is; 0 when
+  // it is none or tells no width.  Asked anew each time: a terminal may be
+  // resized while a run goes on.
+  virtual int error_columns() = 0;
   // A status line on standard error, drawn over itself in place; an empty
   // line clears it.  Whatever is printed next, on either stream, clears it
   // first; a program started meanwhile would write over it, so clear it

@@ -19,6 +19,7 @@ class FakeWorld : public World {
   std::string err;                             // everything on stderr
   std::string status;                          // the status line shown now
   bool terminal = false;                       // stderr is a terminal
+  int columns = 0;                             // its width; 0: none told
   double clock = 0.0;                          // seconds; tests move it
   std::vector<std::vector<std::string>> runs;  // every argv started
   std::vector<std::string> events;             // "run:<argv0>", "sleep:1", ...
@@ -48,6 +49,7 @@ class FakeWorld : public World {
     events.push_back("error:" + std::string(text));
   }
   bool error_is_terminal() override { return terminal; }
+  int error_columns() override { return columns; }
   void show_status(std::string_view line) override {
     status = line;
     events.push_back("status:" + status);
