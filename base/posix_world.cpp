@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -300,10 +301,16 @@ int PosixWorld::spawn(pid_t& pid, char* const* argv) {
   return rc;
 }
 
-void PosixWorld::sleep_seconds(unsigned seconds) {
+void PosixWorld::sleep_seconds(double seconds) {
   flush();
   struct timespec want {};
-  want.tv_sec = static_cast<time_t>(seconds);
+  if (seconds > 0) {
+    // Rounded up to the next nanosecond: never less than asked.
+    double whole = std::floor(seconds);
+    want.tv_sec = static_cast<time_t>(whole);
+    want.tv_nsec = std::min(
+        static_cast<long>(std::ceil((seconds - whole) * 1e9)), 999999999L);
+  }
   end_if_interrupted();
   struct timespec left {};
   while (nanosleep(&want, &left) != 0 && errno == EINTR) {

@@ -29,7 +29,7 @@ class PosixWorld : public World {
   double clock_seconds() override;
   CommandStatus run_program(const std::vector<std::string>& argv) override;
   bool find_program(const std::string& name) override;
-  void sleep_seconds(unsigned seconds) override;
+  void sleep_seconds(double seconds) override;
   int stop_requested() override;
   std::unique_ptr<AppendFile> open_append(const std::string& path) override;
   std::string append_failure(const std::string& path) override;

@@ -99,7 +99,9 @@ class World {
   // file (`name` itself when it holds a slash).
   virtual bool find_program(const std::string& name) = 0;
 
-  virtual void sleep_seconds(unsigned seconds) = 0;
+  // Sleeps `seconds`, a fraction of a second too; ends the run at once
+  // when a stop is asked for.
+  virtual void sleep_seconds(double seconds) = 0;
 
   // The signal by which the user asked the run to stop (SIGINT, SIGTERM),
   // or 0.  Starting a program and the pause end the run by themselves

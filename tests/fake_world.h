@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ class FakeWorld : public World {
   std::set<std::string> unwritable;            // appends to these fail
   // How often each file was rewritten by put(); part of its stamp.
   std::map<std::string, unsigned long long> generation;
-  unsigned slept = 0;
+  double slept = 0;                        // seconds slept in all
   int stop_signal = 0;                     // what stop_requested() answers
   std::set<std::string> locked_elsewhere;  // another process holds these
   std::set<std::string> held;              // the locks this run holds
@@ -73,9 +74,13 @@ class FakeWorld : public World {
     return missing_programs.count(name) == 0;
   }
 
-  void sleep_seconds(unsigned seconds) override {
+  // Sleeping moves the clock on, as it does in the world.
+  void sleep_seconds(double seconds) override {
     slept += seconds;
-    events.push_back("sleep:" + std::to_string(seconds));
+    clock += seconds;
+    std::ostringstream shown;
+    shown << seconds;
+    events.push_back("sleep:" + shown.str());
   }
 
   int stop_requested() override { return stop_signal; }
