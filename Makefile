@@ -13,7 +13,7 @@ BUILD_PACKAGES = cmake ninja-build g++ clang make libgtest-dev googletest \
 ENSURE = sh scripts/ensure-packages
 
 .PHONY: all deps build test test-native test-sanitize test-clang lint demo bench clean \
-        fuzz fuzz-build fuzz-smoke bench-converter
+        fuzz fuzz-build fuzz-smoke bench-converter bench-run
 
 all: build
 
@@ -96,6 +96,18 @@ bench-converter: build
 	$(BUILD)/bench/make_map_tiles $(BUILD)/bench-tiles >/dev/null
 	python3 bench/converter_bench.py --tiles $(BUILD)/bench-tiles \
 	  --gif2png $(GIF2PNG) --emulator "$(EMULATOR)" --runs $(BENCH_RUNS)
+
+# A whole run of 100 tiles against the loopback map service, held to one
+# core: with the pause against its floor (its downloads plus 100 s), with
+# -p against a bare shell loop of the same wget and gif2png commands.
+# Takes some six minutes; not part of `make test`.
+BENCH_RUN_RUNS ?= 3
+BENCH_RUN_EDITIONS ?= direct,scrape
+
+bench-run: build
+	@$(ENSURE) util-linux
+	python3 bench/run_bench.py --build $(BUILD) --runs $(BENCH_RUN_RUNS) \
+	  --editions $(BENCH_RUN_EDITIONS)
 
 # Benchmarks (Google Benchmark): how long the tile count takes at its worst,
 # choosing the tiles along a track with and without the segment index, and
