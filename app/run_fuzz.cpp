@@ -349,7 +349,31 @@ class RunCheck {
                  request_.progress != ProgressChoice::kAlways &&
                  (status_ == ExitStatus::kDone ||
                   (request_.list_only && status_ != ExitStatus::kTooManyTiles));
-    if (quiet) check(err.empty(), "standard error: " + err);
+    if (quiet) check(without_notes(err).empty(), "standard error: " + err);
+  }
+
+  // What a run that went well may still say: how it read a value, and
+  // which tiles planning left out or moved onto the earth.
+  static std::string without_notes(const std::string& err) {
+    static constexpr std::string_view kNotes[] = {
+        "tilegrab: note: ", "tilegrab: warning: ", " left out, centred ",
+        " left out that show the ground ", " moved into -180..180 "};
+    std::string kept;
+    std::size_t start = 0;
+    while (start < err.size()) {
+      std::size_t end = err.find('\n', start);
+      end = end == std::string::npos ? err.size() : end + 1;
+      std::string_view line(err.data() + start, end - start);
+      bool note = false;
+      for (std::string_view n : kNotes)
+        note = note ||
+               (n.starts_with("tilegrab:") ? line.starts_with(n)
+                                           : line.starts_with("tilegrab: ") &&
+                                                 line.find(n) != line.npos);
+      if (!note) kept += line;
+      start = end;
+    }
+    return kept;
   }
 
   void report() const {

@@ -32,7 +32,7 @@ enum class ExitStatus : int {
   kAreaTooLarge = 14,        // a centre-mode size above 40000 km
   kTooManyTiles = 14,        // more than a million tiles at one scale
   kStartLatAboveEnd = 14,    // the start latitude lies above the end
-  kAreaOffTheEarth = 14,     // an area wholly beyond 90 degrees of latitude
+  kAreaOffTheEarth = 14,     // every tile would lie beyond a pole
   kStartLonAboveEnd = 15,    // the start longitude lies east of the end
   kBadScaleList = 16,        // a malformed --scales list
   kBadWidth = 17,            // a --width that is not 0 km or more
@@ -40,7 +40,7 @@ enum class ExitStatus : int {
   kTrackUnreadable = 19,     // the track file cannot be read
   kTrackUnusable = 20,       // the track file holds no usable track
   kMapsDirectoryInUse = 21,  // another run holds the maps directory
-  kBadScale = 22,            // a scale below 1
+  kBadScale = 22,            // a requested scale below 1
   kSomeTilesFailed = 127,    // the run went through, some tiles failed
   kInterrupted = 130,        // stopped by SIGINT (128 + its number)
   kTerminated = 143,         // stopped by SIGTERM (128 + its number)
