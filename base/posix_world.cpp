@@ -127,6 +127,29 @@ class PosixAppendFile : public AppendFile {
   std::string path_;
 };
 
+// Blocking reads, as a FIFO or a pipe given for a file needs; a signal
+// cuts a wait short (no SA_RESTART), and a stop then ends the run.
+class PosixReadFile : public ReadFile {
+ public:
+  PosixReadFile(int fd, World& world) : fd_(fd), world_(world) {}
+  ~PosixReadFile() override { ::close(fd_); }
+  PosixReadFile(const PosixReadFile&) = delete;
+  PosixReadFile& operator=(const PosixReadFile&) = delete;
+
+  std::ptrdiff_t read(char* buffer, std::size_t size) override {
+    for (;;) {
+      ssize_t n = ::read(fd_, buffer, size);
+      if (n >= 0) return n;
+      if (errno != EINTR) return -1;
+      end_if_stopped(world_);
+    }
+  }
+
+ private:
+  int fd_;
+  World& world_;
+};
+
 // flock belongs to the open file: the system drops it when the last
 // descriptor closes, so also when the process dies.
 class PosixHeldLock : public HeldLock {
@@ -338,6 +361,17 @@ std::string PosixWorld::append_failure(const std::string& path) {
 bool PosixWorld::make_directory(const std::string& path) {
   // 0777 under the umask; the bits are never forced.
   return ::mkdir(path.c_str(), 0777) == 0;
+}
+
+std::unique_ptr<ReadFile> PosixWorld::open_read(const std::string& path) {
+  // A FIFO without a writer holds the opening up until a signal comes.
+  end_if_interrupted();
+  for (;;) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd >= 0) return std::make_unique<PosixReadFile>(fd, *this);
+    if (errno != EINTR) return nullptr;
+    end_if_interrupted();
+  }
 }
 
 std::optional<std::string> PosixWorld::read_prefix(const std::string& path,

@@ -34,6 +34,7 @@ class PosixWorld : public World {
   std::unique_ptr<AppendFile> open_append(const std::string& path) override;
   std::string append_failure(const std::string& path) override;
   bool make_directory(const std::string& path) override;
+  std::unique_ptr<ReadFile> open_read(const std::string& path) override;
   std::optional<std::string> read_prefix(const std::string& path,
                                          std::size_t limit) override;
   void remove_file(const std::string& path) override;

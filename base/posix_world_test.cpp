@@ -182,6 +182,32 @@ TEST(PosixWorld, ReadsUpToTheLimitAcrossBlocks) {
   }
 }
 
+// A file read piece by piece to its end; a directory opens but does not
+// read; a missing file does not open.
+TEST(PosixWorld, ReadsAFileInPieces) {
+  Scratch dir;
+  std::string text(150000, 'x');
+  text += "end";
+  std::ofstream(dir / "track", std::ios::binary) << text;
+  PosixWorld world;
+  std::unique_ptr<ReadFile> file = world.open_read(dir / "track");
+  ASSERT_TRUE(file);
+  std::string read;
+  char piece[65536];
+  for (;;) {
+    std::ptrdiff_t n = file->read(piece, sizeof piece);
+    ASSERT_GE(n, 0);
+    ASSERT_LE(n, static_cast<std::ptrdiff_t>(sizeof piece));
+    if (n == 0) break;
+    read.append(piece, static_cast<std::size_t>(n));
+  }
+  EXPECT_EQ(read, text);
+  std::unique_ptr<ReadFile> directory = world.open_read(dir / "");
+  ASSERT_TRUE(directory);
+  EXPECT_EQ(directory->read(piece, sizeof piece), -1);
+  EXPECT_FALSE(world.open_read(dir / "missing"));
+}
+
 // Each line reaches the file that the path names when the line is
 // written: a maps directory removed and made anew during a run gets the
 // lines that follow, and one that is gone fails them.
@@ -458,6 +484,27 @@ TEST_F(PosixWorldSignals, SignalBeforeAProgramStartsNone) {
             }),
             128 + SIGINT);
   EXPECT_FALSE(world.is_file(marker));
+}
+
+// A FIFO without a writer holds the opening up until a signal comes,
+// which then ends the run.
+TEST_F(PosixWorldSignals, SignalWhileAnOpeningWaitsEndsTheRun) {
+  Scratch dir;
+  std::string fifo = dir / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  PosixWorld world;
+  std::string later = "(sleep 0.2; kill -INT " + std::to_string(getpid()) +
+                      ") >/dev/null 2>&1 &";
+  ASSERT_EQ(std::system(later.c_str()), 0);
+  EXPECT_EQ(ended_with([&] { world.open_read(fifo); }), 128 + SIGINT);
+}
+
+TEST_F(PosixWorldSignals, SignalBeforeAnOpeningEndsTheRun) {
+  Scratch dir;
+  std::ofstream(dir / "track") << "x";
+  PosixWorld world;
+  raise(SIGTERM);
+  EXPECT_EQ(ended_with([&] { world.open_read(dir / "track"); }), 128 + SIGTERM);
 }
 
 TEST_F(PosixWorldSignals, NewWorldStartsWithoutThePreviousSignal) {

@@ -48,6 +48,18 @@ class AppendFile {
   virtual bool append(std::string_view bytes) = 0;
 };
 
+// A file read from its start, piece after piece, so that a large one is
+// never held whole.
+class ReadFile {
+ public:
+  virtual ~ReadFile() = default;
+  // Reads the next bytes into `buffer`, at most `size` (more than 0): how
+  // many, 0 at the end of the file, -1 when the file cannot be read (a
+  // directory, say).  A stop the user asks for while it waits ends the
+  // run (end_if_stopped).
+  virtual std::ptrdiff_t read(char* buffer, std::size_t size) = 0;
+};
+
 // An exclusive lock on a file, held until this object goes, or with the
 // process, whichever is first: a run that is killed leaves no lock behind.
 class HeldLock {
@@ -119,6 +131,9 @@ class World {
   virtual std::string append_failure(const std::string& path) = 0;
   // Creates one directory level with mode 0777 under the umask.
   virtual bool make_directory(const std::string& path) = 0;
+  // Opens a file for reading; nullptr when it cannot be.  A stop asked for
+  // while the opening waits (a FIFO without a writer) ends the run.
+  virtual std::unique_ptr<ReadFile> open_read(const std::string& path) = 0;
   // Reads at most `limit` bytes from the start of a file; nullopt when it
   // cannot be opened.
   virtual std::optional<std::string> read_prefix(const std::string& path,

@@ -3,6 +3,8 @@
 // only the test moves.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <set>
@@ -27,6 +29,10 @@ class FakeWorld : public World {
   std::map<std::string, std::string> files;    // path -> contents
   std::set<std::string> directories;           // existing directories
   std::set<std::string> unwritable;            // appends to these fail
+  std::set<std::string> unreadable;  // open_read opens these, reads fail
+  // The most a read of open_read hands back at once; 0: as much as asked.
+  std::size_t read_piece = 0;
+  std::size_t bytes_read = 0;  // handed back by open_read's files so far
   // How often each file was rewritten by put(); part of its stamp.
   std::map<std::string, unsigned long long> generation;
   double slept = 0;                        // seconds slept in all
@@ -110,6 +116,14 @@ class FakeWorld : public World {
     return directories.insert(p).second;
   }
 
+  // Reads what the file holds when it is opened.
+  std::unique_ptr<ReadFile> open_read(const std::string& path) override {
+    auto it = files.find(path);
+    if (it == files.end()) return nullptr;
+    return std::make_unique<FakeReadFile>(
+        it->second, unreadable.count(path) != 0, read_piece, bytes_read);
+  }
+
   std::optional<std::string> read_prefix(const std::string& path,
                                          std::size_t limit) override {
     auto it = files.find(path);
@@ -170,6 +184,31 @@ class FakeWorld : public World {
    private:
     std::set<std::string>& held_;
     std::string path_;
+  };
+
+  class FakeReadFile : public ReadFile {
+   public:
+    FakeReadFile(std::string contents, bool fails, std::size_t piece,
+                 std::size_t& counted)
+        : contents_(std::move(contents)),
+          fails_(fails),
+          piece_(piece),
+          counted_(counted) {}
+    std::ptrdiff_t read(char* buffer, std::size_t size) override {
+      if (fails_) return -1;
+      if (piece_ != 0) size = std::min(size, piece_);
+      std::size_t n = contents_.copy(buffer, size, at_);
+      at_ += n;
+      counted_ += n;
+      return static_cast<std::ptrdiff_t>(n);
+    }
+
+   private:
+    std::string contents_;
+    bool fails_;
+    std::size_t piece_;
+    std::size_t& counted_;
+    std::size_t at_ = 0;
   };
 
   class FakeAppendFile : public AppendFile {

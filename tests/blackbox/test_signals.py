@@ -1,10 +1,11 @@
-"""SIGINT and SIGTERM end a run at once: during a download and during the
-pause after a tile."""
+"""SIGINT and SIGTERM end a run at once: during a download, during the
+pause after a tile and while a track's tiles are planned."""
 import os
 import signal
 import unittest
 
 from doubles import Run, after_announcement
+from tracks import gpx_text, write_file
 from test_fetch import (DIRECT_TILES, GRID, LOCK, PAGE, SCRAPE_TILES, SIGNATURE,
                         direct_line, scrape_line)
 
@@ -87,6 +88,34 @@ class Signals(unittest.TestCase):
                 # The second tile never started.
                 self.assertEqual([p for p, _ in run.calls()],
                                  ["wget", "gif2png"])
+
+    def test_while_a_tracks_tiles_are_planned(self):
+        # A thin zigzag over the globe at the finest scale: a grid of
+        # billions of tiles to look at, minutes of work without a stop.
+        points = [(-85 if i % 2 == 0 else 85, -179.9 + 359.8 * i / 399)
+                  for i in range(400)]
+        for signum in (signal.SIGINT, signal.SIGTERM):
+            with self.subTest(signal.Signals(signum).name):
+                run = Run(self)
+                track = write_file(run.dir, "zigzag.gpx", gpx_text(points))
+                proc = run.start("direct", ["--track", track, "--width", "0",
+                                            "-sc", "1500", "-p"])
+                self.addCleanup(lambda p=proc: p.poll() is None and p.kill())
+                # Half a second of work: well into the walk.
+                run.wait_for(lambda: cpu_seconds(proc.pid) >= 0.5)
+                proc.send_signal(signum)
+                out, _ = proc.communicate(timeout=120)
+                self.assertEqual(proc.returncode, 128 + signum)
+                self.assertTrue(out.endswith(b"    " + MESSAGES[signum]), out)
+                self.assertEqual(run.calls(), [])
+                self.assertFalse(os.path.exists(run.path("maps")))
+
+
+def cpu_seconds(pid):
+    """The processor time a running process has used."""
+    with open("/proc/%d/stat" % pid, encoding="ascii") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 if __name__ == "__main__":

@@ -26,6 +26,16 @@ struct OptionRow {
                 std::string* error);
 };
 
+// A long option that takes a value: "--WORD VALUE" or "--WORD=VALUE".
+template <typename Settings>
+struct LongOptionRow {
+  const char* word;        // "--borders"
+  const char* value_name;  // for --help: "SOUTH,WEST,NORTH,EAST"
+  const char* help;        // one line for --help
+  bool (*apply)(const std::string& value, Settings* settings,
+                std::string* error);
+};
+
 // What the loop says of the program: its name, its usage, and for -h,
 // --help and --version what it does and its version.
 struct Program {
@@ -36,11 +46,13 @@ struct Program {
 };
 
 // What -h and --help print: the usage lines, the line of the three words
-// below them, `about`, then one line per row that has help and one each
-// for -h/--help and --version.
+// below them, `about`, then one line per row that has help, one per long
+// row, and one each for -h/--help and --version.
 template <typename Settings>
 void print_help(const Program& program,
-                std::span<const OptionRow<Settings>> rows, std::ostream& out);
+                std::span<const OptionRow<Settings>> rows,
+                std::span<const LongOptionRow<Settings>> long_rows,
+                std::ostream& out);
 
 // The usage mistake `message`, reported as "NAME: MESSAGE" and the usage
 // lines on `err`; returns the status for it, 2.
@@ -53,12 +65,13 @@ int usage_error(const Program& program, std::ostream& err,
 // when the program goes on, else the status to end with: 0 after "-h",
 // "--help" (the help on `out`) or "--version" (the name and version), as
 // every program of tilegrab answers them, or a usage mistake's status
-// after its message.
+// after its message.  `long_rows` are the long options that take a value.
 template <typename Settings>
 int read_options(const Program& program,
                  std::span<const OptionRow<Settings>> rows,
                  const std::vector<std::string>& args, Settings* settings,
-                 std::ostream& out, std::ostream& err, size_t* operands) {
+                 std::ostream& out, std::ostream& err, size_t* operands,
+                 std::span<const LongOptionRow<Settings>> long_rows = {}) {
   size_t i = 0;
   for (; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -67,7 +80,7 @@ int read_options(const Program& program,
       break;
     }
     if (arg == "-h" || arg == "--help") {
-      print_help(program, rows, out);
+      print_help(program, rows, long_rows, out);
       return 0;
     }
     if (arg == "--version") {
@@ -75,8 +88,26 @@ int read_options(const Program& program,
       return 0;
     }
     if (arg.size() < 2 || arg[0] != '-') break;
-    if (arg[1] == '-')
-      return usage_error(program, err, "unknown option " + arg);
+    if (arg[1] == '-') {
+      const size_t equals = arg.find('=');
+      const std::string word = arg.substr(0, equals);
+      const LongOptionRow<Settings>* row = nullptr;
+      for (const LongOptionRow<Settings>& r : long_rows)
+        if (word == r.word) row = &r;
+      if (!row) return usage_error(program, err, "unknown option " + word);
+      std::string value;
+      if (equals != std::string::npos) {
+        value = arg.substr(equals + 1);
+      } else {
+        if (++i == args.size())
+          return usage_error(program, err, "option " + word + " needs a value");
+        value = args[i];
+      }
+      std::string error;
+      if (!row->apply(value, settings, &error))
+        return usage_error(program, err, error);
+      continue;
+    }
     for (size_t k = 1; k < arg.size(); ++k) {
       const std::string option = {'-', arg[k]};
       const OptionRow<Settings>* row = nullptr;
@@ -105,12 +136,17 @@ int read_options(const Program& program,
 
 template <typename Settings>
 void print_help(const Program& program,
-                std::span<const OptionRow<Settings>> rows, std::ostream& out) {
+                std::span<const OptionRow<Settings>> rows,
+                std::span<const LongOptionRow<Settings>> long_rows,
+                std::ostream& out) {
   out << program.usage << "       " << program.name
       << " -h | --help | --version\n"
       << program.about;
   for (const OptionRow<Settings>& row : rows)
     if (row.help) out << "  -" << row.letter << "  " << row.help << "\n";
+  for (const LongOptionRow<Settings>& row : long_rows)
+    out << "  " << row.word << " " << row.value_name << "  " << row.help
+        << "\n";
   out << "  -h, --help  print this text\n"
       << "  --version   print the version\n";
 }

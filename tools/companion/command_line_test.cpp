@@ -34,6 +34,17 @@ const OptionRow<Settings> kRows[] = {
        return true;
      }},
 };
+const LongOptionRow<Settings> kLongRows[] = {
+    {"--name", "NAME", "the name, in full",
+     [](const std::string& value, Settings* s, std::string* error) {
+       if (value.empty()) {
+         *error = "--name takes a name";
+         return false;
+       }
+       s->name = value;
+       return true;
+     }},
+};
 const Program kProgram = {"prog", "usage: prog [-ql] [-n NAME] FILE\n",
                           "Does its job.\n", "9.8.7"};
 const std::string kHelp =
@@ -42,6 +53,7 @@ const std::string kHelp =
     "Does its job.\n"
     "  -q  be quick\n"
     "  -n  the name\n"
+    "  --name NAME  the name, in full\n"
     "  -h, --help  print this text\n"
     "  --version   print the version\n";
 
@@ -84,6 +96,12 @@ TEST(ReadOptions, ReadsTheTableAsPosixUtilitiesDo) {
       {{"--long"}, 2, 0, "", "", "prog: unknown option --long\n" + usage},
       {{"-q", "-n"}, 2, 0, "", "", "prog: option -n needs a value\n" + usage},
       {{"-n", "bad"}, 2, 0, "", "", "prog: -n will not take 'bad'\n" + usage},
+      {{"--name", "abc", "file"}, -1, 2, "[abc]", "", ""},
+      {{"--name=a=b", "-q", "file"}, -1, 2, "q[a=b]", "", ""},
+      {{"--name", "-q", "file"}, -1, 2, "[-q]", "", ""},
+      {{"--name"}, 2, 0, "", "", "prog: option --name needs a value\n" + usage},
+      {{"--name="}, 2, 0, "", "", "prog: --name takes a name\n" + usage},
+      {{"--names=x"}, 2, 0, "", "", "prog: unknown option --names\n" + usage},
   };
   for (const Case& c : cases) {
     std::string words;
@@ -92,8 +110,8 @@ TEST(ReadOptions, ReadsTheTableAsPosixUtilitiesDo) {
     Settings settings;
     std::ostringstream out, err;
     size_t operands = 99;
-    const int status = read_options<Settings>(kProgram, kRows, c.args,
-                                              &settings, out, err, &operands);
+    const int status = read_options<Settings>(
+        kProgram, kRows, c.args, &settings, out, err, &operands, kLongRows);
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(out.str(), c.out);
     EXPECT_EQ(err.str(), c.err);
@@ -106,7 +124,7 @@ TEST(ReadOptions, ReadsTheTableAsPosixUtilitiesDo) {
 
 TEST(ReadOptions, HelpListsTheRowsThatHaveHelp) {
   std::ostringstream out;
-  print_help<Settings>(kProgram, kRows, out);
+  print_help<Settings>(kProgram, kRows, kLongRows, out);
   EXPECT_EQ(out.str(), kHelp);
 }
 
