@@ -63,8 +63,8 @@ struct OptionRow {
 // True when every row with a long spelling says what it does: a table
 // holds `static_assert(long_options_told(kRows))`, so that a new long
 // option cannot come without its line in "--help".
-template <std::size_t N>
-constexpr bool long_options_told(const OptionRow (&rows)[N]) {
+template <std::size_t count>
+constexpr bool long_options_told(const OptionRow (&rows)[count]) {
   for (const OptionRow& row : rows)
     if (row.has_long_spelling() &&
         (row.long_help.empty() ||

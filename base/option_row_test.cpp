@@ -38,20 +38,20 @@ TEST(OptionRow, LongSpellingsAreThoseOfTwoDashes) {
 }
 
 TEST(OptionRow, ALongOptionWithoutItsHelpLineIsCaught) {
-  constexpr OptionRow told[] = {
+  constexpr OptionRow kTold[] = {
       {"-x", OptionRow::kNoValue, nullptr},
       {"-y --why", OptionRow::kValue, nullptr, "N", "does y"},
   };
-  constexpr OptionRow untold[] = {
+  constexpr OptionRow kUntold[] = {
       {"-x", OptionRow::kNoValue, nullptr},
       {"-y --why", OptionRow::kValue, nullptr},
   };
-  constexpr OptionRow two_lines[] = {
+  constexpr OptionRow kTwoLines[] = {
       {"--why", OptionRow::kNoValue, nullptr, "", "does\ny"},
   };
-  static_assert(long_options_told(told));
-  EXPECT_FALSE(long_options_told(untold));
-  EXPECT_FALSE(long_options_told(two_lines));
+  static_assert(long_options_told(kTold));
+  EXPECT_FALSE(long_options_told(kUntold));
+  EXPECT_FALSE(long_options_told(kTwoLines));
 }
 
 }  // namespace
