@@ -19,6 +19,14 @@ namespace {
 constexpr std::size_t kMapsDirMax = 147;
 constexpr std::size_t kPrefixMax = 18;
 constexpr std::size_t kWgetArgMax = 397;
+// The words of all -c and -C values together, each with the blank that
+// follows it.  Every such option prints all the words so far, so without a
+// bound a long command line would print gigabytes.
+constexpr std::size_t kWgetWordsMax = std::size_t{64} * 1024;
+
+// Far beyond any tile's time, and within every integer's range of seconds
+// on the clock.
+constexpr int kTileTimeoutMax = 86400;
 
 bool only_blanks(std::string_view text) {
   for (char c : text)
@@ -34,9 +42,11 @@ std::string_view without_leading_blanks(std::string_view text) {
 // A value is read as it always was: its longest beginning that forms a
 // number or a word ("47,5" as 47, "10km" as 10, "my maps/" as "my").  What
 // that leaves unread, or a value of which nothing could be read, gets one
-// warning on standard error.  `used` is what the reading consumed.
+// warning on standard error.  `used` is what the reading consumed; `advice`
+// (a sentence with its leading blank) ends the warning about a rest.
 void warn_unless_read_whole(const OptionContext& context,
-                            std::string_view value, std::size_t used) {
+                            std::string_view value, std::size_t used,
+                            std::string_view advice = {}) {
   std::string option(context.option);
   std::string shown(value);
   if (used == 0) {
@@ -50,10 +60,12 @@ void warn_unless_read_whole(const OptionContext& context,
   if (only_blanks(rest)) return;
   std::string read(without_leading_blanks(value.substr(0, used)));
   std::string ignored(rest);
-  context.world.print_error(text_format(
-      "tilegrab: warning: %s \"%s\" is read as \"%s\"; the rest, "
-      "\"%s\", is ignored.\n",
-      option.c_str(), shown.c_str(), read.c_str(), ignored.c_str()));
+  std::string then(advice);
+  context.world.print_error(
+      text_format("tilegrab: warning: %s \"%s\" is read as \"%s\"; the rest, "
+                  "\"%s\", is ignored.%s\n",
+                  option.c_str(), shown.c_str(), read.c_str(), ignored.c_str(),
+                  then.c_str()));
 }
 
 // A handler that reads a coordinate of the area into one field of the
@@ -112,6 +124,21 @@ void read_width(OptionContext& context, const std::string& value) {
            ExitStatus::kBadWidth);
   context.request.track_width_km = km;
   context.request.width_given = true;
+}
+
+// "--tile-timeout SECONDS": how long one tile's whole download may take.
+void read_tile_timeout(OptionContext& context, const std::string& value) {
+  int seconds = 0;
+  std::size_t used = scan_integer(value, seconds);
+  if (used == 0 || !only_blanks(std::string_view(value).substr(used)) ||
+      seconds < 1 || seconds > kTileTimeoutMax)
+    refuse(context.world,
+           "\n*** Bad --tile-timeout value: " + value +
+               ". Give the seconds one tile's download may take, 1 to " +
+               std::to_string(kTileTimeoutMax) +
+               ", such as --tile-timeout 600.\n",
+           ExitStatus::kBadTileTimeout);
+  context.request.tile_timeout_seconds = seconds;
 }
 
 // A scale is the N of 1:N; below 1 there is no map to ask for (every
@@ -221,6 +248,25 @@ void read_format(OptionContext& context, const std::string& value) {
            ExitStatus::kBadFormatSwitch);
 }
 
+// How to give wget every word of `value`: each as the value of its own
+// option, spelled as the user spelled it ("-c -T -c 300").
+std::string one_option_per_word(std::string_view option,
+                                std::string_view value) {
+  std::string advice = " To give wget several words, give each its own ";
+  advice += option;
+  advice += ':';
+  std::string word;
+  for (std::size_t used = 0; (used = scan_word(value, word)) != 0;
+       value.remove_prefix(used)) {
+    advice += ' ';
+    advice += option;
+    advice += ' ';
+    advice += word;
+  }
+  advice += '.';
+  return advice;
+}
+
 void add_wget_arg(OptionContext& context, const std::string& value) {
   // The maps-directory text is the message for this refusal too; kept as
   // it stands.
@@ -228,8 +274,17 @@ void add_wget_arg(OptionContext& context, const std::string& value) {
     refuse(context.world, "\n*** Maps directory path too long.\n",
            ExitStatus::kWgetArgTooLong);
   std::string word;
-  scan_word(value, word);
+  std::size_t used = scan_word(value, word);
   std::string& args = context.request.extra_wget_args;
+  if (args.size() + word.size() + 1 > kWgetWordsMax)
+    refuse(context.world,
+           text_format("\n*** The -c and -C words together pass %zu "
+                       "characters, a blank after each counted: give wget "
+                       "fewer words.\n",
+                       kWgetWordsMax),
+           ExitStatus::kWgetWordsTooLong);
+  warn_unless_read_whole(context, value, used,
+                         one_option_per_word(context.option, value));
   args += word;
   args += ' ';
   context.world.print("\n Additional parameter to WGET: " + args + "\n");
@@ -287,7 +342,7 @@ constexpr OptionRow kSharedOptions[] = {
     {"-P", OptionRow::kValue, read_prefix},
     {"-h", OptionRow::kNoValue, print_help},
     {"--help", OptionRow::kNoValue, print_help_and_long_options, "",
-     "the help as -h prints it, then this list of long options"},
+     "the help of -h, then this list of long options"},
     {"-v", OptionRow::kNoValue, let_wget_talk},
     {"-f", OptionRow::kValue, read_format},
     {"-c -C", OptionRow::kValue, add_wget_arg},
@@ -296,10 +351,10 @@ constexpr OptionRow kSharedOptions[] = {
     {"-nowld --nowld", OptionRow::kNoValue, use_road_map, "",
      "the road map (the default), as -nowld"},
     {"--version", OptionRow::kNoValue, print_version, "",
-     "the version, the edition and the hosts it was built for"},
+     "the version, edition and hosts it was built for"},
     {"--progress", OptionRow::kNoValue,
      choose_progress<ProgressChoice::kAlways>, "",
-     "progress on standard error, also when it is no terminal"},
+     "progress on standard error, terminal or not"},
     {"--no-progress", OptionRow::kNoValue,
      choose_progress<ProgressChoice::kNever>, "", "no progress line"},
     {"--resume", OptionRow::kNoValue, resume_run, "",
@@ -312,6 +367,8 @@ constexpr OptionRow kSharedOptions[] = {
      "the maps along a GPX file's track instead of an area"},
     {"--width", OptionRow::kValue, read_width, "KM",
      "with --track: km either side of the track (default 5)"},
+    {"--tile-timeout", OptionRow::kValue, read_tile_timeout, "SECONDS",
+     "longest a tile's download may take (default 600)"},
 };
 static_assert(long_options_told(kSharedOptions),
               "a row with a long spelling needs its line for --help");

@@ -4,7 +4,7 @@ import stat
 import unittest
 
 from doubles import Run, after_announcement, download_problem
-from harness import build_setting
+from harness import EDITIONS, build_setting
 
 # One row of two tiles at 47 N in either edition; -p: no pauses.
 GRID = ["-f", "Dd", "-sla", "47", "-ela", "47.5", "-slo", "1", "-elo", "1.5",
@@ -32,7 +32,7 @@ def scrape_line(name, lon):
 
 
 def wget(output, address, *extra):
-    return ("wget", ["-nd", "-t", "7", "-T", "60", "-q", "-O", output, *extra, address])
+    return ("wget", ["-nd", "-t", "7", "-T", "60", "--start-pos=0", "-q", "-O", output, *extra, address])
 
 
 def gif2png(name):
@@ -192,8 +192,8 @@ class FailedTiles(unittest.TestCase):
         stale = b"an earlier PNG"
         for status, reason in (
                 ("1", b"gif2png ended with status 1; its own message says why"),
-                ("0", b"gif2png did not write maps/%s.png; the one there is "
-                      b"from before" % DIRECT_TILES[0][0].encode())):
+                ("0", b"gif2png wrote no maps/%s.png"
+                      % DIRECT_TILES[0][0].encode())):
             with self.subTest(status=status):
                 run = Run(self)
                 os.mkdir(run.path("maps"))
@@ -201,7 +201,7 @@ class FailedTiles(unittest.TestCase):
                           "wb") as f:
                     f.write(stale)
                 run.env.update(TG_GIF2PNG_STATUS=status, TG_GIF2PNG_WRITE="0")
-                self.check(run, b"", [1],
+                self.check(run, self.no_png(0), [1],
                            [(0, b"converting the GIF: " + reason)])
                 with open(run.path("maps", DIRECT_TILES[0][0] + ".png"),
                           "rb") as f:
@@ -221,11 +221,20 @@ class FailedTiles(unittest.TestCase):
             b"tilegrab: tile %s failed: its line could not be written to "
             b"maps/maps.txt\n" % name.encode() for name, _ in DIRECT_TILES))
 
-    def test_index_cannot_be_written(self):
+    def test_device_at_the_index_is_refused(self):
+        # Even through a link of the user's own: only a regular file is
+        # written to.
         run = Run(self)
         os.mkdir(run.path("maps"))
         os.symlink("/dev/full", run.path("maps", "maps.txt"))
-        self.check_lines_refused(run)
+        out, status = run.run("direct", GRID)
+        self.assertEqual(status, 1, out)
+        self.assertTrue(out.endswith(b"can't open mapfile: maps/maps.txt\n"))
+        self.assertEqual(run.stderr,
+                         b"tilegrab: the maps directory maps/ cannot be used: "
+                         b"maps/maps.txt is a device, not a regular file; give "
+                         b"-md a directory that you can write to.\n")
+        self.assertEqual(run.calls(), [])
 
     def test_file_size_limit(self):
         # maps.txt has reached the limit (ulimit -f): the writes fail as on
@@ -302,13 +311,19 @@ class MapIndexFile(unittest.TestCase):
         self.assertEqual(mode, 0o700)
 
     def test_maps_directory_made_anew_during_the_run(self):
-        # The second tile's line goes to the maps.txt that is there when it
-        # is written, not to the one removed with the old directory.
+        # The first tile's download loses its working directory with the
+        # old maps directory; the second tile's line goes to the maps.txt
+        # that is there when it is written, not to the one removed with the
+        # old directory, and its PNG to the new directory, whose lock the
+        # run now holds.
         run = Run(self)
-        run.env["TG_WGET_RENEW"] = "0,1"
+        run.env["TG_WGET_RENEW"] = "1"
         out, status = run.run("direct", GRID)
-        self.assertEqual(status, 0, out)
+        self.assertEqual(status, 127, out)
         self.assertEqual(run.index(), direct_line(*DIRECT_TILES[1]))
+        self.assertEqual(sorted(os.listdir(run.path("maps"))),
+                         [".tilegrab.lock", DIRECT_TILES[1][0] + ".png",
+                          "maps.txt"])
 
     def test_two_runs_append(self):
         run = Run(self)
@@ -329,6 +344,65 @@ class MapIndexFile(unittest.TestCase):
                 self.assertEqual(status, 0, out)
                 self.assertEqual(after_announcement(out), failcount(0))
                 self.assertEqual(run.index(), b"")
+
+WGET_WORDS_TOO_LONG = (b"\n*** The -c and -C words together pass 65536 "
+                       b"characters, a blank after each counted: give wget "
+                       b"fewer words.\n")
+
+
+def confirmation(words):
+    return b"\n Additional parameter to WGET: " + words + b"\n"
+
+
+class WgetWords(unittest.TestCase):
+    """What -c and -C hand on to wget, one word each."""
+
+    def test_a_value_of_several_words_is_warned_about(self):
+        # Read as ever (the first word only, so wget would take -O as the
+        # timeout); one warning shows how to pass both words.
+        run = Run(self)
+        out, status = run.run("direct", ["-c", "-T 300"] + GRID)
+        self.assertEqual(status, 0, out)
+        self.assertTrue(out.startswith(confirmation(b"-T ")), out)
+        self.assertEqual(after_announcement(out), failcount(0))
+        self.assertEqual(run.stderr, (
+            b'tilegrab: warning: -c "-T 300" is read as "-T"; the rest, '
+            b'" 300", is ignored. To give wget several words, give each its '
+            b'own -c: -c -T -c 300.\n'))
+        # The one word kept stands right before -O, as every -c word does.
+        self.assertEqual([args[args.index("-O") - 1:args.index("-O") + 1]
+                          for prog, args in run.calls() if prog == "wget"],
+                         [["-T", "-O"]] * 2)
+
+        # The advice, taken: both words reach wget, nothing to warn about.
+        advised = Run(self)
+        out, status = advised.run("direct", ["-c", "-T", "-c", "300"] + GRID)
+        self.assertEqual(status, 0, out)
+        self.assertTrue(out.startswith(confirmation(b"-T ") +
+                                       confirmation(b"-T 300 ")), out)
+        self.assertEqual(advised.stderr, b"")
+        self.assertEqual([args[args.index("-O") - 2:args.index("-O") + 1]
+                          for prog, args in advised.calls() if prog == "wget"],
+                         [["-T", "300", "-O"]] * 2)
+
+    def test_words_beyond_64_kib_are_refused(self):
+        # 164 words of 397 characters and their blanks, then 264 more
+        # characters: one past the cap.  Each -c printed all words so far;
+        # nothing is made and no program runs.
+        words = ["c" * 397] * 164 + ["c" * 263, "c"]
+        args = [arg for word in words for arg in ("-c", word)] + GRID
+        for edition in EDITIONS:
+            with self.subTest(edition=edition):
+                run = Run(self)
+                out, status = run.run(edition, args)
+                self.assertEqual(status, 26)
+                printed = b"".join(confirmation(
+                    b"".join(w.encode() + b" " for w in words[:n]))
+                    for n in range(1, len(words)))
+                self.assertEqual(out, printed + WGET_WORDS_TOO_LONG)
+                self.assertEqual(run.stderr, b"")
+                self.assertEqual(os.listdir(run.cwd), [])
+                self.assertEqual(run.calls(), [])
 
 
 if __name__ == "__main__":

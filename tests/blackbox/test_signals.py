@@ -1,5 +1,6 @@
-"""SIGINT and SIGTERM end a run at once: during a download, during the
-pause after a tile and while a track's tiles are planned."""
+"""SIGINT, SIGTERM and SIGHUP end a run at once: during a download,
+during the pause after a tile and while a track's tiles are planned; a
+download that outlasts --tile-timeout fails its tile."""
 import os
 import signal
 import unittest
@@ -10,7 +11,9 @@ from test_fetch import (DIRECT_TILES, GRID, LOCK, PAGE, SCRAPE_TILES, SIGNATURE,
                         direct_line, scrape_line)
 
 MESSAGES = {signal.SIGINT: b"\n*** Interrupted.\n",
-            signal.SIGTERM: b"\n*** Terminated.\n"}
+            signal.SIGTERM: b"\n*** Terminated.\n",
+            # A closed terminal ends the run as SIGTERM does.
+            signal.SIGHUP: b"\n*** Terminated.\n"}
 
 
 def gone(pid):
@@ -23,7 +26,7 @@ def gone(pid):
 
 class Signals(unittest.TestCase):
     def test_during_a_download(self):
-        for signum in (signal.SIGINT, signal.SIGTERM):
+        for signum in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
             with self.subTest(signal.Signals(signum).name):
                 run = Run(self)
                 # The second tile's download takes far longer than the test.
@@ -41,6 +44,22 @@ class Signals(unittest.TestCase):
                 self.assertEqual([p for p, _ in run.calls()],
                                  ["wget", "gif2png", "wget"])
 
+    def test_download_beyond_the_tile_timeout(self):
+        # The first tile's download never ends: wget is stopped after the
+        # tile's time, the tile fails with its reason, the second follows.
+        run = Run(self)
+        run.env["TG_WGET_SLEEP"] = "600"
+        out, status = run.run("direct", GRID + ["--tile-timeout", "1"])
+        self.assertEqual(status, 127, out)
+        self.assertEqual(run.index(), direct_line(*DIRECT_TILES[1]))
+        self.assertEqual(run.stderr,
+                         b"tilegrab: tile %s failed: fetching the image: the "
+                         b"tile's time (--tile-timeout) ran out; wget was "
+                         b"stopped\n" % DIRECT_TILES[0][0].encode())
+        self.assertTrue(gone(run.pids()[0]))
+        self.assertEqual(sorted(os.listdir(run.path("maps"))),
+                         sorted(["maps.txt", LOCK, DIRECT_TILES[1][0] + ".png"]))
+
     def test_what_the_download_was_writing_goes(self):
         # The direct edition's second GIF, and the scrape edition's page
         # file and second GIF, are left by nothing.
@@ -57,12 +76,12 @@ class Signals(unittest.TestCase):
                 self.addCleanup(lambda p=proc: p.poll() is None and p.kill())
                 tiles = DIRECT_TILES if edition == "direct" else SCRAPE_TILES
                 # Under way: the second GIF has its first bytes.
-                partial = run.path("maps", tiles[1][0] + ".gif")
-                run.wait_for(lambda: os.path.exists(partial))
+                # (In the run's working directory, which goes with them.)
+                run.wait_for(lambda: run.work_path(tiles[1][0] + ".gif"))
                 self.assertEqual(
                     [p for p, _ in run.calls()].count("wget"), wgets)
                 if edition == "scrape":
-                    self.assertTrue(os.path.exists(run.path("maps", "tmp.htm")))
+                    self.assertTrue(run.work_path("tmp.htm"))
                 proc.send_signal(signal.SIGINT)
                 out, _ = proc.communicate(timeout=120)
                 self.assertEqual(proc.returncode, 130)
