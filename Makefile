@@ -19,7 +19,7 @@ BUILD_PACKAGES = cmake ninja-build g++ clang make libgtest-dev googletest \
 ENSURE = sh scripts/ensure-packages
 
 .PHONY: all deps build test test-native test-sanitize test-clang lint demo bench clean \
-        fuzz fuzz-build fuzz-smoke bench-converter
+        fuzz fuzz-build fuzz-smoke bench-converter bench-run
 
 all: build
 
@@ -121,6 +121,18 @@ bench-converter-armhf: scrape-armhf
 	  imagemagick-6.q16:armhf && for deb in *.deb; do dpkg -x $$deb .; done
 	$(MAKE) bench-converter GIF2PNG=$(CROSS_ARMHF)/tools/gif2png \
 	  EMULATOR=qemu-arm REFERENCE_ROOT=$(ARMHF_REFERENCE)
+
+# A whole run of 100 tiles against the loopback map service, held to one
+# core: with the pause against its floor (its downloads plus 100 s), with
+# -p against a bare shell loop of the same wget and gif2png commands.
+# Takes some six minutes; not part of `make test`.
+BENCH_RUN_RUNS ?= 3
+BENCH_RUN_EDITIONS ?= direct,scrape
+
+bench-run: build
+	@$(ENSURE) util-linux
+	python3 bench/run_bench.py --build $(BUILD) --runs $(BENCH_RUN_RUNS) \
+	  --editions $(BENCH_RUN_EDITIONS)
 
 # Benchmarks (Google Benchmark): how long the tile count takes at its worst,
 # choosing the tiles along a track with and without the segment index, and

@@ -332,10 +332,10 @@ TEST(ParseOptions, SpellingsTheHelpLists) {
   const struct {
     const char* spelling;
     const char* like;
-  } pairs[] = {{"-slat", "-sla"}, {"-elat", "-ela"},
-               {"-slon", "-slo"}, {"-elon", "-elo"},
-               {"--wld", "-wld"}, {"--nowld", "-nowld"},
-               {"--help", "-h"},  {"--start-lat", "-slat"}};
+  } pairs[] = {{"-slat", "-sla"},       {"-elat", "-ela"},
+               {"-slon", "-slo"},       {"-elon", "-elo"},
+               {"--wld", "-wld"},       {"--nowld", "-nowld"},
+               {"--start-lat", "-slat"}};
   for (const Edition* e : kEditions)
     for (const auto& p : pairs) {
       const OptionRow* row = find_option(p.spelling, *e);
@@ -558,10 +558,15 @@ TEST(ParseOptions, AccumulatedParametersHaveNoSmallCap) {
 TEST(ParseOptions, HelpEndsTheWalk) {
   for (const Edition* e : kEditions) {
     std::string help = std::string(e->usage) + std::string(e->example);
-    for (const char* spelling : {"-h", "--help"}) {
-      Parsed p = parse(*e, {spelling, "-x"});
+    // "--help" prints the same and then the long options' lines.
+    const struct {
+      const char* spelling;
+      std::string out;
+    } helps[] = {{"-h", help}, {"--help", help + long_option_lines(*e)}};
+    for (const auto& h : helps) {
+      Parsed p = parse(*e, {h.spelling, "-x"});
       EXPECT_EQ(p.status, 0);
-      EXPECT_EQ(p.out, help);
+      EXPECT_EQ(p.out, h.out);
     }
 
     Parsed p = parse(*e, {"-c", "x", "-h", "-md", std::string(200, 'd')});

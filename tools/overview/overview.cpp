@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/text_format.h"
+#include "build_settings.h"
 #include "geo/footprint.h"
 #include "geo/index_line.h"
 #include "outline/outline_reader.h"
@@ -39,7 +40,9 @@ const companion::Program kCommandLine = {
     "usage: tilegrab-overview [-o FILE.png] [-w WIDTH]\n"
     "         [--borders SOUTH,WEST,NORTH,EAST] [--track FILE.gpx] "
     "[--polygon FILE] [--] "
-    "MAPS_DIR\n"};
+    "MAPS_DIR\n",
+    "Draws one picture of the map tiles that MAPS_DIR/maps.txt names.\n",
+    TILEGRAB_VERSION};
 const char kDefaultOutput[] = "overview.png";
 
 constexpr Rgb kBackground{224, 224, 224};
@@ -109,8 +112,12 @@ bool set_polygon(const std::string& value, Options* options,
 }
 
 const companion::OptionRow<Options> kOptions[] = {
-    {'o', true, nullptr, set_output},
-    {'w', true, nullptr, set_width},
+    {'o', true,
+     "FILE.png  write the picture there (default MAPS_DIR/overview.png)",
+     set_output},
+    {'w', true,
+     "WIDTH  at most this many pixels wide and high (16 to 8192, default 1600)",
+     set_width},
 };
 
 const companion::LongOptionRow<Options> kLongOptions[] = {
@@ -463,10 +470,10 @@ int make_overview(const Options& options, std::ostream& out,
 }  // namespace
 
 int parse_command_line(const std::vector<std::string>& args, Options* options,
-                       std::ostream& err) {
+                       std::ostream& out, std::ostream& err) {
   size_t i = 0;
   const int ended = companion::read_options<Options>(
-      kCommandLine, kOptions, {}, args, options, err, err, &i, kLongOptions);
+      kCommandLine, kOptions, args, options, out, err, &i, kLongOptions);
   if (ended >= 0) return ended;
   if (i == args.size())
     return companion::usage_error(kCommandLine, err, "no maps directory named");
@@ -481,7 +488,7 @@ int parse_command_line(const std::vector<std::string>& args, Options* options,
 int run(const std::vector<std::string>& args, std::ostream& out,
         std::ostream& err) {
   Options options;
-  int status = parse_command_line(args, &options, err);
+  int status = parse_command_line(args, &options, out, err);
   if (status >= 0) return status;
   try {
     return make_overview(options, out, err);

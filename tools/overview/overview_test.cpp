@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "build_settings.h"
 #include "tools/overview/font.h"
 #include "tools/overview/graticule.h"
 #include "tools/overview/test_support.h"
@@ -819,8 +820,9 @@ TEST(CommandLine, TakesTheOptionsBeforeTheMapsDirectory) {
   };
   for (const Case& c : cases) {
     Options options;
-    std::ostringstream err;
-    EXPECT_EQ(parse_command_line(c.args, &options, err), -1) << err.str();
+    std::ostringstream out, err;
+    EXPECT_EQ(parse_command_line(c.args, &options, out, err), -1) << err.str();
+    EXPECT_EQ(out.str(), "");
     EXPECT_EQ(options.maps_dir, c.maps_dir);
     EXPECT_EQ(options.output, c.output);
     EXPECT_EQ(options.width, c.width);
@@ -876,6 +878,46 @@ TEST(CommandLine, RefusesAWrongCommandLineWithStatusTwo) {
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "tilegrab-overview: " + c.message + "\n" + usage);
+  }
+}
+
+// -h, --help and --version are answered as by tilegrab and gif2png: on
+// standard output, with status 0, whatever else the line holds.
+TEST(CommandLine, AnswersHelpAndVersion) {
+  const std::string help =
+      "usage: tilegrab-overview [-o FILE.png] [-w WIDTH]\n"
+      "         [--borders SOUTH,WEST,NORTH,EAST] [--track FILE.gpx] "
+      "[--polygon FILE] [--] MAPS_DIR\n"
+      "       tilegrab-overview -h | --help | --version\n"
+      "Draws one picture of the map tiles that MAPS_DIR/maps.txt names.\n"
+      "  -o  FILE.png  write the picture there (default "
+      "MAPS_DIR/overview.png)\n"
+      "  -w  WIDTH  at most this many pixels wide and high (16 to 8192, "
+      "default 1600)\n"
+      "  --borders SOUTH,WEST,NORTH,EAST  draw the area asked for, in decimal "
+      "degrees\n"
+      "  --track FILE.gpx  draw the track of a GPX file\n"
+      "  --polygon FILE  draw the polygons of a GeoJSON or KML file\n"
+      "  -h, --help  print this text\n"
+      "  --version   print the version\n";
+  const std::string version =
+      std::string("tilegrab-overview ") + TILEGRAB_VERSION + "\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"-h"}, help},
+      {{"--help"}, help},
+      {{"-w", "800", "--help", "-x"}, help},
+      {{"--version"}, version},
+      {{"-o", "a.png", "--version", "maps"}, version},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    Result result = run_overview(c.args);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, "");
   }
 }
 
