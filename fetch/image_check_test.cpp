@@ -29,6 +29,14 @@ TEST(GifIsWhole, Cases) {
       // What wget leaves when a try after a broken one starts the file
       // over: the broken start, then the whole file.
       {gif.substr(0, 30) + gif, false, "a broken start, then the whole"},
+      // The broken start ends in a comment whose length reaches into the
+      // whole image, onto its extension's terminator: from there the
+      // blocks run on to the whole image's trailer.
+      {gif.substr(0, 19) + "\x21\xfe\x1a" + gif, false,
+       "a broken start whose last block runs into the whole one's"},
+      {gif.substr(0, 27) + "\x21\xfe\x0fmade as GIF89a." +
+           std::string(1, '\0') + gif.substr(27),
+       true, "a comment that names the format"},
       {"", false, "nothing"},
       {"PNG\r\n\x1a\n" + gif.substr(6), false, "no GIF header"},
       {"<html>404</html>", false, "an error page"},
