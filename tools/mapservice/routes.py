@@ -88,12 +88,15 @@ class BadRequest(Exception):
 class Drawing:
     """How an image departs from the one asked for."""
     wrong_size: bool = False    # two thirds of each side asked for
-    redrawn: bool = False       # another picture of the same place and size
+    redrawn: bool = False       # another picture of the same place and size, all through
 
     def size(self, width, height):
         if self.wrong_size:
             return max(1, width * 2 // 3), max(1, height * 2 // 3)
         return width, height
+
+    def colour(self, colour):
+        return tiles.REDRAWN_COLOUR if self.redrawn else colour
 
     def caption(self, lines):
         return lines + ["REDRAWN"] if self.redrawn else lines
@@ -192,7 +195,12 @@ def _misbehave(response, mode, seconds, earlier, range_header):
     elif mode == "spliced" and image:
         response.accept_ranges = True
         if earlier == 0:
-            response.cut_at = len(response.body) // 2
+            # Halfway, at a multiple of 256 bytes: there the first answer's
+            # data sub-blocks (a length byte, then 255 bytes) meet the
+            # first of the next answer's, so that in a file holding the
+            # broken answer and then the whole next one the blocks run on
+            # to a trailer at the file's end as one image's do.
+            response.cut_at = len(response.body) // 2 // 256 * 256
         else:
             _honour_range(response, range_header)
 
@@ -271,7 +279,8 @@ def _agent_image(query, drawing=Drawing()):
         raise BadRequest("query key Lang given more than once")
     width, height = drawing.size(width, height)
     lat_span, lon_span = tiles.agent_spans(alti, width, height, lat)
-    pixels = tiles.draw(width, height, lat, lon, lat_span, lon_span, tiles.region_colour(lang),
+    pixels = tiles.draw(width, height, lat, lon, lat_span, lon_span,
+                        drawing.colour(tiles.region_colour(lang)),
                         drawing.caption(["%s ALTI %d" % (lang or "NO LANG", alti),
                                          "%dX%d" % (width, height)]))
     return gifenc.encode(width, height, tiles.PALETTE, pixels)
@@ -304,6 +313,7 @@ def _page_image(name, drawing=Drawing()):
         raise BadRequest("scale must be positive")
     width, height = drawing.size(width, height)
     lat_span, lon_span = tiles.page_spans(scale, width, height, lat)
-    pixels = tiles.draw(width, height, lat, lon, lat_span, lon_span, tiles.PAGE_COLOUR,
+    pixels = tiles.draw(width, height, lat, lon, lat_span, lon_span,
+                        drawing.colour(tiles.PAGE_COLOUR),
                         drawing.caption(["SCALE 1:%d" % scale, "%dX%d" % (width, height)]))
     return gifenc.encode(width, height, tiles.PALETTE, pixels)
