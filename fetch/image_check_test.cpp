@@ -45,6 +45,16 @@ TEST(GifIsWhole, Cases) {
     EXPECT_EQ(gif_is_whole(c.bytes), c.whole) << c.what;
 }
 
+// Headers in a comment of the first image, before the join, are not the
+// whole image's: the one at the end is found behind them.
+TEST(GifIsWhole, FindsTheJoinBehindManyHeadersInTheData) {
+  const std::string gif = small_gif();
+  std::string comment;
+  for (int i = 0; i < 20; ++i) comment += "\x06GIF89a";
+  std::string broken_start = gif.substr(0, 19) + "\x21\xfe" + comment + "\x1a";
+  EXPECT_FALSE(gif_is_whole(broken_start + gif));
+}
+
 TEST(PngSize, ReadsTheHeader) {
   EXPECT_EQ(png_size(png_header(1332, 1332)), (PixelSize{1332, 1332}));
   EXPECT_EQ(png_size(png_header(900, 600)), (PixelSize{900, 600}));
