@@ -29,7 +29,8 @@ std::vector<std::string> wget_prefix(const WgetSettings& wget,
   // again, never for the rest of it by a range; the rest could belong to
   // another image that the service made meanwhile, and the two joined
   // would look like one.  (wget then writes the whole file after the
-  // broken start, which the check of the GIF's end sees.)
+  // broken start, which the check of the GIF sees: a whole GIF that
+  // begins after the file's first byte.)
   std::vector<std::string> argv = {"wget", "-nd", "-t",           "7",
                                    "-T",   "60",  "--start-pos=0"};
   // "-v" empties the verbosity; an empty word would reach wget as an

@@ -30,10 +30,12 @@ void skip_colour_table(unsigned flags, std::size_t& at) {
 
 constexpr std::size_t kScreenDescriptorEnd = 13;   // header and screen
 constexpr std::size_t kImageDescriptorBytes = 10;  // separator included
+// GIF headers looked at after the first, from the end.
+constexpr int kLaterHeadersLooked = 8;
 
-}  // namespace
-
-bool gif_is_whole(std::string_view gif) {
+// True when `gif`'s blocks run from a GIF header to a trailer that is its
+// last byte.
+bool blocks_end_at_the_trailer(std::string_view gif) {
   if (gif.size() < kScreenDescriptorEnd ||
       (gif.substr(0, 6) != "GIF87a" && gif.substr(0, 6) != "GIF89a"))
     return false;
@@ -61,6 +63,26 @@ bool gif_is_whole(std::string_view gif) {
     }
   }
   return false;
+}
+
+}  // namespace
+
+bool gif_is_whole(std::string_view gif) {
+  if (!blocks_end_at_the_trailer(gif)) return false;
+  // A try of wget's after a broken one writes the whole image again
+  // behind the broken start.  The broken start's last block may reach into
+  // the whole image, meet one of its blocks and run on with them to its
+  // trailer, so the blocks alone may not show the join; the whole image
+  // at its end does.  Being the last answer, its header is among the last
+  // ones the file holds: only a few are looked at, from the end, so that a
+  // file full of headers costs a few walks through it and no more.
+  std::size_t at = gif.size();
+  for (int looked = 0; looked < kLaterHeadersLooked; ++looked) {
+    at = gif.rfind("GIF8", at - 1);
+    if (at == 0 || at == std::string_view::npos) break;
+    if (blocks_end_at_the_trailer(gif.substr(at))) return false;
+  }
+  return true;
 }
 
 std::optional<PixelSize> png_size(std::string_view png) {

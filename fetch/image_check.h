@@ -14,8 +14,9 @@ struct PixelSize {
 };
 
 // True when `gif` is a GIF whose blocks run from its header to its
-// trailer and end exactly there.  A download joined from two (a try
-// after a broken one), cut short, or followed by anything fails it.
+// trailer and end exactly there, and no whole GIF begins later in it.  A
+// download joined from two (a try after a broken one), cut short, or
+// followed by anything fails it.
 bool gif_is_whole(std::string_view gif);
 
 // The width and height in a PNG's header (its IHDR chunk); nullopt when

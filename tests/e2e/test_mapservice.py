@@ -2,6 +2,7 @@
 reaches it: as an HTTP proxy."""
 
 import collections
+import http.client
 import json
 import os
 import shutil
@@ -10,6 +11,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import urllib.error
 import urllib.request
@@ -17,6 +19,7 @@ import urllib.request
 import support
 import imagecheck
 import mapservice
+import routes
 import tiles
 
 for _name in ("no_proxy", "NO_PROXY"):
@@ -260,6 +263,129 @@ class ModeTest(unittest.TestCase):
         answers = self.answers("--mode", "slow", "--slow-seconds", "0.2", "--scope", "images")
         self.assertEqual([(s, b[:3]) for s, _, b in answers],
                          [(200, b"GIF"), (200, b"<!D"), (200, b"GIF")])
+
+
+def open_answer(service, url, headers=None, timeout=30):
+    """The open answer to one GET through the service as a proxy."""
+    opener = urllib.request.build_opener(urllib.request.ProxyHandler({"http": service.proxy}))
+    return opener.open(urllib.request.Request(url, headers=headers or {}), timeout=timeout)
+
+
+class HostileModeTest(unittest.TestCase):
+    """The modes that play a hostile or broken service, each as a client
+    meets it."""
+
+    IMAGE = ModeTest.IMAGE
+    PAGE_URL = ModeTest.PAGE_URL
+
+    def service(self, *args):
+        directory = support.workdir(self)
+        service = support.MapService(directory, "--image-host", support.IMAGE_HOST, *args)
+        service.__enter__()
+        self.addCleanup(service.stop)
+        return service
+
+    def test_wrong_size_draws_two_thirds_of_each_side(self):
+        service = self.service("--mode", "wrong-size")
+        for url, size in ((agent_url(size="1332,1332"), (888, 888)),
+                          (agent_url(size="64,17"), (42, 11)),
+                          (agent_url(size="1,1"), (1, 1)),
+                          (self.IMAGE, (600, 600))):
+            with self.subTest(url=url):
+                status, _, body = fetch(service, url)
+                picture = imagecheck.read_gif(body)
+                self.assertEqual((status, picture.width, picture.height), (200,) + size)
+        self.assertEqual(fetch(service, self.PAGE_URL)[2], fetch(
+            self.service(), self.PAGE_URL)[2], "the page is as ever")
+
+    def test_endless_answers_go_on_past_any_bound(self):
+        for mode, url, start in (("endless-page", self.PAGE_URL, b"<!DOCTYPE html>"),
+                                 ("endless-image", self.IMAGE, b"GIF89a"),
+                                 ("endless-image", agent_url(), b"GIF89a")):
+            with self.subTest(mode=mode, url=url):
+                with open_answer(self.service("--mode", mode), url) as answer:
+                    self.assertIsNone(answer.headers["Content-Length"])
+                    body = answer.read(3 << 20)
+                self.assertEqual(len(body), 3 << 20)
+                self.assertTrue(body.startswith(start), body[:40])
+        # The image address is on the page's first lines, as ever.
+        with open_answer(self.service("--mode", "endless-page"), self.PAGE_URL) as answer:
+            self.assertIn(b'"http://%s/cs/' % support.IMAGE_HOST.encode(), answer.read(4000))
+
+    def test_endless_modes_spare_what_they_do_not_name(self):
+        status, _, body = fetch(self.service("--mode", "endless-page"), self.IMAGE)
+        self.assertEqual(imagecheck.read_gif(body).width, 900)
+        status, _, body = fetch(self.service("--mode", "endless-image"), self.PAGE_URL)
+        self.assertTrue(body.endswith(b"</html>\n"), body[-40:])
+
+    def test_trickle_sends_a_byte_at_a_time(self):
+        service = self.service("--mode", "trickle", "--slow-seconds", "0.3")
+        with open_answer(service, agent_url()) as answer:
+            length = int(answer.headers["Content-Length"])
+            start = time.monotonic()
+            first = answer.read(4)
+            seconds = time.monotonic() - start
+        self.assertGreater(length, 1000)
+        self.assertEqual(first, b"GIF8")
+        # Three waits between four bytes.
+        self.assertGreaterEqual(seconds, 0.85)
+
+    def test_trickle_and_silent_can_spare_the_pages(self):
+        for mode in ("trickle", "silent"):
+            with self.subTest(mode=mode):
+                service = self.service("--mode", mode, "--slow-seconds", "30", "--scope", "images")
+                self.assertEqual(fetch(service, self.PAGE_URL)[0], 200)
+
+    def test_silent_reads_the_request_and_never_answers(self):
+        service = self.service("--mode", "silent")
+        with socket.create_connection(("127.0.0.1", service.port), timeout=5) as sock:
+            sock.sendall(("GET %s HTTP/1.0\r\n\r\n" % agent_url()).encode())
+            sock.settimeout(1.5)
+            with self.assertRaises(socket.timeout):
+                sock.recv(1)
+        self.assertEqual([r["kind"] for r in service.requests()], ["agent"])
+
+    def test_spliced_cuts_the_first_answer_and_redraws_the_later_ones(self):
+        for url in (agent_url(), self.IMAGE):
+            with self.subTest(url=url):
+                service = self.service("--mode", "spliced")
+                with open_answer(service, url) as answer:
+                    length = int(answer.headers["Content-Length"])
+                    self.assertEqual(answer.headers["Accept-Ranges"], "bytes")
+                    with self.assertRaises(http.client.IncompleteRead) as cut:
+                        answer.read()
+                first = cut.exception.partial
+                self.assertEqual(len(first), length // 2 // 256 * 256)
+                # Asked for the rest, the service sends the rest of another
+                # picture of the same place.
+                with open_answer(service, url, {"Range": "bytes=%d-" % len(first)}) as answer:
+                    self.assertEqual(answer.status, 206)
+                    rest = answer.read()
+                    content_range = answer.headers["Content-Range"]
+                status, _, whole = fetch(service, url)
+                self.assertEqual(status, 200)
+                self.assertEqual(content_range, "bytes %d-%d/%d" % (
+                    len(first), len(whole) - 1, len(whole)))
+                self.assertEqual(rest, whole[len(first):])
+                self.assertNotEqual(first, whole[:len(first)])
+                redrawn = imagecheck.read_gif(whole)
+                unchanged = imagecheck.read_gif(fetch(self.service(), url)[2])
+                self.assertEqual((redrawn.width, redrawn.height),
+                                 (unchanged.width, unchanged.height))
+                self.assertNotEqual(redrawn.pixels, unchanged.pixels)
+                self.assertEqual([r.get("range") for r in service.requests()],
+                                 [None, "bytes=%d-" % len(first), None])
+
+    def test_junk_follows_a_whole_image(self):
+        service = self.service("--mode", "junk-after-trailer")
+        for url in (agent_url(), self.IMAGE):
+            with self.subTest(url=url):
+                status, _, body = fetch(service, url)
+                clean = fetch(self.service(), url)[2]
+                self.assertEqual(status, 200)
+                self.assertTrue(body.startswith(clean))
+                self.assertEqual(len(body) - len(clean), routes.JUNK_BYTES)
+                self.assertNotIn(b"GIF8", body[len(clean):])
 
 
 class LifetimeTest(unittest.TestCase):

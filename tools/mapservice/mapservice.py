@@ -10,12 +10,18 @@ their images.  Python 3's standard library only; nothing to build.
                   [--scope all|images] [--slow-seconds S] [--log FILE]
                   [--max-seconds N]
 
+The modes (routes.py says what each sends) make it misbehave for tests,
+some as a hostile service would: answering late, never, a byte at a time,
+without end, with the wrong image, or cut short and continued with
+another image.
+
 The first line on standard output is "mapservice listening on
 127.0.0.1:PORT".  The service answers only loopback clients, stops on
 SIGTERM or SIGINT, and stops by itself after --max-seconds.
 """
 
 import argparse
+import collections
 import http.server
 import ipaddress
 import json
@@ -76,30 +82,64 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if not is_loopback(self.client_address[0]):
             self.server.log.write({"method": self.command, "url": self.path,
                                    "client": self.client_address[0], "status": 403})
-            self._send(403, "text/plain", b"only loopback clients are served\n", send_body)
+            self._send(routes.Response(403, "text/plain", b"only loopback clients are served\n",
+                                       "unknown"), send_body)
             return
-        response = routes.respond(self.path, self.headers.get("Host"), self.server.options)
+        range_header = self.headers.get("Range")
+        response = routes.respond(self.path, self.headers.get("Host"), self.server.options,
+                                  self.server.count_request(self.path), range_header)
         # Logged before any delay, so that a test sees a slow request
         # arrive while its answer is still pending.
-        self.server.log.write({"method": self.command, "url": response.url,
-                               "host": response.host, "path": response.path,
-                               "query": response.query, "kind": response.kind,
-                               "status": response.status})
+        record = {"method": self.command, "url": response.url,
+                  "host": response.host, "path": response.path,
+                  "query": response.query, "kind": response.kind,
+                  "status": response.status}
+        if range_header is not None:
+            record["range"] = range_header
+        self.server.log.write(record)
+        if response.silent:
+            self.server.stopping.wait()
+            return
         if response.delay:
             if self.server.stopping.wait(response.delay):
                 return
-        self._send(response.status, response.content_type, response.body, send_body)
+        self._send(response, send_body)
 
-    def _send(self, status, content_type, body, send_body):
+    def _send(self, response, send_body):
         try:
-            self.send_response(status)
-            self.send_header("Content-Type", content_type)
-            self.send_header("Content-Length", str(len(body)))
+            self.send_response(response.status)
+            self.send_header("Content-Type", response.content_type)
+            # An endless answer has no length; a cut one states the whole.
+            if response.endless is None:
+                self.send_header("Content-Length", str(len(response.body)))
+            if response.accept_ranges:
+                self.send_header("Accept-Ranges", "bytes")
+            if response.content_range:
+                self.send_header("Content-Range", response.content_range)
             self.end_headers()
             if send_body:
-                self.wfile.write(body)
+                self._send_body(response)
         except (BrokenPipeError, ConnectionResetError):
             pass  # the client gave up; nothing to tell it
+
+    def _send_body(self, response):
+        stopping = self.server.stopping
+        body = response.body
+        if response.cut_at is not None:
+            body = body[:response.cut_at]
+        if response.trickle:
+            for at in range(len(body)):
+                self.wfile.write(body[at:at + 1])
+                self.wfile.flush()
+                if stopping.wait(response.trickle):
+                    return
+            return
+        self.wfile.write(body)
+        if response.endless is not None:
+            while not stopping.is_set():
+                self.wfile.write(response.endless)
+        # A cut answer ends here: the connection closes short of its
+        # Content-Length, as a broken download does.
 
     def log_message(self, format, *args):  # noqa: A002 (the base class's name)
         pass  # requests go to --log; the terminal stays quiet
@@ -112,7 +152,16 @@ class Server(http.server.ThreadingHTTPServer):
         self.options = options
         self.log = log
         self.stopping = threading.Event()
+        self._requests = collections.Counter()
+        self._requests_lock = threading.Lock()
         super().__init__(("127.0.0.1", port), Handler)
+
+    def count_request(self, target):
+        """How many requests for the target came before this one."""
+        with self._requests_lock:
+            earlier = self._requests[target]
+            self._requests[target] += 1
+            return earlier
 
 
 def parse_args(argv):
@@ -125,11 +174,17 @@ def parse_args(argv):
                         help="host named in the map pages' image addresses (default %(default)s)")
     parser.add_argument("--mode", choices=routes.MODES, default="normal",
                         help="404 or 500: fail every request; garbage: answer images with "
-                             "a body that is no GIF; slow: answer after --slow-seconds")
+                             "a body that is no GIF; slow: answer after --slow-seconds; "
+                             "wrong-size: images of another size; endless-page, endless-image: "
+                             "answers without end; trickle: one byte every --slow-seconds; "
+                             "silent: never answer; spliced: each image's first answer cut "
+                             "short, the later ones (Range honoured) of a redrawn image; "
+                             "junk-after-trailer: 16 MiB of junk after each image")
     parser.add_argument("--scope", choices=routes.SCOPES, default="all",
-                        help="images: 404, 500 and slow spare the map pages")
+                        help="images: 404, 500, slow, trickle and silent spare the map pages")
     parser.add_argument("--slow-seconds", type=float, default=3.0,
-                        help="delay of the slow mode (default %(default)s, at most 60)")
+                        help="delay of the slow mode, time between two bytes of the trickle "
+                             "mode (default %(default)s, at most 60)")
     parser.add_argument("--log", help="append one JSON line per request to this file")
     parser.add_argument("--max-seconds", type=float, default=DEFAULT_MAX_SECONDS,
                         help="stop after this many seconds (default %(default)s)")

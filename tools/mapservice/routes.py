@@ -10,7 +10,20 @@ Three kinds of request are served, by path and whatever the host:
   /cs/latLAT_lonLON_sSCALE_WnnnHmmm.gif
       the page's image, of the size its name gives.
 
-Anything else is 404.  A mode makes the service misbehave for tests.
+Anything else is 404.  A mode makes the service misbehave for tests:
+404 and 500 fail every request, garbage answers images with what is no
+GIF, slow answers late; and the hostile modes, for a client's defences:
+
+  wrong-size          images of another size than asked for;
+  endless-page        map pages that never end;
+  endless-image       images that never end;
+  trickle             one byte of the answer every --slow-seconds;
+  silent              the request read, and never an answer;
+  spliced             each image's first answer cut short halfway, and
+                      every later one a redrawn image, with a Range asked
+                      for honoured from it: a client that continues the
+                      broken download joins two images into one file;
+  junk-after-trailer  a whole image followed by many MB of junk.
 """
 
 import re
@@ -20,10 +33,20 @@ from dataclasses import dataclass, field
 import gifenc
 import tiles
 
-MODES = ("normal", "404", "500", "garbage", "slow")
+MODES = ("normal", "404", "500", "garbage", "slow", "wrong-size", "endless-page",
+         "endless-image", "trickle", "silent", "spliced", "junk-after-trailer")
 SCOPES = ("all", "images")
 MAX_SIDE = 4000
 GARBAGE = b"\x00\xff this is no GIF image, only garbage \xfe\x01\n" * 32
+# What the endless modes send after the page or the image, over and over.
+PAGE_FILLER = b"<!-- this map page goes on and on and never ends -->\n" * 1024
+IMAGE_FILLER = bytes(range(256)) * 256
+# What junk-after-trailer sends after the image's trailer.
+JUNK_BYTES = 16 << 20
+# The modes that a scope of "images" keeps away from the map pages.
+_SPARING_MODES = ("404", "500", "slow", "trickle", "silent")
+
+_RANGE = re.compile(r"bytes=(\d+)-(\d*)")
 
 _IMAGE_NAME = re.compile(
     r"lat(-?\d+(?:\.\d+)?)_lon(-?\d+(?:\.\d+)?)_s(\d+)_W(\d+)H(\d+)\.gif")
@@ -48,10 +71,35 @@ class Response:
     url: str = ""
     query: dict = field(default_factory=dict)
     delay: float = 0.0          # seconds to wait before answering
+    # How the body goes out; by default whole, with its Content-Length.
+    cut_at: int = None          # only this many bytes of it, then the connection closed
+    endless: bytes = None       # after it, this over and over (no Content-Length)
+    trickle: float = 0.0        # one byte every this many seconds
+    silent: bool = False        # no answer at all, until the service stops
+    content_range: str = None   # a 206's Content-Range header
+    accept_ranges: bool = False
 
 
 class BadRequest(Exception):
     pass
+
+
+@dataclass
+class Drawing:
+    """How an image departs from the one asked for."""
+    wrong_size: bool = False    # two thirds of each side asked for
+    redrawn: bool = False       # another picture of the same place and size, all through
+
+    def size(self, width, height):
+        if self.wrong_size:
+            return max(1, width * 2 // 3), max(1, height * 2 // 3)
+        return width, height
+
+    def colour(self, colour):
+        return tiles.REDRAWN_COLOUR if self.redrawn else colour
+
+    def caption(self, lines):
+        return lines + ["REDRAWN"] if self.redrawn else lines
 
 
 def split_target(target, host_header):
@@ -84,7 +132,9 @@ def parse_query(query):
     return result
 
 
-def respond(target, host_header, options):
+def respond(target, host_header, options, earlier=0, range_header=None):
+    """The answer to one request; earlier: how many requests for the same
+    target came before it; range_header: its Range header, if any."""
     url, host, path, query_text = split_target(target, host_header)
     query = parse_query(query_text)
     if path == "/pub/agent.dll":
@@ -95,33 +145,89 @@ def respond(target, host_header, options):
         kind = "image"
     else:
         kind = "unknown"
-    response = _answer(kind, path, query, options)
+    response = _answer(kind, path, query, options, earlier, range_header)
     response.host, response.path, response.url, response.query = host, path, url, query
     return response
 
 
-def _answer(kind, path, query, options):
+def _answer(kind, path, query, options, earlier, range_header):
     if kind == "image" and not _IMAGE_NAME.fullmatch(path[len("/cs/"):]):
         kind = "unknown"
     if kind == "unknown":
         return _text(404, "no such map service address\n", kind)
-    affected = options.scope == "all" or kind != "page"
-    if affected and options.mode in ("404", "500"):
-        return _text(int(options.mode), "map service told to fail with %s\n" % options.mode, kind)
+    mode = options.mode
+    if options.scope == "images" and kind == "page" and mode in _SPARING_MODES:
+        mode = "normal"
+    if mode in ("404", "500"):
+        return _text(int(mode), "map service told to fail with %s\n" % mode, kind)
+    # The picture of a spliced image's later answers differs from its first.
+    drawing = Drawing(wrong_size=mode == "wrong-size", redrawn=mode == "spliced" and earlier > 0)
     try:
         if kind == "page":
             response = Response(200, "text/html; charset=us-ascii", _page(query, options.image_host), kind)
-        elif options.mode == "garbage":
+        elif mode == "garbage":
             response = Response(200, "image/gif", GARBAGE, kind)
         elif kind == "agent":
-            response = Response(200, "image/gif", _agent_image(query), kind)
+            response = Response(200, "image/gif", _agent_image(query, drawing), kind)
         else:
-            response = Response(200, "image/gif", _page_image(path[len("/cs/"):]), kind)
+            response = Response(200, "image/gif", _page_image(path[len("/cs/"):], drawing), kind)
     except BadRequest as err:
         return _text(400, "%s\n" % err, kind)
-    if affected and options.mode == "slow":
-        response.delay = options.slow_seconds
+    _misbehave(response, mode, options.slow_seconds, earlier, range_header)
     return response
+
+
+def _misbehave(response, mode, seconds, earlier, range_header):
+    """Makes an answer what the mode sends instead."""
+    image = response.kind != "page"
+    if mode == "slow":
+        response.delay = seconds
+    elif mode == "endless-page" and not image:
+        response.endless = PAGE_FILLER
+    elif mode == "endless-image" and image:
+        response.endless = IMAGE_FILLER
+    elif mode == "junk-after-trailer" and image:
+        response.body += _junk()
+    elif mode == "trickle":
+        response.trickle = seconds
+    elif mode == "silent":
+        response.silent = True
+    elif mode == "spliced" and image:
+        response.accept_ranges = True
+        if earlier == 0:
+            # Halfway, at a multiple of 256 bytes: there the first answer's
+            # data sub-blocks (a length byte, then 255 bytes) meet the
+            # first of the next answer's, so that in a file holding the
+            # broken answer and then the whole next one the blocks run on
+            # to a trailer at the file's end as one image's do.
+            response.cut_at = len(response.body) // 2 // 256 * 256
+        else:
+            _honour_range(response, range_header)
+
+
+def _honour_range(response, range_header):
+    """A 206 with the part of the body that a "bytes=N-" Range asks for."""
+    match = _RANGE.fullmatch((range_header or "").strip())
+    if not match:
+        return
+    size = len(response.body)
+    first = int(match.group(1))
+    last = min(int(match.group(2)), size - 1) if match.group(2) else size - 1
+    if first > last:
+        return
+    response.status = 206
+    response.content_range = "bytes %d-%d/%d" % (first, last, size)
+    response.body = response.body[first:last + 1]
+
+
+_junk_cache = []
+
+
+def _junk():
+    if not _junk_cache:
+        pattern = b"\x17junk after the trailer, no part of any image\xe9\n"
+        _junk_cache.append((pattern * (JUNK_BYTES // len(pattern) + 1))[:JUNK_BYTES])
+    return _junk_cache[0]
 
 
 def _text(status, text, kind):
@@ -160,7 +266,7 @@ def _side(value, what):
     return value
 
 
-def _agent_image(query):
+def _agent_image(query, drawing=Drawing()):
     lat, lon = _pair(_one(query, "CenP"), "CenP", float)
     width, height = _pair(_one(query, "Size"), "Size", int)
     _side(width, "Size width")
@@ -171,9 +277,12 @@ def _agent_image(query):
     lang = query.get("Lang", "")
     if isinstance(lang, list):
         raise BadRequest("query key Lang given more than once")
+    width, height = drawing.size(width, height)
     lat_span, lon_span = tiles.agent_spans(alti, width, height, lat)
-    pixels = tiles.draw(width, height, lat, lon, lat_span, lon_span, tiles.region_colour(lang),
-                        ["%s ALTI %d" % (lang or "NO LANG", alti), "%dX%d" % (width, height)])
+    pixels = tiles.draw(width, height, lat, lon, lat_span, lon_span,
+                        drawing.colour(tiles.region_colour(lang)),
+                        drawing.caption(["%s ALTI %d" % (lang or "NO LANG", alti),
+                                         "%dX%d" % (width, height)]))
     return gifenc.encode(width, height, tiles.PALETTE, pixels)
 
 
@@ -194,7 +303,7 @@ def _page(query, image_host):
             "</body></html>\n" % (lat, lon, scale, lat, lon, address)).encode("ascii")
 
 
-def _page_image(name):
+def _page_image(name, drawing=Drawing()):
     match = _IMAGE_NAME.fullmatch(name)
     lat, lon = float(match.group(1)), float(match.group(2))
     scale = int(match.group(3))
@@ -202,7 +311,9 @@ def _page_image(name):
     height = _side(int(match.group(5)), "image height")
     if scale <= 0:
         raise BadRequest("scale must be positive")
+    width, height = drawing.size(width, height)
     lat_span, lon_span = tiles.page_spans(scale, width, height, lat)
-    pixels = tiles.draw(width, height, lat, lon, lat_span, lon_span, tiles.PAGE_COLOUR,
-                        ["SCALE 1:%d" % scale, "%dX%d" % (width, height)])
+    pixels = tiles.draw(width, height, lat, lon, lat_span, lon_span,
+                        drawing.colour(tiles.PAGE_COLOUR),
+                        drawing.caption(["SCALE 1:%d" % scale, "%dX%d" % (width, height)]))
     return gifenc.encode(width, height, tiles.PALETTE, pixels)

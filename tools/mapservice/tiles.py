@@ -24,10 +24,12 @@ PALETTE = [
     (200, 224, 248),  # WLD0409
     (232, 216, 240),  # map pages' images
     (210, 210, 210),  # a region code the service does not know
+    (248, 208, 208),  # a tile drawn anew (the spliced mode's later answers)
 ]
 REGION_COLOURS = {"EUR0809": 4, "USA0409": 5, "WLD0409": 6}
 PAGE_COLOUR = 7
 UNKNOWN_COLOUR = 8
+REDRAWN_COLOUR = 9
 
 # Graticule spacings in degrees, widest first; a tile gets the widest one
 # that still draws a few lines across it.
