@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "geo/corridor.h"
+#include "geo/local_plane.h"
 #include "geo/segment_index.h"
 
 namespace tilegrab {

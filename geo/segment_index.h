@@ -8,7 +8,8 @@
 #include <span>
 #include <vector>
 
-#include "geo/corridor.h"
+#include "geo/footprint.h"
+#include "geo/local_plane.h"
 
 namespace tilegrab {
 
