@@ -39,6 +39,25 @@ std::string_view without_leading_blanks(std::string_view text) {
   return text;
 }
 
+// A value as a one-line warning shows it: a line end or another control
+// character would break the line (or move the terminal's cursor), so each
+// is written as C writes it in a string, \n or \x1b; a tab, which keeps
+// the line whole, and everything else, bytes of UTF-8 names included,
+// stand as given.
+std::string shown_on_one_line(std::string_view value) {
+  std::string shown;
+  for (char c : value) {
+    auto byte = static_cast<unsigned char>(c);
+    if (c == '\n')
+      shown += "\\n";
+    else if ((byte < 0x20 && c != '\t') || byte == 0x7f)
+      shown += text_format("\\x%02x", byte);
+    else
+      shown += c;
+  }
+  return shown;
+}
+
 // A value is read as it always was: its longest beginning that forms a
 // number or a word ("47,5" as 47, "10km" as 10, "my maps/" as "my").  What
 // that leaves unread, or a value of which nothing could be read, gets one
@@ -48,7 +67,7 @@ void warn_unless_read_whole(const OptionContext& context,
                             std::string_view value, std::size_t used,
                             std::string_view advice = {}) {
   std::string option(context.option);
-  std::string shown(value);
+  std::string shown = shown_on_one_line(value);
   if (used == 0) {
     context.world.print_error(
         text_format("tilegrab: warning: %s \"%s\": nothing of it could be "
@@ -58,8 +77,9 @@ void warn_unless_read_whole(const OptionContext& context,
   }
   std::string_view rest = value.substr(used);
   if (only_blanks(rest)) return;
-  std::string read(without_leading_blanks(value.substr(0, used)));
-  std::string ignored(rest);
+  std::string read =
+      shown_on_one_line(without_leading_blanks(value.substr(0, used)));
+  std::string ignored = shown_on_one_line(rest);
   std::string then(advice);
   context.world.print_error(
       text_format("tilegrab: warning: %s \"%s\" is read as \"%s\"; the rest, "
@@ -272,7 +292,7 @@ std::string one_option_per_word(std::string_view option,
     advice += ' ';
     advice += option;
     advice += ' ';
-    advice += word;
+    advice += shown_on_one_line(word);
   }
   advice += '.';
   return advice;

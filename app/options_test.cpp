@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -268,6 +269,37 @@ TEST(ParseOptions, ValuesReadOnlyInPartAreWarnedAbout) {
   EXPECT_EQ(p.settings.area_east_west_km, 10.0);
   EXPECT_EQ(p.settings.requested_scale, 300);
   EXPECT_EQ(p.settings.maps_dir, "my/");
+}
+
+// Each warning stays one line whatever the value holds: control
+// characters are shown escaped, other bytes as given.
+TEST(ParseOptions, WarningsShowControlCharactersEscaped) {
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"-lo", "8\377\n\377.15"},
+       "tilegrab: warning: -lo \"8\377\\n\377.15\" is read as \"8\"; the "
+       "rest, \"\377\\n\377.15\", is ignored.\n"},
+      {{"-md", "\tmy\x1b[2J\x7f\vmaps"},
+       "tilegrab: warning: -md \"\tmy\\x1b[2J\\x7f\\x0bmaps\" is read as "
+       "\"my\\x1b[2J\\x7f\"; the rest, \"\\x0bmaps\", is ignored.\n"},
+      {{"-sc", "\r\n"},
+       "tilegrab: warning: -sc \"\\x0d\\n\": nothing of it could be read, so "
+       "the option is ignored.\n"},
+      {{"-c", "-q\n\x01x"},
+       "tilegrab: warning: -c \"-q\\n\\x01x\" is read as \"-q\"; the rest, "
+       "\"\\n\\x01x\", is ignored. To give wget several words, give each "
+       "its own -c: -c -q -c \\x01x.\n"},
+  };
+  for (const Edition* e : kEditions)
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(e->name) + " " + c.args[0]);
+      Parsed p = parse(*e, c.args);
+      EXPECT_EQ(p.status, kReturned);
+      EXPECT_EQ(p.err, c.err);
+      EXPECT_EQ(std::count(p.err.begin(), p.err.end(), '\n'), 1);
+    }
 }
 
 TEST(ParseOptions, AFractionInDegreesAndMinutesIsNotedOnce) {

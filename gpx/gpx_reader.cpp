@@ -142,8 +142,21 @@ class GpxStream::Parser {
     // A handler that stopped the parser has said why.
     if (error_.empty()) {
       fail(std::string("not readable as XML: ") +
-           XML_ErrorString(XML_GetErrorCode(parser_.get())));
+           XML_ErrorString(error_code()));
     }
+  }
+
+  // After the root element expat names a word that ends the piece it was
+  // given "junk after document element", but the same word followed by a
+  // character no word holds an "invalid token": which one it says would
+  // hang on where the file was cut into pieces.  Past the root's end only
+  // blanks, comments and processing instructions may stand, so either is
+  // junk.
+  XML_Error error_code() const {
+    XML_Error code = XML_GetErrorCode(parser_.get());
+    if (root_ended_ && code == XML_ERROR_INVALID_TOKEN)
+      return XML_ERROR_JUNK_AFTER_DOC_ELEMENT;
+    return code;
   }
 
   static void on_start(void* self, const XML_Char* name,
@@ -205,6 +218,7 @@ class GpxStream::Parser {
   void end() {
     if (depth_ == extensions_depth_) extensions_depth_ = 0;
     --depth_;
+    if (depth_ == 0) root_ended_ = true;
   }
 
   void add_point(std::string_view element, const XML_Char** attributes) {
@@ -250,6 +264,7 @@ class GpxStream::Parser {
   std::string gpx_namespace_;
   int depth_ = 0;
   int extensions_depth_ = 0;  // depth of the open <extensions>, 0 if none
+  bool root_ended_ = false;   // the root element's end tag was read
 };
 
 GpxStream::GpxStream(const GpxLimits& limits)

@@ -297,6 +297,16 @@ TEST(GpxReader, PiecesOfAnySizeReadAsTheWholeFile) {
        kHead + repeated(wpt, 3),
        {},
        "line 6: not readable as XML: no element found"},
+      // Expat tells a word at the end of a piece from one followed by a
+      // character no word holds; after the root both are junk.
+      {"a word after the root element",
+       gpx(wpt) + "trailing<x/>",
+       {},
+       "line 5: not readable as XML: junk after document element"},
+      {"a comment after the root element",
+       gpx(wpt) + "<!-- trailing -->\n",
+       {},
+       ""},
       {"a DOCTYPE",
        "<?xml version=\"1.0\"?>\n<!DOCTYPE gpx>\n<gpx/>",
        {},
