@@ -11,8 +11,8 @@ _DRIVER = r'''
 source "$1" || exit 3
 cd "$2" || exit 3
 shift 2
-spec=$(complete -p "$1") || exit 4
-function=${spec#*-F }
+registered=$(complete -p "$1") || exit 4
+function=${registered#*-F }
 function=${function%% *}
 COMP_WORDS=("$@")
 COMP_CWORD=$(($# - 1))
