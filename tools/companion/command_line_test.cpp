@@ -11,6 +11,7 @@ struct Settings {
   bool quick = false;
   bool loud = false;
   std::string name;
+  std::string format;
 };
 
 const OptionRow<Settings> kRows[] = {
@@ -33,6 +34,18 @@ const OptionRow<Settings> kRows[] = {
        s->name = value;
        return true;
      }},
+    {'\0', true, "the format",
+     [](const std::string& value, Settings* s, std::string*) {
+       s->format = value;
+       return true;
+     },
+     "--format"},
+    {'v', false, nullptr,
+     [](const std::string&, Settings* s, std::string*) {
+       s->loud = true;
+       return true;
+     },
+     "--verbose"},
 };
 const WordOption kWords[] = {
     {"--help", [](std::ostream& out) { out << "help text\n"; }},
@@ -49,7 +62,7 @@ struct Case {
 
 std::string shown(const Settings& s) {
   return std::string(s.quick ? "q" : "") + (s.loud ? "l" : "") + "[" + s.name +
-         "]";
+         "]" + (s.format.empty() ? "" : "{" + s.format + "}");
 }
 
 TEST(ReadOptions, ReadsTheTableAsPosixUtilitiesDo) {
@@ -70,6 +83,35 @@ TEST(ReadOptions, ReadsTheTableAsPosixUtilitiesDo) {
       {{"--long"}, 2, 0, "", "", "prog: unknown option --long\n" + usage},
       {{"-q", "-n"}, 2, 0, "", "", "prog: option -n needs a value\n" + usage},
       {{"-n", "bad"}, 2, 0, "", "", "prog: -n will not take 'bad'\n" + usage},
+      {{"--format", "kml", "file"}, -1, 2, "[]{kml}", "", ""},
+      {{"--format=kml,map", "file"}, -1, 1, "[]{kml,map}", "", ""},
+      {{"--format=", "file"}, -1, 1, "[]", "", ""},
+      {{"--format", "--", "file"}, -1, 2, "[]{--}", "", ""},
+      {{"--verbose", "-v", "file"}, -1, 2, "l[]", "", ""},
+      {{"--format"},
+       2,
+       0,
+       "",
+       "",
+       "prog: option --format needs a value\n" + usage},
+      {{"--verbose=yes"},
+       2,
+       0,
+       "",
+       "",
+       "prog: option --verbose takes no value\n" + usage},
+      {{"--form", "kml"},
+       2,
+       0,
+       "",
+       "",
+       "prog: unknown option --form\n" + usage},
+      {{"--formats=kml"},
+       2,
+       0,
+       "",
+       "",
+       "prog: unknown option --formats=kml\n" + usage},
   };
   for (const Case& c : cases) {
     std::string words;
@@ -93,7 +135,8 @@ TEST(ReadOptions, ReadsTheTableAsPosixUtilitiesDo) {
 TEST(ReadOptions, HelpListsTheRowsThatHaveHelp) {
   std::ostringstream out;
   print_option_help<Settings>(kRows, out);
-  EXPECT_EQ(out.str(), "  -q  be quick\n  -n  the name\n");
+  EXPECT_EQ(out.str(),
+            "  -q  be quick\n  -n  the name\n  --format  the format\n");
 }
 
 }  // namespace
