@@ -6,10 +6,14 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
 # The libraries the programs link, natively and (below) for each cross
-# architecture.
-LIBRARIES = libexpat1-dev libgif-dev libpng-dev zlib1g-dev
+# architecture: libjpeg-turbo and minizip for tilegrab-calibrate's Garmin
+# maps.
+LIBRARIES = libexpat1-dev libgif-dev libpng-dev zlib1g-dev \
+            libjpeg62-turbo-dev libminizip-dev
+# gdal-bin and unzip: clients that nobody here wrote read the calibration
+# files back in the tests.
 BUILD_PACKAGES = cmake ninja-build g++ clang make libgtest-dev googletest \
-                 $(LIBRARIES) python3 wget mandoc
+                 $(LIBRARIES) python3 wget mandoc gdal-bin unzip
 ENSURE = sh scripts/ensure-packages
 
 .PHONY: all deps build test test-native test-sanitize test-clang lint demo bench clean \
