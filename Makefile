@@ -147,7 +147,10 @@ CROSS_CMAKE_ARGS ?=
 CROSS_PACKAGES = g++-i686-linux-gnu g++-arm-linux-gnueabihf qemu-user \
                  $(addsuffix :i386,$(LIBRARIES)) \
                  $(addsuffix :armhf,$(LIBRARIES))
-CROSS_CMAKE = -G Ninja -DTILEGRAB_WERROR=ON $(CROSS_CMAKE_ARGS)
+# The cross trees' tests compare what their companion programs write under
+# the emulator with what the native tree's write.
+CROSS_CMAKE = -G Ninja -DTILEGRAB_WERROR=ON \
+              -DTILEGRAB_NATIVE_TOOLS_DIR=$(CURDIR)/$(BUILD)/tools $(CROSS_CMAKE_ARGS)
 TOOLCHAINS = $(CURDIR)/cmake/toolchains
 
 # `make test` runs the cross tests too when it can: as root (CI), where
@@ -172,7 +175,7 @@ scrape-armhf: cross-deps
 	  -DCMAKE_TOOLCHAIN_FILE=$(TOOLCHAINS)/arm-linux-gnueabihf.cmake
 	cmake --build $(CROSS_ARMHF) -j $(JOBS)
 
-test-cross: direct-i386 scrape-armhf
+test-cross: build direct-i386 scrape-armhf
 	ctest --test-dir $(CROSS_I386) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(CROSS_ARMHF) --output-on-failure -j $(JOBS)
 
