@@ -258,6 +258,7 @@ void write_all(const Options& options, const std::vector<CalibratedTile>& tiles,
   }
   if (options.formats & kKml) {
     std::vector<Overlay> overlays;
+    overlays.reserve(tiles.size());
     for (const CalibratedTile& tile : tiles)
       overlays.push_back({tile.stem, tile.image, tile.scale, tile.ground});
     writer->text(kKmlName, kml_document("maps", overlays, INT32_MAX));

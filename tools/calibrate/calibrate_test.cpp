@@ -46,6 +46,7 @@ std::map<std::string, std::string> contents(const std::string& dir) {
 
 std::vector<std::string> names(const std::map<std::string, std::string>& m) {
   std::vector<std::string> out;
+  out.reserve(m.size());
   for (const auto& [name, text] : m) out.push_back(name);
   return out;
 }

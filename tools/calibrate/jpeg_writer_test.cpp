@@ -42,7 +42,8 @@ TEST(EncodeJpeg, FallsToALowerQualityUntilItFits) {
   ASSERT_TRUE(encode_jpeg(image, {0, 128, 256, 256}, SIZE_MAX, &part, &reason));
   RgbImage lower = image;
   lower.height = 128;
-  lower.rgb.erase(lower.rgb.begin(), lower.rgb.begin() + 256 * 128 * 3);
+  lower.rgb.erase(lower.rgb.begin(),
+                  lower.rgb.begin() + ptrdiff_t{256} * 128 * 3);
   ASSERT_TRUE(encode_jpeg(lower, {0, 0, 256, 128}, SIZE_MAX, &alone, &reason));
   EXPECT_EQ(part, alone);
 }

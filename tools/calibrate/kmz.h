@@ -20,7 +20,7 @@ namespace calibrate {
 
 // What Garmin's devices take from a custom map.
 inline constexpr int kMaxPieceSide = 1024;
-inline constexpr size_t kMaxPieceBytes = 3 * 1024 * 1024;
+inline constexpr size_t kMaxPieceBytes = size_t{3} * 1024 * 1024;
 inline constexpr size_t kMaxPiecesPerArchive = 100;
 // Garmin's devices read draw orders up to 50.
 inline constexpr int kTopGarminDrawOrder = 50;

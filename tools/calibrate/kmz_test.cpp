@@ -155,6 +155,7 @@ TEST(WriteKmz, JpegPiecesAndTheirOverlaysInAZip) {
       fixtures::tile("gone", 300000, 900, {44.0, 45.0, 7.0, 8.0}),
   };
   std::vector<const CalibratedTile*> members;
+  members.reserve(tiles.size());
   for (const CalibratedTile& t : tiles) members.push_back(&t);
   std::vector<std::string> skipped;
   auto skip = [&skipped](const CalibratedTile& t, const std::string& reason) {

@@ -65,8 +65,8 @@ TEST(OziMap, WritesTheCornersInEveryHemisphere) {
         "Reserved 1",
         "Reserved 2",
         "Magnetic Variation,,,E",
-        "Map Projection,Latitude/Longitude,PolyCal,No,AutoCalOnly,No,"
-        "BSBUseWPX,No"};
+        std::string("Map Projection,Latitude/Longitude,PolyCal,No,"
+                    "AutoCalOnly,No,BSBUseWPX,No")};
     for (const std::string& p : c.points) expected.push_back(p + tail);
     for (int n = 5; n <= 30; ++n)
       expected.push_back((n < 10 ? "Point0" : "Point") + std::to_string(n) +

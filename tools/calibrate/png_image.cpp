@@ -27,7 +27,8 @@ bool read_png_size(std::FILE* file, int* width, int* height,
   unsigned char header[kHeaderBytes];
   if (std::fread(header, 1, sizeof header, file) != sizeof header ||
       std::memcmp(header, kSignature, sizeof kSignature) != 0 ||
-      big_endian(header + 8) != 13 || std::memcmp(header + 12, "IHDR", 4)) {
+      big_endian(header + 8) != 13 ||
+      std::memcmp(header + 12, "IHDR", 4) != 0) {
     *reason = std::ferror(file) ? "cannot be read" : "is not a PNG image";
     return false;
   }
