@@ -10,10 +10,13 @@ CMAKE_ARGS ?=
 # maps.
 LIBRARIES = libexpat1-dev libgif-dev libpng-dev zlib1g-dev \
             libjpeg62-turbo-dev libminizip-dev
-# gdal-bin and unzip: clients that nobody here wrote read the calibration
-# files back in the tests.
+# dpkg-dev, lintian: the package tests build each tree's package, find its
+# shared libraries with dpkg-shlibdeps and check it with lintian.  gdal-bin
+# and unzip: clients that nobody here wrote read the calibration files
+# back in the tests.
 BUILD_PACKAGES = cmake ninja-build g++ clang make libgtest-dev googletest \
-                 $(LIBRARIES) python3 wget mandoc gdal-bin unzip
+                 $(LIBRARIES) python3 wget mandoc dpkg-dev lintian gdal-bin \
+                 unzip
 ENSURE = sh scripts/ensure-packages
 
 .PHONY: all deps build test test-native test-sanitize test-clang lint demo bench clean \
@@ -117,8 +120,10 @@ clean:
 	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-clang $(BUILD)-lint $(FUZZ_BUILD)
 
 # Installing on this machine, stripped: the edition EDITION (direct or
-# scrape) as PREFIX/bin/tilegrab, the companion programs beside it and the
-# manual pages; DESTDIR stages the tree elsewhere.
+# scrape) as PREFIX/bin/tilegrab, the companion programs beside it, the
+# manual pages and the bash completion of every program
+# (PREFIX/share/bash-completion/completions); DESTDIR stages the tree
+# elsewhere.
 PREFIX  ?= /usr/local
 DESTDIR ?=
 EDITION ?= direct
@@ -184,8 +189,8 @@ cross-sizes: direct-i386 scrape-armhf
 	@sh scripts/program-sizes "direct edition for i386" $(CROSS_I386) direct \
 	  "scrape edition for armhf" $(CROSS_ARMHF) scrape
 
-# Installing a deliverable, stripped, with its companion programs and the
-# manual pages: PREFIX (default /usr/local) on the target; DESTDIR stages
+# Installing a deliverable, stripped, with its companion programs, the
+# manual pages and the bash completion: PREFIX (default /usr/local) on the target; DESTDIR stages
 # the tree for copying to the device, e.g.
 #   make install-scrape-armhf DESTDIR=$PWD/stage PREFIX=/usr
 .PHONY: install-direct-i386 install-scrape-armhf
@@ -197,17 +202,22 @@ install-scrape-armhf: scrape-armhf
 	$(INSTALL) $(CROSS_ARMHF) --component scrape --strip --prefix $(PREFIX)
 
 # One Debian package per deliverable, into $(DIST): tilegrab_VERSION_i386.deb
-# (direct edition) and tilegrab_VERSION_armhf.deb (scrape edition).  Each
-# cross tree's tests build its package the same way, unpack it and fetch
-# the demo area with what it holds (tests/package).
+# (direct edition) and tilegrab_VERSION_armhf.deb (scrape edition), and the
+# direct edition of the native tree for desktops of this machine's
+# architecture (tilegrab_VERSION_amd64.deb on amd64), each checked by
+# lintian.  Each tree's tests build its packages the same way, check them
+# with lintian, unpack them and fetch the demo area with what they hold
+# (tests/package).
 DIST ?= dist
 
 .PHONY: package
-package: direct-i386 scrape-armhf
+package: build direct-i386 scrape-armhf
+	sh scripts/make-deb $(BUILD) direct $(DIST)
 	sh scripts/make-deb $(CROSS_I386) direct $(DIST)
 	sh scripts/make-deb $(CROSS_ARMHF) scrape $(DIST)
 	@for deb in $(DIST)/*.deb; do echo "== $$deb"; dpkg-deb --info "$$deb"; \
 	  dpkg-deb --contents "$$deb"; done
+	lintian --no-cfg --fail-on error,warning $(DIST)/*.deb
 
 ifeq ($(CROSS),yes)
 test: test-cross

@@ -13,32 +13,40 @@ namespace {
 struct FaultMessage {
   AreaFault fault;
   std::string_view message;
-  int status;
+  ExitStatus status;
 };
 
 // Every text below is the program's own wording, kept as it stands:
 // "coverege", "degrease", "lower then", the double blanks, the single
 // dash of "-start-lat" and the blanks before the line ends.
 constexpr FaultMessage kFaultMessages[] = {
-    {AreaFault::kTooLarge, "\n*** Too large coverege area. \n", 14},
+    {AreaFault::kTooLarge, "\n*** Too large coverege area. \n",
+     ExitStatus::kAreaTooLarge},
     {AreaFault::kNoCentreLat,
-     "\n*** Please add Central point Latitude:  -la D\n", 8},
+     "\n*** Please add Central point Latitude:  -la D\n",
+     ExitStatus::kNoCentreLat},
     {AreaFault::kNoCentreLon,
-     "\n*** Please add Central point Longitude:  -lo D\n", 9},
+     "\n*** Please add Central point Longitude:  -lo D\n",
+     ExitStatus::kNoCentreLon},
     {AreaFault::kNoStartLat, "\n*** Please add Start Latitude:  -start-lat D\n",
-     10},
+     ExitStatus::kNoStartLat},
     {AreaFault::kNoStartLon,
-     "\n*** Please add Start Longitude:  -start-lon D\n", 11},
-    {AreaFault::kNoEndLat, "\n*** Please add End Latitude:  -end-lat D\n", 12},
-    {AreaFault::kNoEndLon, "\n*** Please add End Longitude:  -end-lon D\n", 13},
+     "\n*** Please add Start Longitude:  -start-lon D\n",
+     ExitStatus::kNoStartLon},
+    {AreaFault::kNoEndLat, "\n*** Please add End Latitude:  -end-lat D\n",
+     ExitStatus::kNoEndLat},
+    {AreaFault::kNoEndLon, "\n*** Please add End Longitude:  -end-lon D\n",
+     ExitStatus::kNoEndLon},
     {AreaFault::kBadMinutes,
      "\n*** Bad coordinates format. Use -f Dd switch for degrease only "
      "format: DD.dddd. \n",
-     7},
+     ExitStatus::kBadMinutes},
     {AreaFault::kStartLatAboveEnd,
-     "*** Error  start latitude must be lower then end latitude.\n", 14},
+     "*** Error  start latitude must be lower then end latitude.\n",
+     ExitStatus::kStartLatAboveEnd},
     {AreaFault::kStartLonAboveEnd,
-     "*** Error  start longitude must be lower then end longitude.\n", 15},
+     "*** Error  start longitude must be lower then end longitude.\n",
+     ExitStatus::kStartLonAboveEnd},
 };
 
 void refuse_if_faulty(AreaFault fault, World& world) {

@@ -7,6 +7,7 @@
 
 #include "base/settings.h"
 #include "base/world.h"
+#include "geo/grid_values.h"
 
 namespace tilegrab {
 
@@ -19,7 +20,7 @@ struct ReportedArea {
 
 // Prints the header, resolves the area of `request`, prints the
 // coordinate line and returns it with the borders.  An unusable area
-// prints its message and ends the run with 7 to 15.
+// prints its message and ends the run with the status of its fault.
 ReportedArea report_coverage_area(const RunRequest& request, World& world);
 
 // Border mode's header, for a maps directory, and its coordinate line,

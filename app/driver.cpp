@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/layer_settings.h"
 #include "app/options.h"
 #include "app/tile_list.h"
 #include "base/run_end.h"
@@ -36,17 +37,17 @@ std::string announcement(int count) {
 }
 
 // The tiles of every scale of the run.
-std::size_t tiles_of_run(const std::vector<ScalePlan>& plans) {
+std::size_t tiles_of_run(const std::vector<ScaleRun>& plans) {
   std::size_t total = 0;
-  for (const ScalePlan& scale : plans) total += scale.plan.tiles.size();
+  for (const ScaleRun& scale : plans) total += scale.plan.tiles.size();
   return total;
 }
 
 // What each scale prints before its tiles: the coordinate line again for
 // every scale after the first, then the scale report that ends it.
-void report_scale(const std::vector<ScalePlan>& plans, std::size_t i,
+void report_scale(const std::vector<ScaleRun>& plans, std::size_t i,
                   const Edition& edition, World& world) {
-  const ScalePlan& scale = plans[i];
+  const ScaleRun& scale = plans[i];
   if (i > 0) world.print(scale.coordinate_line);
   world.print(
       edition.scale_report(scale.plan.snapped_scale, scale.plan.actual_scale));
@@ -55,38 +56,42 @@ void report_scale(const std::vector<ScalePlan>& plans, std::size_t i,
 // --list: each scale's reports as usual, then its tiles instead of the
 // downloads; one count for the run at the end.  No file, no directory, no
 // program.
-int list_run(const RunRequest& request, const std::vector<ScalePlan>& plans,
-             const Edition& edition, World& world) {
+ExitStatus list_run(const RunRequest& request,
+                    const std::vector<ScaleRun>& plans, const Edition& edition,
+                    World& world) {
   for (std::size_t i = 0; i < plans.size(); ++i) {
     report_scale(plans, i, edition, world);
     world.print(tile_list(request.tile_prefix, plans[i].plan));
   }
   world.print(tile_count_line(tiles_of_run(plans)));
-  return 0;
+  return ExitStatus::kDone;
 }
 
 // Each scale as a run of its own would print and fetch it, into the same
 // maps directory and index; one progress, one resumed index and one
 // failure count for them all.
-int fetch_run(const RunRequest& request, const std::vector<ScalePlan>& plans,
-              const Edition& edition, World& world) {
+ExitStatus fetch_run(const RunRequest& request,
+                     const std::vector<ScaleRun>& plans, const Edition& edition,
+                     World& world) {
   std::unique_ptr<MapIndex> index = MapIndex::open(request.maps_dir, world);
   // The directory is there now; it is this run's until the run ends.
   std::unique_ptr<HeldLock> lock = hold_maps_directory(request.maps_dir, world);
   std::optional<Resume> resume;
   if (request.resume) resume = Resume::read(request.maps_dir, world);
   const std::size_t total = tiles_of_run(plans);
+  const FetchSettings fetching = fetch_settings(request);
+  const SourceSettings sourcing = source_settings(request);
   Progress progress(world,
                     progress_style(request.progress, world.error_is_terminal()),
                     total);
   int failures = 0;
   for (std::size_t i = 0; i < plans.size(); ++i) {
-    const ScalePlan& scale = plans[i];
+    const ScaleRun& scale = plans[i];
     report_scale(plans, i, edition, world);
     world.print(announcement(scale.announced));
     std::unique_ptr<ImageSource> source =
-        edition.make_image_source({request, scale.plan, world});
-    failures += fetch_tiles({request, scale.plan, edition.cant_execute_wget,
+        edition.make_image_source({sourcing, scale.plan, world});
+    failures += fetch_tiles({fetching, scale.plan, edition.cant_execute_wget,
                              &progress, resume ? &*resume : nullptr},
                             *source, *index, world);
   }
@@ -101,18 +106,18 @@ int fetch_run(const RunRequest& request, const std::vector<ScalePlan>& plans,
         resume->skipped(), total, request.maps_dir.c_str(), kIndexFileName));
   world.print(text_format("\nFailcount: %i\n", failures));
   index->close();
-  return failures == 0 ? 0 : 127;
+  return failures == 0 ? ExitStatus::kDone : ExitStatus::kSomeTilesFailed;
 }
 
-int run(int argc, const char* const* argv, const Edition& edition,
-        World& world) {
+ExitStatus run(int argc, const char* const* argv, const Edition& edition,
+               World& world) {
   RunRequest request = start_request(edition);
   parse_options(argc, argv, edition, request, world);
   world.print(request.degrees_minutes ? "Coordinate format set to DD.MMmm\n"
                                       : "Coordinate format set to DD.dddd\n");
   // Planning prints up to the first coordinate line and writes down every
   // scale's tiles; nothing is fetched or created before that.
-  const std::vector<ScalePlan> plans = plan_run(request, edition, world);
+  const std::vector<ScaleRun> plans = plan_run(request, edition, world);
   // Planning fetches nothing; a stop asked for during it is acted on here
   // at the latest, before the maps directory is even made.
   end_if_stopped(world);
@@ -125,9 +130,9 @@ int run(int argc, const char* const* argv, const Edition& edition,
 int run_tilegrab(int argc, const char* const* argv, const Edition& edition,
                  World& world) {
   try {
-    return run(argc, argv, edition, world);
+    return static_cast<int>(run(argc, argv, edition, world));
   } catch (const RunEnded& end) {
-    return end.status;
+    return static_cast<int>(end.status);
   }
 }
 

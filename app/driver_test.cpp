@@ -78,7 +78,7 @@ TEST(Driver, DerivedValues) {
     for (const std::string& a : c.args) argv.push_back(a.c_str());
     parse_options(static_cast<int>(argv.size()), argv.data(), *c.edition,
                   request, world);
-    RunPlan plan = start_plan(request, *c.edition);
+    ScalePlan plan = start_plan(request, *c.edition);
     EXPECT_EQ(plan.image_width, c.res) << c.edition->name;
     EXPECT_EQ(plan.image_height, c.res) << c.edition->name;
     EXPECT_EQ(plan.lat_overlap_divider, c.lat_divider) << c.edition->name;
@@ -114,7 +114,7 @@ TEST(Driver, SettledScalesAndWalkSteps) {
   for (const auto& c : cases) {
     RunRequest request = start_request(*c.edition);
     request.requested_scale = c.requested;
-    RunPlan plan = start_plan(request, *c.edition);
+    ScalePlan plan = start_plan(request, *c.edition);
     settle_scales(plan, request, request.requested_scale, *c.edition);
     EXPECT_EQ(plan.snapped_scale, c.snapped) << c.edition->name;
     EXPECT_EQ(plan.actual_scale, c.actual) << c.edition->name;
@@ -148,8 +148,7 @@ TEST(Driver, PlanningUpToTheAnnouncement) {
        "  Longitude=1.000, Latitude=47.000    with requested scale=3000000 "
        "and actual scale=3000000\n"
        "You are about to download about 1 file(s).\n"},
-      // 1250 snaps to 1000: six tiles counted at 1250 (twelve at 1000), none
-      // fetched.
+      // 1250 snaps to 1000: six tiles counted at 1250 (twelve at 1000).
       {&direct_edition(),
        {"-f", "Dd", "-sla", "47", "-ela", "47.01", "-slo", "8", "-elo", "8.01",
         "-sc", "1250", "-md", "t"},
@@ -161,8 +160,7 @@ TEST(Driver, PlanningUpToTheAnnouncement) {
        "scale=3950 \n"
        "You are about to download about 6 file(s).\n"
        "You are violating the map servers copyright!\n"
-       "Downloading files:\n"
-       "\nFailcount: 0\n"},
+       "Downloading files:\n"},
   };
   for (const auto& c : cases) {
     Outcome r;
@@ -311,8 +309,8 @@ TEST(Driver, ListPrintsTheTilesInsteadOfFetching) {
 TEST(Driver, NothingFetchedEndsWithZero) {
   Outcome r;
   run(r, scrape_edition(),
-      {"-f", "Dd", "-sla", "47", "-ela", "48", "-slo", "8", "-elo", "9", "-sc",
-       "1000", "-md", "t"});
+      {"-f", "Dd", "-sla", "47", "-ela", "47", "-slo", "8", "-elo", "9", "-md",
+       "t"});
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.world.runs.empty());
   EXPECT_EQ(r.world.files.count("t/maps.txt"), 1u);

@@ -8,6 +8,7 @@
 
 #include "base/option_values.h"
 #include "base/run_end.h"
+#include "base/text_format.h"
 
 namespace tilegrab {
 
@@ -18,29 +19,55 @@ constexpr std::size_t kMapsDirMax = 147;
 constexpr std::size_t kPrefixMax = 18;
 constexpr std::size_t kWgetArgMax = 397;
 
-// Statuses of the refusals of the scale list, the track width and the
-// options that do not go together.
-constexpr int kBadScaleList = 16;
-constexpr int kBadWidth = 17;
-constexpr int kOptionsApart = 18;  // options that do not go together
+bool only_blanks(std::string_view text) {
+  for (char c : text)
+    if (!is_blank(c)) return false;
+  return true;
+}
+
+std::string_view without_leading_blanks(std::string_view text) {
+  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+  return text;
+}
+
+// A value is read as it always was: its longest beginning that forms a
+// number or a word ("47,5" as 47, "10km" as 10, "my maps/" as "my").  What
+// that leaves unread, or a value of which nothing could be read, gets one
+// warning on standard error.  `used` is what the reading consumed.
+void warn_unless_read_whole(const OptionContext& context,
+                            std::string_view value, std::size_t used) {
+  std::string option(context.option);
+  std::string shown(value);
+  if (used == 0) {
+    context.world.print_error(
+        text_format("tilegrab: warning: %s \"%s\": nothing of it could be "
+                    "read, so the option is ignored.\n",
+                    option.c_str(), shown.c_str()));
+    return;
+  }
+  std::string_view rest = value.substr(used);
+  if (only_blanks(rest)) return;
+  std::string read(without_leading_blanks(value.substr(0, used)));
+  std::string ignored(rest);
+  context.world.print_error(text_format(
+      "tilegrab: warning: %s \"%s\" is read as \"%s\"; the rest, "
+      "\"%s\", is ignored.\n",
+      option.c_str(), shown.c_str(), read.c_str(), ignored.c_str()));
+}
 
 // A handler that reads a coordinate of the area into one field of the
 // request.
 template <double RunRequest::*field>
 void read_area_number(OptionContext& context, const std::string& value) {
   context.request.area_given = true;
-  scan_number(value, context.request.*field);
+  warn_unless_read_whole(context, value,
+                         scan_number(value, context.request.*field));
 }
 
 void read_scale(OptionContext& context, const std::string& value) {
-  if (scan_integer(value, context.request.requested_scale) != 0)
-    context.request.requested_scales.clear();
-}
-
-bool only_blanks(std::string_view text) {
-  for (char c : text)
-    if (!is_blank(c)) return false;
-  return true;
+  std::size_t used = scan_integer(value, context.request.requested_scale);
+  warn_unless_read_whole(context, value, used);
+  if (used != 0) context.request.requested_scales.clear();
 }
 
 // "--scales S1,S2,...": each item is read as "-sc" reads its value, and
@@ -58,7 +85,7 @@ void read_scales(OptionContext& context, const std::string& value) {
              "\n*** Bad --scales list: " + value +
                  ". Give whole numbers separated by commas, such as "
                  "--scales 100000,300000.\n",
-             kBadScaleList);
+             ExitStatus::kBadScaleList);
     scales.push_back(scale);
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);
@@ -81,23 +108,38 @@ void read_width(OptionContext& context, const std::string& value) {
            "\n*** Bad --width value: " + value +
                ". Give the kilometres on each side of the track, 0 or more, "
                "such as --width 5.\n",
-           kBadWidth);
+           ExitStatus::kBadWidth);
   context.request.track_width_km = km;
   context.request.width_given = true;
 }
 
+// A scale is the N of 1:N; below 1 there is no map to ask for (every
+// such value used to snap to the finest scale without a word).
+void check_scales(const RunRequest& request, World& world) {
+  std::vector<int> asked = request.requested_scales;
+  if (asked.empty()) asked.push_back(request.requested_scale);
+  for (int scale : asked)
+    if (scale < 1)
+      refuse(world,
+             "\n*** Bad scale: " + std::to_string(scale) +
+                 ". Give the N of the map scale 1:N, 1 or more, such as -sc "
+                 "100000.\n",
+             ExitStatus::kBadScale);
+}
+
 // What the options asked must make one run.
 void check_together(const RunRequest& request, World& world) {
+  check_scales(request, world);
   if (request.track_path && request.area_given)
     refuse(world,
            "\n*** --track takes the place of the area options -la, -lo, -a "
            "and the borders: give either a track or an area.\n",
-           kOptionsApart);
+           ExitStatus::kOptionsApart);
   if (!request.track_path && request.width_given)
     refuse(world,
            "\n*** --width is the width along a track: add --track FILE.gpx, "
            "or leave --width out.\n",
-           kOptionsApart);
+           ExitStatus::kOptionsApart);
 }
 
 // "-a": one size for a square, or "#x#" for east-west by north-south.
@@ -106,7 +148,8 @@ void read_area(OptionContext& context, const std::string& value) {
   r.area_given = true;
   std::string::size_type x = value.find('x');
   if (x == std::string::npos) {
-    scan_number(value, r.area_east_west_km);
+    warn_unless_read_whole(context, value,
+                           scan_number(value, r.area_east_west_km));
     r.area_north_south_km = r.area_east_west_km;
     return;
   }
@@ -115,7 +158,9 @@ void read_area(OptionContext& context, const std::string& value) {
   // As with "%lf%lf": the second number is looked for only after the first.
   std::size_t used = scan_number(pair, r.area_east_west_km);
   if (used != 0)
-    scan_number(std::string_view(pair).substr(used), r.area_north_south_km);
+    used +=
+        scan_number(std::string_view(pair).substr(used), r.area_north_south_km);
+  warn_unless_read_whole(context, value, used);
 }
 
 void set_no_pause(OptionContext& context, const std::string&) {
@@ -124,27 +169,30 @@ void set_no_pause(OptionContext& context, const std::string&) {
 
 void read_maps_dir(OptionContext& context, const std::string& value) {
   if (value.size() > kMapsDirMax)
-    refuse(context.world, "\n*** Maps directory path too long.\n", 5);
+    refuse(context.world, "\n*** Maps directory path too long.\n",
+           ExitStatus::kMapsDirTooLong);
   std::string& dir = context.request.maps_dir;
-  scan_word(value, dir);
+  warn_unless_read_whole(context, value, scan_word(value, dir));
   if (dir.empty() || dir.back() != '/') dir += '/';
 }
 
 void read_prefix(OptionContext& context, const std::string& value) {
   if (value.size() > kPrefixMax)
-    refuse(context.world, "\n*** File prefix too long.\n", 6);
-  scan_word(value, context.request.tile_prefix);
+    refuse(context.world, "\n*** File prefix too long.\n",
+           ExitStatus::kPrefixTooLong);
+  warn_unless_read_whole(context, value,
+                         scan_word(value, context.request.tile_prefix));
 }
 
 void print_help(OptionContext& context, const std::string&) {
   context.world.print(context.usage);
   context.world.print(context.example);
-  end_run(0);
+  end_run(ExitStatus::kDone);
 }
 
 void print_version(OptionContext& context, const std::string&) {
   context.world.print(context.version);
-  end_run(0);
+  end_run(ExitStatus::kDone);
 }
 
 void let_wget_talk(OptionContext& context, const std::string&) {
@@ -159,14 +207,16 @@ void read_format(OptionContext& context, const std::string& value) {
   else if (c == 'M' || c == 'm')
     context.request.degrees_minutes = true;
   else
-    refuse(context.world, "\n*** Bad format switch. Use -f Dd or -f DM.\n", 7);
+    refuse(context.world, "\n*** Bad format switch. Use -f Dd or -f DM.\n",
+           ExitStatus::kBadFormatSwitch);
 }
 
 void add_wget_arg(OptionContext& context, const std::string& value) {
   // The maps-directory text is the message for this refusal too; kept as
   // it stands.
   if (value.size() > kWgetArgMax)
-    refuse(context.world, "\n*** Maps directory path too long.\n", 8);
+    refuse(context.world, "\n*** Maps directory path too long.\n",
+           ExitStatus::kWgetArgTooLong);
   std::string word;
   scan_word(value, word);
   std::string& args = context.request.extra_wget_args;
@@ -202,17 +252,19 @@ void list_only(OptionContext& context, const std::string&) {
 
 // The rows both editions share; each edition adds its own (Edition::options).
 // The help texts name "-slat", "-elat", "-slon", "-elon", "--wld", "-nowld",
-// "--nowld" and "--help", so they are spellings here too.
+// "--nowld" and "--help", so they are spellings here too; and the prompts
+// for a missing border name "-start-lat", "-end-lat", "-start-lon" and
+// "-end-lon".
 constexpr OptionRow kSharedOptions[] = {
     {"-la", OptionRow::kValue, read_area_number<&RunRequest::centre_lat>},
     {"-lo", OptionRow::kValue, read_area_number<&RunRequest::centre_lon>},
-    {"-sla -slat --start-lat", OptionRow::kValue,
+    {"-sla -slat --start-lat -start-lat", OptionRow::kValue,
      read_area_number<&RunRequest::start_lat>},
-    {"-ela -elat --end-lat", OptionRow::kValue,
+    {"-ela -elat --end-lat -end-lat", OptionRow::kValue,
      read_area_number<&RunRequest::end_lat>},
-    {"-slo -slon --start-lon", OptionRow::kValue,
+    {"-slo -slon --start-lon -start-lon", OptionRow::kValue,
      read_area_number<&RunRequest::start_lon>},
-    {"-elo -elon --end-lon", OptionRow::kValue,
+    {"-elo -elon --end-lon -end-lon", OptionRow::kValue,
      read_area_number<&RunRequest::end_lon>},
     {"-sc", OptionRow::kValue, read_scale},
     {"-a", OptionRow::kValue, read_area},
@@ -253,6 +305,39 @@ const OptionRow* find_option(std::string_view arg, const Edition& edition) {
   return row != nullptr ? row : find_in(edition.options, arg);
 }
 
+namespace {
+
+// The coordinates that a note about their notation may name, in the order
+// it looks at them.
+struct NamedCoordinate {
+  const char* option;
+  double RunRequest::*field;
+};
+constexpr NamedCoordinate kCoordinates[] = {
+    {"-la", &RunRequest::centre_lat}, {"-lo", &RunRequest::centre_lon},
+    {"-sla", &RunRequest::start_lat}, {"-ela", &RunRequest::end_lat},
+    {"-slo", &RunRequest::start_lon}, {"-elo", &RunRequest::end_lon},
+};
+
+// A pasted decimal such as 47.5 is, in the default notation, 47 degrees
+// 50 minutes: one note per run says so, naming the first such value.
+void note_degrees_minutes(const RunRequest& request, World& world) {
+  if (!request.degrees_minutes) return;
+  for (const NamedCoordinate& c : kCoordinates) {
+    double value = request.*c.field;
+    if (value == kUnset || !std::isfinite(value)) continue;
+    double whole = std::trunc(value);
+    if (value == whole) continue;
+    world.print_error(text_format(
+        "tilegrab: note: %s %g is read as degrees and minutes (DD.MMmm), %g "
+        "degrees %g minutes; -f Dd reads decimal degrees.\n",
+        c.option, value, whole, std::fabs(value - whole) * 100));
+    return;
+  }
+}
+
+}  // namespace
+
 void parse_options(int argc, const char* const* argv, const Edition& edition,
                    RunRequest& request, World& world) {
   OptionContext context{request, world, edition.usage, edition.example,
@@ -263,18 +348,22 @@ void parse_options(int argc, const char* const* argv, const Edition& edition,
     const OptionRow* row = find_option(arg, edition);
     // "Unknow": the message's wording, kept as it stands.
     if (row == nullptr)
-      refuse(world, "\n*** Unknow parameter: " + std::string(arg) + "\n", 4);
+      refuse(world, "\n*** Unknow parameter: " + std::string(arg) + "\n",
+             ExitStatus::kUnknownOption);
     std::string value;
     if (row->takes == OptionRow::kValue) {
       if (i + 1 >= argc)
         refuse(world,
-               "\n*** Missing value for option: " + std::string(arg) + "\n", 4);
+               "\n*** Missing value for option: " + std::string(arg) + "\n",
+               ExitStatus::kMissingValue);
       value = argv[i + 1];
     }
+    context.option = arg;
     if (row->apply != nullptr) row->apply(context, value);
     i += row->takes == OptionRow::kNoValue ? 1 : 2;
   }
   check_together(request, world);
+  note_degrees_minutes(request, world);
 }
 
 }  // namespace tilegrab

@@ -20,10 +20,10 @@ std::span<const OptionRow> shared_options();
 const OptionRow* find_option(std::string_view arg, const Edition& edition);
 
 // Reads arguments 1 onward into `request`, left to right.  "-h" prints the
-// help texts and ends the run with 0; a refused argument or value prints
-// its message and ends the run with 4 to 8, or 16 ("--scales") and 17
-// ("--width").  Options that cannot make one run together ("--track" with
-// an area option, "--width" without "--track") end it with 18.
+// help texts and ends the run with ExitStatus::kDone; a refused argument or
+// value prints its message and ends the run with its status.  Options that
+// cannot make one run together ("--track" with an area option, "--width"
+// without "--track") end it with ExitStatus::kOptionsApart.
 void parse_options(int argc, const char* const* argv, const Edition& edition,
                    RunRequest& request, World& world);
 

@@ -20,6 +20,7 @@ using testing::kReturned;  // the parser returned instead of ending the run
 struct Parsed {
   RunRequest settings;
   std::string out;
+  std::string err;
   int status = kReturned;
 };
 
@@ -34,6 +35,7 @@ Parsed parse(const Edition& edition, const std::vector<std::string>& args) {
                   p.settings, world);
   });
   p.out = world.out;
+  p.err = world.err;
   return p;
 }
 
@@ -215,6 +217,87 @@ TEST(ParseOptions, MapsDirectoryAndPrefix) {
     }
 }
 
+// Values are read as ever; what was left unread is named on standard
+// error, one line per value.
+TEST(ParseOptions, ValuesReadOnlyInPartAreWarnedAbout) {
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"-la", "47,5"},
+       "tilegrab: warning: -la \"47,5\" is read as \"47\"; the rest, \",5\", "
+       "is ignored.\n"},
+      {{"-a", "10km"},
+       "tilegrab: warning: -a \"10km\" is read as \"10\"; the rest, \"km\", "
+       "is ignored.\n"},
+      {{"-a", "10x5km"},
+       "tilegrab: warning: -a \"10x5km\" is read as \"10x5\"; the rest, "
+       "\"km\", is ignored.\n"},
+      {{"-sc", "300k"},
+       "tilegrab: warning: -sc \"300k\" is read as \"300\"; the rest, \"k\", "
+       "is ignored.\n"},
+      {{"-md", "my maps/"},
+       "tilegrab: warning: -md \"my maps/\" is read as \"my\"; the rest, \" "
+       "maps/\", is ignored.\n"},
+      {{"-P", "x y"},
+       "tilegrab: warning: -P \"x y\" is read as \"x\"; the rest, \" y\", is "
+       "ignored.\n"},
+      {{"--end-lon", " 8.5 deg", "-f", "Dd"},
+       "tilegrab: warning: --end-lon \" 8.5 deg\" is read as \"8.5\"; the "
+       "rest, \" deg\", is ignored.\n"},
+      {{"-sc", "big"},
+       "tilegrab: warning: -sc \"big\": nothing of it could be read, so the "
+       "option is ignored.\n"},
+      // Read whole, trailing blanks included: nothing to say.
+      {{"-la", "47 ", "-sc", "0x1000", "-a", "3x4", "-md", " t ", "-P", "p"},
+       ""},
+      {{"-f", "Dd", "-la", "47.5", "-lo", "-8.25"}, ""},
+  };
+  for (const Edition* e : kEditions)
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(e->name) + " " + c.args[1]);
+      Parsed p = parse(*e, c.args);
+      EXPECT_EQ(p.status, kReturned);
+      EXPECT_EQ(p.err, c.err);
+      EXPECT_EQ(p.out, "");
+    }
+  // Still read as ever.
+  Parsed p = parse(direct_edition(), {"-la", "47,5", "-a", "10km", "-sc",
+                                      "300k", "-md", "my maps/"});
+  EXPECT_EQ(p.settings.centre_lat, 47.0);
+  EXPECT_EQ(p.settings.area_east_west_km, 10.0);
+  EXPECT_EQ(p.settings.requested_scale, 300);
+  EXPECT_EQ(p.settings.maps_dir, "my/");
+}
+
+TEST(ParseOptions, AFractionInDegreesAndMinutesIsNotedOnce) {
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"-la", "47.5", "-lo", "8.3"},
+       "tilegrab: note: -la 47.5 is read as degrees and minutes (DD.MMmm), "
+       "47 degrees 50 minutes; -f Dd reads decimal degrees.\n"},
+      {{"-sla", "47", "-ela", "48", "-slo", "-8.3015", "-elo", "9"},
+       "tilegrab: note: -slo -8.3015 is read as degrees and minutes "
+       "(DD.MMmm), -8 degrees 30.15 minutes; -f Dd reads decimal "
+       "degrees.\n"},
+      {{"-la", "47", "-lo", "8"}, ""},
+      // The notation counts wherever it stands.
+      {{"-la", "47.5", "-f", "Dd"}, ""},
+      {{"-f", "Dd", "-la", "47.5", "-f", "DM"},
+       "tilegrab: note: -la 47.5 is read as degrees and minutes (DD.MMmm), "
+       "47 degrees 50 minutes; -f Dd reads decimal degrees.\n"},
+  };
+  for (const Edition* e : kEditions)
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(e->name) + " " + c.args[1]);
+      Parsed p = parse(*e, c.args);
+      EXPECT_EQ(p.status, kReturned);
+      EXPECT_EQ(p.err, c.err);
+    }
+}
+
 TEST(ParseOptions, FormatSwitchLooksAtTheSecondCharacter) {
   const struct {
     const char* value;
@@ -259,6 +342,20 @@ TEST(ParseOptions, SpellingsTheHelpLists) {
       EXPECT_NE(row, nullptr) << p.spelling;
       EXPECT_EQ(row, find_option(p.like, *e)) << p.spelling;
     }
+}
+
+// What the prompts for a missing border ask for works as they say.
+TEST(ParseOptions, SpellingsThePromptsName) {
+  for (const Edition* e : kEditions) {
+    Parsed p = parse(*e, {"-start-lat", "1", "-end-lat", "2", "-start-lon", "3",
+                          "-end-lon", "4"});
+    ASSERT_EQ(p.status, kReturned) << p.out;
+    EXPECT_EQ(p.settings.start_lat, 1.0);
+    EXPECT_EQ(p.settings.end_lat, 2.0);
+    EXPECT_EQ(p.settings.start_lon, 3.0);
+    EXPECT_EQ(p.settings.end_lon, 4.0);
+    EXPECT_TRUE(p.settings.area_given);
+  }
 }
 
 TEST(ParseOptions, RoadMapUndoesTheWorldMapSilently) {
@@ -391,6 +488,8 @@ const std::string kBadScales =
 const std::string kBadWidth =
     ". Give the kilometres on each side of the track, 0 or more, such as "
     "--width 5.\n";
+const std::string kBadScale =
+    ". Give the N of the map scale 1:N, 1 or more, such as -sc 100000.\n";
 const std::string kTrackAndArea =
     "\n*** --track takes the place of the area options -la, -lo, -a and the "
     "borders: give either a track or an area.\n";
@@ -425,6 +524,13 @@ TEST(ParseOptions, RefusalsOfTheScalesAndTheTrack) {
       {{"--width", "inf"}, "\n*** Bad --width value: inf" + kBadWidth, 17},
       {{"--width", "1e999"}, "\n*** Bad --width value: 1e999" + kBadWidth, 17},
       {{"--track"}, "\n*** Missing value for option: --track\n", 4},
+      // A scale below 1 names no map, alone or in a list; the last "-sc"
+      // or "--scales" is the one that counts.
+      {{"-sc", "0"}, "\n*** Bad scale: 0" + kBadScale, 22},
+      {{"-sc", "-5"}, "\n*** Bad scale: -5" + kBadScale, 22},
+      {{"-sc", "-99999999999"}, "\n*** Bad scale: -2147483648" + kBadScale, 22},
+      {{"--scales", "100000,0,300000"}, "\n*** Bad scale: 0" + kBadScale, 22},
+      {{"-sc", "0", "--scales", "-1"}, "\n*** Bad scale: -1" + kBadScale, 22},
       {{"--track", "t.gpx", "-la", "47"}, kTrackAndArea, 18},
       {{"-lo", "8", "--track", "t.gpx"}, kTrackAndArea, 18},
       {{"--track", "t.gpx", "-a", "10"}, kTrackAndArea, 18},
@@ -462,8 +568,8 @@ TEST(ParseOptions, ScaleListsReadEachItemAsTheScaleOption) {
   } cases[] = {
       {{"--scales", "100000,300000"}, {100000, 300000}, 3000000},
       {{"--scales", "300000"}, {300000}, 3000000},
-      {{"--scales", " 100000 ,0x10,\t010 , -5,+7"},
-       {100000, 16, 8, -5, 7},
+      {{"--scales", " 100000 ,0x10,\t010 , 5,+7"},
+       {100000, 16, 8, 5, 7},
        3000000},
       {{"--scales", "99999999999,300000,300000"},
        {2147483647, 300000, 300000},
@@ -474,6 +580,9 @@ TEST(ParseOptions, ScaleListsReadEachItemAsTheScaleOption) {
       // An unreadable "-sc" leaves the scales as they were.
       {{"--scales", "100000,300000", "-sc", "big"}, {100000, 300000}, 3000000},
       {{"--scales", "1", "--scales", "2,3"}, {2, 3}, 3000000},
+      // Only the scales that stand at the end are judged.
+      {{"-sc", "0", "-sc", "1"}, {}, 1},
+      {{"--scales", "0", "-sc", "1"}, {}, 1},
   };
   for (const Edition* e : kEditions)
     for (const auto& c : cases) {

@@ -23,6 +23,7 @@
 
 #include "app/driver.h"
 #include "app/options.h"
+#include "base/exit_status.h"
 #include "build_settings.h"
 #include "fetch/commands.h"
 #include "fetch/map_index.h"
@@ -46,6 +47,10 @@ constexpr std::size_t kProgramBudget = 48;
 
 void check(bool holds, const std::string& why) {
   if (!holds) fail(why);
+}
+
+std::string number_of(ExitStatus status) {
+  return std::to_string(static_cast<int>(status));
 }
 
 struct Input {
@@ -175,7 +180,7 @@ class RunCheck {
         edition_(edition),
         request_(request),
         world_(world),
-        status_(status) {}
+        status_(static_cast<ExitStatus>(status)) {}
 
   void run() {
     programs();
@@ -342,13 +347,14 @@ class RunCheck {
     check(err.empty() || err.ends_with('\n'), "part of a line on stderr");
     bool quiet = !request_.resume &&
                  request_.progress != ProgressChoice::kAlways &&
-                 (status_ == 0 || (request_.list_only && status_ != 14));
+                 (status_ == ExitStatus::kDone ||
+                  (request_.list_only && status_ != ExitStatus::kTooManyTiles));
     if (quiet) check(err.empty(), "standard error: " + err);
   }
 
   void report() const {
     const std::string& out = world_.out;
-    if (request_.list_only && status_ == 0) {
+    if (request_.list_only && status_ == ExitStatus::kDone) {
       // The tiles instead of the downloads: no program, no file.
       check(world_.started.empty() && world_.files.empty(),
             "a list run fetched");
@@ -360,32 +366,39 @@ class RunCheck {
       return;
     }
     if (!fatal_.empty()) {
-      int expected = fatal_ == "wget" ? 2 : 3;
-      check(status_ == expected, "status " + std::to_string(status_));
+      ExitStatus expected = fatal_ == "wget" ? ExitStatus::kWgetCannotStart
+                                             : ExitStatus::kGif2pngCannotStart;
+      check(status_ == expected, "status " + number_of(status_));
       return;
     }
-    if (status_ == 128 + SIGTERM) {
+    if (status_ == ExitStatus::kTerminated) {
       check(world_.started.size() >= kProgramBudget, "stopped unasked");
       check(out.ends_with("\n*** Terminated.\n"), "no stop message");
       return;
     }
-    if (status_ != 0 && status_ != 127) {
-      bool refused = (status_ >= 1 && status_ <= 15) || status_ == 21;
+    if (status_ != ExitStatus::kDone &&
+        status_ != ExitStatus::kSomeTilesFailed) {
+      // Refused before the first tile: the map index, the options read
+      // while the run plans, the area, the lock.
+      bool refused = (status_ >= ExitStatus::kMapIndexUnusable &&
+                      status_ <= ExitStatus::kStartLonAboveEnd) ||
+                     status_ == ExitStatus::kMapsDirectoryInUse;
       check(refused && tiles_ == 0,
-            "status " + std::to_string(status_) + " after fetching");
+            "status " + number_of(status_) + " after fetching");
       return;
     }
     int failed = tiles_ - static_cast<int>(indexed_.size());
     check(out.ends_with("\nFailcount: " + std::to_string(failed) + "\n"),
           "failure count, " + std::to_string(failed) + " expected");
-    check((status_ == 0) == (failed == 0), "status against the failures");
+    check((status_ == ExitStatus::kDone) == (failed == 0),
+          "status against the failures");
   }
 
   const Input& input_;
   const Edition& edition_;
   const RunRequest& request_;
   const ScriptedWorld& world_;
-  int status_;
+  ExitStatus status_;
   Next next_ = Next::kTile;
   bool page_there_ = false;
   std::string gif_;

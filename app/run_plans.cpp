@@ -1,11 +1,15 @@
 #include "app/run_plans.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_set>
 
 #include "app/track_file.h"
 #include "base/run_end.h"
 #include "base/text_format.h"
+#include "fetch/fetch_loop.h"
+#include "geo/on_earth.h"
 #include "geo/scale.h"
 #include "geo/tile_grid.h"
 #include "geo/tile_plan.h"
@@ -18,15 +22,15 @@ namespace {
 // fetch the maps of an earlier one again.  `finish` fills in the rest of
 // a plan whose scales are settled.
 template <class Finish>
-std::vector<ScalePlan> plan_scales(const RunRequest& request,
-                                   const Edition& edition, Finish finish) {
-  std::vector<ScalePlan> plans;
+std::vector<ScaleRun> plan_scales(const RunRequest& request,
+                                  const Edition& edition, Finish finish) {
+  std::vector<ScaleRun> plans;
   for (int requested : asked_scales(request)) {
-    ScalePlan scale;
+    ScaleRun scale;
     scale.plan = start_plan(request, edition);
     settle_scales(scale.plan, request, requested, edition);
     bool again = false;
-    for (const ScalePlan& earlier : plans)
+    for (const ScaleRun& earlier : plans)
       again = again || same_maps(earlier.plan, scale.plan);
     if (again) continue;
     finish(scale, requested);
@@ -49,6 +53,12 @@ double thousandths_up(double degrees) {
   return t < degrees ? (std::ceil(degrees * 1000) + 1) / 1000 : t;
 }
 
+// The north border a track's grid needs at most: a row at the pole still
+// lies below it.
+constexpr double kPastThePole = 90.001;
+
+std::string plural(std::size_t n) { return n == 1 ? "" : "s"; }
+
 std::string track_line(const RunRequest& request, std::size_t points) {
   return text_format("Track %s: %zu point%s, maps within %g km of it.\n",
                      request.track_path->c_str(), points,
@@ -57,8 +67,8 @@ std::string track_line(const RunRequest& request, std::size_t points) {
 
 }  // namespace
 
-RunPlan start_plan(const RunRequest& request, const Edition& edition) {
-  RunPlan plan;
+ScalePlan start_plan(const RunRequest& request, const Edition& edition) {
+  ScalePlan plan;
   ImageSize size = edition.image_size(request.resolution_multiplier);
   plan.image_width = size.width;
   plan.image_height = size.height;
@@ -68,7 +78,7 @@ RunPlan start_plan(const RunRequest& request, const Edition& edition) {
   return plan;
 }
 
-void settle_scales(RunPlan& plan, const RunRequest& request, int requested,
+void settle_scales(ScalePlan& plan, const RunRequest& request, int requested,
                    const Edition& edition) {
   plan.snapped_scale = snap_scale(requested);
   ActualScale scale = edition.actual_scale(plan.snapped_scale);
@@ -79,7 +89,7 @@ void settle_scales(RunPlan& plan, const RunRequest& request, int requested,
                  plan.lat_overlap_divider, plan.lon_overlap_divider);
 }
 
-void settle_tiles(RunPlan& plan, World& world) {
+void settle_tiles(ScalePlan& plan, World& world) {
   // A long walk looks for a stop between its tiles.
   std::optional<std::vector<TileCentre>> tiles =
       plan_tiles(plan, kMaxPlannedTiles, [&world] { end_if_stopped(world); });
@@ -88,9 +98,50 @@ void settle_tiles(RunPlan& plan, World& world) {
         "tilegrab: more than %zu tiles cover this area at scale %i; choose "
         "a larger scale or a smaller area.\n",
         kMaxPlannedTiles, plan.actual_scale));
-    end_run(14);
+    end_run(ExitStatus::kTooManyTiles);
   }
   plan.tiles = std::move(*tiles);
+}
+
+EarthChanges lay_on_earth(ScalePlan& plan, const std::string& prefix) {
+  std::size_t repeated = 0;
+  // A track's tiles are not whole rows: its filter may have kept a tile of
+  // a second turn without the one of the first.
+  if (!plan.keep_tile) repeated = leave_out_second_turns(plan.tiles);
+  TilesOnEarth fit = tiles_on_earth(plan.tiles);
+  EarthChanges changes{fit.left_out, fit.moved, repeated};
+  std::unordered_set<std::string> names;
+  plan.tiles.clear();
+  for (const TileCentre& tile : fit.tiles) {
+    if (names.insert(tile_name(prefix, plan.actual_scale, tile.lat, tile.lon))
+            .second)
+      plan.tiles.push_back(tile);
+    else
+      ++changes.repeated;
+  }
+  return changes;
+}
+
+std::string earth_changes_line(const EarthChanges& c) {
+  std::vector<std::string> parts;
+  if (c.left_out > 0)
+    parts.push_back(text_format(
+        "%zu tile%s left out, centred beyond 90 degrees of latitude",
+        c.left_out, plural(c.left_out).c_str()));
+  if (c.repeated > 0)
+    parts.push_back(text_format(
+        "%zu tile%s left out that show the ground of earlier ones again (the "
+        "area is wider than the earth)",
+        c.repeated, plural(c.repeated).c_str()));
+  if (c.moved > 0)
+    parts.push_back(text_format(
+        "%zu tile%s moved into -180..180 degrees of longitude, the same "
+        "place%s on earth",
+        c.moved, plural(c.moved).c_str(), plural(c.moved).c_str()));
+  if (parts.empty()) return "";
+  std::string text = "tilegrab: " + parts[0];
+  for (std::size_t i = 1; i < parts.size(); ++i) text += "; " + parts[i];
+  return text + ".\n";
 }
 
 std::vector<int> asked_scales(const RunRequest& request) {
@@ -98,17 +149,14 @@ std::vector<int> asked_scales(const RunRequest& request) {
   return request.requested_scales;
 }
 
-bool same_maps(const RunPlan& a, const RunPlan& b) {
-  auto fetches = [](const RunPlan& p) {
-    return p.snapped_scale > kLargestScaleWithoutTiles;
-  };
-  return a.actual_scale == b.actual_scale && fetches(a) == fetches(b);
+bool same_maps(const ScalePlan& a, const ScalePlan& b) {
+  return a.actual_scale == b.actual_scale;
 }
 
-std::vector<ScalePlan> plan_area(const RunRequest& request,
-                                 const Edition& edition,
-                                 const ReportedArea& area) {
-  return plan_scales(request, edition, [&](ScalePlan& scale, int requested) {
+std::vector<ScaleRun> plan_area(const RunRequest& request,
+                                const Edition& edition,
+                                const ReportedArea& area) {
+  return plan_scales(request, edition, [&](ScaleRun& scale, int requested) {
     scale.plan.borders = area.borders;
     scale.coordinate_line = area.coordinate_line;
     // The announced count is made with the requested scale; everything
@@ -121,18 +169,21 @@ std::vector<ScalePlan> plan_area(const RunRequest& request,
   });
 }
 
-std::vector<ScalePlan> plan_track(const RunRequest& request,
-                                  const Edition& edition,
-                                  std::span<const TrackPoint> track) {
+std::vector<ScaleRun> plan_track(const RunRequest& request,
+                                 const Edition& edition,
+                                 std::span<const TrackPoint> track) {
   const double width_km = request.track_width_km;
   auto corridor = std::make_shared<const Corridor>(track, width_km);
   const GeoRect box = track_box(track, width_km);
   const double factor = edition.tile_height_factor;
-  return plan_scales(request, edition, [&](ScalePlan& scale, int) {
-    RunPlan& plan = scale.plan;
+  return plan_scales(request, edition, [&](ScaleRun& scale, int) {
+    ScalePlan& plan = scale.plan;
     const double base = plan.walk_steps.step_base;
-    double north =
-        covering_north(box.north, plan.walk_steps.lat_step, base * factor);
+    // Rows beyond the pole would be left out again: the grid stops just
+    // past it.
+    double north = std::min(
+        covering_north(box.north, plan.walk_steps.lat_step, base * factor),
+        kPastThePole);
     plan.borders = {thousandths_down(box.south), thousandths_down(box.west),
                     thousandths_up(north), thousandths_up(box.east)};
     plan.keep_tile = [corridor, base, factor](double lat, double lon) {
@@ -146,24 +197,50 @@ std::vector<ScalePlan> plan_track(const RunRequest& request,
 
 namespace {
 
-std::vector<ScalePlan> plan_scales_of(const RunRequest& request,
-                                      const Edition& edition, World& world) {
+[[noreturn]] void refuse_off_the_earth(World& world) {
+  refuse(world,
+         "\n*** The area lies beyond 90 degrees of latitude, where there is "
+         "no ground: give latitudes from -90 to 90.\n",
+         ExitStatus::kAreaOffTheEarth);
+}
+
+std::vector<ScaleRun> plan_scales_of(const RunRequest& request,
+                                     const Edition& edition, World& world) {
   if (!request.track_path)
     return plan_area(request, edition, report_coverage_area(request, world));
-  std::vector<TrackPoint> track = read_track(*request.track_path, world);
+  // Planned on continuous longitudes: a track across 180 degrees goes on
+  // beyond it; its tiles are brought back onto the earth afterwards.
+  std::vector<TrackPoint> track =
+      continuous_longitudes(read_track(*request.track_path, world));
   world.print(track_line(request, track.size()));
   world.print(border_header(request.maps_dir));
-  std::vector<ScalePlan> plans = plan_track(request, edition, track);
+  std::vector<ScaleRun> plans = plan_track(request, edition, track);
   world.print(plans.front().coordinate_line);
   return plans;
 }
 
 }  // namespace
 
-std::vector<ScalePlan> plan_run(const RunRequest& request,
-                                const Edition& edition, World& world) {
-  std::vector<ScalePlan> plans = plan_scales_of(request, edition, world);
-  for (ScalePlan& scale : plans) settle_tiles(scale.plan, world);
+std::vector<ScaleRun> plan_run(const RunRequest& request,
+                               const Edition& edition, World& world) {
+  std::vector<ScaleRun> plans = plan_scales_of(request, edition, world);
+  EarthChanges run_changes;
+  std::size_t tiles = 0;
+  for (ScaleRun& scale : plans) {
+    if (lies_beyond_the_poles(scale.plan.borders)) refuse_off_the_earth(world);
+    settle_tiles(scale.plan, world);
+    EarthChanges changes = lay_on_earth(scale.plan, request.tile_prefix);
+    run_changes.left_out += changes.left_out;
+    run_changes.moved += changes.moved;
+    run_changes.repeated += changes.repeated;
+    tiles += scale.plan.tiles.size();
+    // A track's count is the tiles it fetches.
+    if (request.track_path)
+      scale.announced = static_cast<int>(scale.plan.tiles.size());
+  }
+  if (tiles == 0 && run_changes.left_out > 0) refuse_off_the_earth(world);
+  std::string changed = earth_changes_line(run_changes);
+  if (!changed.empty()) world.print_error(changed);
   return plans;
 }
 

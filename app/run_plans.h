@@ -1,6 +1,6 @@
 // Planning a run: one plan per scale, each with the values its scale
 // report and announcement print and the tiles it fetches, written down
-// once in RunPlan::tiles.  The fetch loop runs the plans one after the
+// once in ScalePlan::tiles.  The fetch loop runs the plans one after the
 // other; the progress total and --list read the same tiles.
 #pragma once
 
@@ -13,12 +13,13 @@
 #include "base/world.h"
 #include "editions/edition.h"
 #include "geo/corridor.h"
+#include "geo/scale_plan.h"
 
 namespace tilegrab {
 
-// One scale of a run, planned.
-struct ScalePlan {
-  RunPlan plan;  // scale values, grid and the tiles fetched (tiles)
+// One scale of a run: its plan, and what the run prints before its tiles.
+struct ScaleRun {
+  ScalePlan plan;  // scale values, grid and the tiles fetched (tiles)
   // The open line the scale report continues: the area's coordinate line,
   // printed again before each scale after the first.
   std::string coordinate_line;
@@ -27,16 +28,33 @@ struct ScalePlan {
 
 // What planning derives before the area is known: the image size and the
 // two overlap dividers.
-RunPlan start_plan(const RunRequest& request, const Edition& edition);
+ScalePlan start_plan(const RunRequest& request, const Edition& edition);
 
 // Settles the scales of `requested`: snapped, zoom level and actual scale,
 // and the steps of the grid the fetch loop walks.
-void settle_scales(RunPlan& plan, const RunRequest& request, int requested,
+void settle_scales(ScalePlan& plan, const RunRequest& request, int requested,
                    const Edition& edition);
 
 // Writes down the tiles the walk of `plan` keeps (walk_plan).  More than a
-// run could ever fetch ends the run with 14, as an area too large does.
-void settle_tiles(RunPlan& plan, World& world);
+// run could ever fetch ends the run with ExitStatus::kTooManyTiles.
+void settle_tiles(ScalePlan& plan, World& world);
+
+// What laying a plan's tiles on the earth changed.
+struct EarthChanges {
+  std::size_t left_out = 0;  // centres beyond 90 degrees of latitude
+  std::size_t moved = 0;     // longitudes brought into -180..180
+  std::size_t repeated = 0;  // the ground of earlier tiles again
+};
+
+// Lays the tiles of plan.tiles on the earth: an area's rows wider than
+// the earth lose their second turns (leave_out_second_turns), then
+// tiles_on_earth, and last each tile whose name (with `prefix`) an earlier
+// one has is left out.
+EarthChanges lay_on_earth(ScalePlan& plan, const std::string& prefix);
+
+// The one line on standard error that says what lay_on_earth changed in
+// a run; empty when nothing.
+std::string earth_changes_line(const EarthChanges& changes);
 
 // The scales the command line asks for, in its order: those of "--scales",
 // or the one of "-sc" (or the default).
@@ -46,14 +64,14 @@ std::vector<int> asked_scales(const RunRequest& request);
 // lays the same grid and names the same tiles, and the service delivers
 // the same images for it (the direct edition asks for the zoom level, the
 // scrape edition for the snapped scale, which is then the actual one).
-bool same_maps(const RunPlan& a, const RunPlan& b);
+bool same_maps(const ScalePlan& a, const ScalePlan& b);
 
 // The plans of an area run: every asked scale over the area's borders,
 // each once (same_maps), announced with the tile count of the requested
 // scale.
-std::vector<ScalePlan> plan_area(const RunRequest& request,
-                                 const Edition& edition,
-                                 const ReportedArea& area);
+std::vector<ScaleRun> plan_area(const RunRequest& request,
+                                const Edition& edition,
+                                const ReportedArea& area);
 
 // The plans of a track run: for every asked scale, each once, the grid
 // over the track's box, raised in the north so that its rows show the
@@ -61,9 +79,9 @@ std::vector<ScalePlan> plan_area(const RunRequest& request,
 // coordinate line prints, and of that grid the tiles whose ground lies
 // within request.track_width_km of the track; announced with the number
 // of those tiles.  `track` is not empty.
-std::vector<ScalePlan> plan_track(const RunRequest& request,
-                                  const Edition& edition,
-                                  std::span<const TrackPoint> track);
+std::vector<ScaleRun> plan_track(const RunRequest& request,
+                                 const Edition& edition,
+                                 std::span<const TrackPoint> track);
 
 // The planning of a run, with its output: the area's header and lines up
 // to the first coordinate line (area runs: report_coverage_area; track
@@ -72,7 +90,7 @@ std::vector<ScalePlan> plan_track(const RunRequest& request,
 // before it returns, so that nothing is fetched or created for a run that
 // one of its scales refuses.  Refusals end the run with their statuses.
 // Returns at least one plan.
-std::vector<ScalePlan> plan_run(const RunRequest& request,
-                                const Edition& edition, World& world);
+std::vector<ScaleRun> plan_run(const RunRequest& request,
+                               const Edition& edition, World& world);
 
 }  // namespace tilegrab

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "app/driver.h"
 #include "base/option_values.h"
 #include "base/text_format.h"
+#include "fetch/fetch_loop.h"
 #include "geo/tile_grid.h"
 #include "tests/ended_with.h"
 #include "tests/fake_world.h"
@@ -20,7 +23,7 @@ namespace {
 
 using Tiles = std::vector<std::pair<double, double>>;
 
-Tiles tiles_of(const RunPlan& plan) {
+Tiles tiles_of(const ScalePlan& plan) {
   Tiles tiles;
   walk_plan(plan,
             [&](double lat, double lon) { tiles.emplace_back(lat, lon); });
@@ -34,9 +37,9 @@ RunRequest request_with_scales(const Edition& edition,
   return request;
 }
 
-RunPlan settled(const Edition& edition, int requested) {
+ScalePlan settled(const Edition& edition, int requested) {
   RunRequest request = start_request(edition);
-  RunPlan plan = start_plan(request, edition);
+  ScalePlan plan = start_plan(request, edition);
   settle_scales(plan, request, requested, edition);
   return plan;
 }
@@ -61,8 +64,9 @@ TEST(RunPlans, SameMapsWhereTheActualScaleAndTheFetchRuleAgree) {
       {&direct_edition(), 100000, 150000, true},   // zoom level 25 both
       {&direct_edition(), 1500, 10000, true},      // zoom level 1 both
       {&direct_edition(), 100000, 300000, false},  // 25 and 50
-      {&direct_edition(), 1000, 1500, false},      // 1000 fetches nothing
-      {&direct_edition(), 1000, 1200, true},       // and neither does 1200
+      {&direct_edition(), 1000, 1500, true},       // zoom level 1 both
+      {&direct_edition(), 1000, 1200, true},       // 1200 snaps to 1000
+      {&scrape_edition(), 1000, 1500, false},
       {&scrape_edition(), 100000, 150000, false},  // the snapped scale
       {&scrape_edition(), 1500, 2000, false},      // though named alike
       {&scrape_edition(), 299999, 300001, true},
@@ -101,10 +105,10 @@ TEST(RunPlans, AnAreaIsPlannedOncePerScaleInTheOrderAsked) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.edition->name);
     RunRequest request = request_with_scales(*c.edition, c.asked);
-    std::vector<ScalePlan> plans = plan_area(request, *c.edition, area);
+    std::vector<ScaleRun> plans = plan_area(request, *c.edition, area);
     ASSERT_EQ(plans.size(), c.made.size());
     for (std::size_t i = 0; i < plans.size(); ++i) {
-      const ScalePlan& p = plans[i];
+      const ScaleRun& p = plans[i];
       auto [requested, snapped] = c.made[i];
       EXPECT_EQ(p.plan.snapped_scale, snapped);
       EXPECT_EQ(p.coordinate_line, area.coordinate_line);
@@ -112,7 +116,7 @@ TEST(RunPlans, AnAreaIsPlannedOncePerScaleInTheOrderAsked) {
       EXPECT_FALSE(p.plan.keep_tile);
       // As a run with "-sc" and that value alone plans it, the announced
       // count made with the value itself.
-      RunPlan one = settled(*c.edition, requested);
+      ScalePlan one = settled(*c.edition, requested);
       EXPECT_EQ(p.plan.actual_scale, one.actual_scale);
       EXPECT_EQ(p.plan.walk_steps.step_base, one.walk_steps.step_base);
       EXPECT_EQ(
@@ -144,11 +148,11 @@ TEST(RunPlans, ATrackFetchesTheTilesOfTheGridNearIt) {
       SCOPED_TRACE(std::string(e->name) + ", " + c.name);
       RunRequest request = request_with_scales(*e, {50000, 300000});
       request.track_width_km = c.width_km;
-      std::vector<ScalePlan> plans = plan_track(request, *e, c.track);
+      std::vector<ScaleRun> plans = plan_track(request, *e, c.track);
       ASSERT_EQ(plans.size(), 2u);
       const GeoRect box = track_box(c.track, c.width_km);
       const Corridor corridor(c.track, c.width_km);
-      for (const ScalePlan& p : plans) {
+      for (const ScaleRun& p : plans) {
         const Borders& b = p.plan.borders;
         EXPECT_EQ(p.coordinate_line, border_line(b));
         // Each border reads back from the coordinate line as it is.
@@ -173,7 +177,7 @@ TEST(RunPlans, ATrackFetchesTheTilesOfTheGridNearIt) {
         ReportedArea area{b, p.coordinate_line};
         RunRequest alone = start_request(*e);
         alone.requested_scale = p.plan.snapped_scale;
-        RunPlan grid = plan_area(alone, *e, area).front().plan;
+        ScalePlan grid = plan_area(alone, *e, area).front().plan;
         Tiles near;
         for (auto [lat, lon] : tiles_of(grid)) {
           GeoRect r = tile_footprint(grid.walk_steps.step_base,
@@ -188,20 +192,22 @@ TEST(RunPlans, ATrackFetchesTheTilesOfTheGridNearIt) {
   }
 }
 
-TEST(RunPlans, ATrackAtAScaleThatFetchesNothingAnnouncesNothing) {
+TEST(RunPlans, ATrackAtTheFinestScaleAnnouncesItsTiles) {
   RunRequest request = request_with_scales(scrape_edition(), {1000, 300000});
-  std::vector<ScalePlan> plans =
+  std::vector<ScaleRun> plans =
       plan_track(request, scrape_edition(), std::vector<TrackPoint>{{47, 8}});
   ASSERT_EQ(plans.size(), 2u);
-  EXPECT_EQ(plans[0].announced, 0);
-  EXPECT_TRUE(tiles_of(plans[0].plan).empty());
+  // The finest scale needs many more tiles for the same ground.
+  EXPECT_GT(plans[0].announced, plans[1].announced);
+  EXPECT_EQ(static_cast<std::size_t>(plans[0].announced),
+            tiles_of(plans[0].plan).size());
   EXPECT_GT(plans[1].announced, 0);
 }
 
 struct Planned {
   int status = testing::kReturned;
   std::string out;
-  std::vector<ScalePlan> plans;
+  std::vector<ScaleRun> plans;
   testing::FakeWorld world;
 };
 
@@ -242,7 +248,7 @@ TEST(RunPlans, ATrackRunPrintsUpToItsFirstCoordinateLine) {
   }
 }
 
-Tiles listed(const RunPlan& plan) {
+Tiles listed(const ScalePlan& plan) {
   Tiles tiles;
   for (const TileCentre& t : plan.tiles) tiles.emplace_back(t.lat, t.lon);
   return tiles;
@@ -273,7 +279,7 @@ TEST(RunPlans, EveryScaleHasItsTilesWrittenDown) {
       plan(p, request, *e);
       ASSERT_EQ(p.status, testing::kReturned) << p.out;
       ASSERT_EQ(p.plans.size(), 2u);
-      for (const ScalePlan& scale : p.plans) {
+      for (const ScaleRun& scale : p.plans) {
         EXPECT_FALSE(scale.plan.tiles.empty());
         EXPECT_EQ(listed(scale.plan), tiles_of(scale.plan));
         if (track) {
@@ -282,13 +288,183 @@ TEST(RunPlans, EveryScaleHasItsTilesWrittenDown) {
       }
       if (track) {
         // The diagonal leaves tiles of the finer grid out.
-        const RunPlan& finer = p.plans.front().plan;
+        const ScalePlan& finer = p.plans.front().plan;
         Tiles grid;
-        walk_grid(finer.borders, finer.walk_steps, finer.snapped_scale,
+        walk_grid(finer.borders, finer.walk_steps,
                   [&](double lat, double lon) { grid.emplace_back(lat, lon); });
         EXPECT_LT(finer.tiles.size(), grid.size());
       }
     }
+  }
+}
+
+RunRequest area_request(const Edition& edition, Borders b) {
+  RunRequest request = start_request(edition);
+  request.degrees_minutes = false;
+  request.start_lat = b.start_lat;
+  request.start_lon = b.start_lon;
+  request.end_lat = b.end_lat;
+  request.end_lon = b.end_lon;
+  return request;
+}
+
+// Ground beyond the poles is neither fetched nor indexed; longitudes
+// beyond 180 degrees are brought back, once each, and one line on
+// standard error says what changed.
+TEST(RunPlans, TilesAreLaidOnTheEarth) {
+  const struct {
+    Borders borders;
+    const char* said;
+  } cases[] = {
+      {{-91, -10, -89, 10}, " left out, centred beyond 90 degrees of latitude"},
+      {{88, 10, 95, 11}, " left out, centred beyond 90 degrees of latitude"},
+      {{47, 179.5, 47.5, 181}, " moved into -180..180 degrees of longitude"},
+      {{-10, -182, -9, -179}, " moved into -180..180 degrees of longitude"},
+  };
+  for (const Edition* e : {&direct_edition(), &scrape_edition()}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(e->name) + " " + c.said);
+      RunRequest request = area_request(*e, c.borders);
+      request.requested_scale = 300000;
+      Planned p;
+      plan(p, request, *e);
+      ASSERT_EQ(p.status, testing::kReturned) << p.out;
+      const std::vector<TileCentre>& tiles = p.plans.front().plan.tiles;
+      ASSERT_FALSE(tiles.empty());
+      for (const TileCentre& t : tiles) {
+        EXPECT_LE(std::fabs(t.lat), 90.0);
+        EXPECT_LE(std::fabs(t.lon), 180.0);
+      }
+      EXPECT_NE(p.world.err.find(c.said), std::string::npos) << p.world.err;
+      EXPECT_EQ(p.world.err.rfind("tilegrab: ", 0), 0u);
+      EXPECT_EQ(std::count(p.world.err.begin(), p.world.err.end(), '\n'), 1);
+    }
+  }
+}
+
+TEST(RunPlans, AnAreaWiderThanTheEarthFetchesEachPlaceOnce) {
+  RunRequest request = area_request(scrape_edition(), {0, -180, 0.5, 900});
+  request.requested_scale = 3000000;
+  Planned p;
+  plan(p, request, scrape_edition());
+  ASSERT_EQ(p.status, testing::kReturned) << p.out;
+  const ScalePlan& laid = p.plans.front().plan;
+  std::set<std::string> names;
+  for (const TileCentre& t : laid.tiles) {
+    EXPECT_LE(std::fabs(t.lon), 180.0);
+    names.insert(tile_name("m", laid.actual_scale, t.lat, t.lon));
+  }
+  EXPECT_EQ(names.size(), laid.tiles.size());
+  EXPECT_NE(p.world.err.find(" left out that show the ground of earlier ones "
+                             "again (the area is wider than the earth)"),
+            std::string::npos)
+      << p.world.err;
+  // As many tiles as over one turn of the earth.
+  Planned once;
+  plan(once, area_request(scrape_edition(), {0, -180, 0.5, 180}),
+       scrape_edition());
+  ASSERT_EQ(once.status, testing::kReturned);
+  EXPECT_EQ(laid.tiles.size(), once.plans.front().plan.tiles.size());
+}
+
+TEST(RunPlans, TilesOnTheEarthChangeNothingAndSayNothing) {
+  RunRequest request = area_request(direct_edition(), {47, 8, 47.5, 9});
+  request.requested_scale = 300000;
+  Planned p;
+  plan(p, request, direct_edition());
+  ASSERT_EQ(p.status, testing::kReturned);
+  EXPECT_EQ(listed(p.plans.front().plan), tiles_of(p.plans.front().plan));
+  EXPECT_EQ(p.world.err, "");
+}
+
+TEST(RunPlans, AnAreaBeyondThePolesIsRefused) {
+  const std::string refusal =
+      "\n*** The area lies beyond 90 degrees of latitude, where there is no "
+      "ground: give latitudes from -90 to 90.\n";
+  for (Borders b :
+       {Borders{95, 8, 96, 9}, Borders{3e9, -1e10, 3.0000000005e9, 1},
+        Borders{-93, 8, -90, 9}, Borders{-90.5, 8, -89.99, 9}}) {
+    SCOPED_TRACE(b.start_lat);
+    Planned p;
+    plan(p, area_request(direct_edition(), b), direct_edition());
+    EXPECT_EQ(p.status, 14);
+    ASSERT_GE(p.out.size(), refusal.size());
+    EXPECT_EQ(p.out.substr(p.out.size() - refusal.size()), refusal);
+    EXPECT_TRUE(p.world.directories.empty());
+  }
+}
+
+EarthChanges changes(std::size_t left_out, std::size_t moved,
+                     std::size_t repeated) {
+  EarthChanges c;
+  c.left_out = left_out;
+  c.moved = moved;
+  c.repeated = repeated;
+  return c;
+}
+
+TEST(RunPlans, TheLineOfWhatLayingOnTheEarthChanged) {
+  EXPECT_EQ(earth_changes_line(changes(0, 0, 0)), "");
+  EXPECT_EQ(earth_changes_line(changes(1, 0, 0)),
+            "tilegrab: 1 tile left out, centred beyond 90 degrees of "
+            "latitude.\n");
+  EXPECT_EQ(earth_changes_line(changes(0, 2, 0)),
+            "tilegrab: 2 tiles moved into -180..180 degrees of longitude, "
+            "the same places on earth.\n");
+  EXPECT_EQ(earth_changes_line(changes(3, 1, 1)),
+            "tilegrab: 3 tiles left out, centred beyond 90 degrees of "
+            "latitude; 1 tile left out that show the ground of earlier ones "
+            "again (the area is wider than the earth); 1 tile moved into "
+            "-180..180 degrees of longitude, the same place on earth.\n");
+}
+
+// A track across 180 degrees is planned along its 22 km, not around the
+// earth; its tiles come back into -180..180.
+TEST(RunPlans, ATrackAcross180DegreesTakesTheTilesAlongIt) {
+  for (const Edition* e : {&direct_edition(), &scrape_edition()}) {
+    SCOPED_TRACE(e->name);
+    RunRequest request = request_with_scales(*e, {100000});
+    request.track_path = "trip.gpx";
+    request.track_width_km = 1;
+    Planned p;
+    p.world.files["trip.gpx"] =
+        kGpxHead +
+        "<trk><trkseg><trkpt lat=\"-16.5\" lon=\"179.9\"/>"
+        "<trkpt lat=\"-16.5\" lon=\"-179.9\"/></trkseg></trk></gpx>";
+    plan(p, request, *e);
+    ASSERT_EQ(p.status, testing::kReturned) << p.out;
+    const ScaleRun& scale = p.plans.front();
+    EXPECT_LT(scale.plan.tiles.size(), 20u);
+    EXPECT_GT(scale.plan.tiles.size(), 1u);
+    EXPECT_EQ(scale.announced, static_cast<int>(scale.plan.tiles.size()));
+    bool east = false, west = false;
+    for (const TileCentre& t : scale.plan.tiles) {
+      EXPECT_LE(std::fabs(t.lon), 180.0);
+      east = east || t.lon > 179;
+      west = west || t.lon < -179;
+    }
+    EXPECT_TRUE(east && west);
+  }
+}
+
+// Near the pole the box spans the earth once, and no row lies beyond it.
+TEST(RunPlans, ATrackNearThePoleStaysOnTheEarth) {
+  RunRequest request = request_with_scales(direct_edition(), {1000000});
+  request.track_path = "trip.gpx";
+  Planned p;
+  p.world.files["trip.gpx"] =
+      kGpxHead +
+      "<trk><trkseg><trkpt lat=\"89.9\" lon=\"0\"/>"
+      "<trkpt lat=\"89.95\" lon=\"90\"/></trkseg></trk></gpx>";
+  plan(p, request, direct_edition());
+  ASSERT_EQ(p.status, testing::kReturned) << p.out;
+  const ScalePlan& laid = p.plans.front().plan;
+  EXPECT_LE(laid.borders.end_lon - laid.borders.start_lon, 360.001);
+  EXPECT_LE(laid.borders.end_lat, 90.001);
+  ASSERT_FALSE(laid.tiles.empty());
+  for (const TileCentre& t : laid.tiles) {
+    EXPECT_LE(t.lat, 90.0);
+    EXPECT_LE(std::fabs(t.lon), 180.0);
   }
 }
 

@@ -5,7 +5,7 @@
 
 namespace tilegrab {
 
-std::string tile_list(const std::string& prefix, const RunPlan& plan) {
+std::string tile_list(const std::string& prefix, const ScalePlan& plan) {
   std::string text;
   for (const TileCentre& tile : plan.tiles)
     text += tile_name(prefix, plan.actual_scale, tile.lat, tile.lon) +

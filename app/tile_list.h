@@ -5,13 +5,13 @@
 #include <cstddef>
 #include <string>
 
-#include "base/settings.h"
+#include "geo/scale_plan.h"
 
 namespace tilegrab {
 
 // "NAME LAT LON" for each tile of the plan, in fetch order; the centre
 // with six decimals, as in the tile's index line.
-std::string tile_list(const std::string& prefix, const RunPlan& plan);
+std::string tile_list(const std::string& prefix, const ScalePlan& plan);
 
 // "Tiles: N", the last line of the list.
 std::string tile_count_line(std::size_t tiles);

@@ -6,7 +6,7 @@ namespace tilegrab {
 namespace {
 
 TEST(TileList, NameAndCentreOfEachTileInOrder) {
-  RunPlan plan;
+  ScalePlan plan;
   plan.actual_scale = 300000;
   plan.tiles = {{47.0, 8.0}, {47.519230769, 8.7496}, {-33.8, -70.6}};
   EXPECT_EQ(tile_list("m", plan),

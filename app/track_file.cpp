@@ -17,14 +17,14 @@ std::vector<TrackPoint> read_track(const std::string& path, World& world) {
     refuse(world,
            "\n*** Can't read the track file " + path +
                "; check the path given to --track.\n",
-           kTrackUnreadable);
+           ExitStatus::kTrackUnreadable);
   GpxReading reading = read_gpx(*bytes, limits);
   if (!reading.error.empty())
     refuse(world,
            "\n*** Can't use " + path + " as a track: " + reading.error +
                ". --track needs a GPX file with track, route or way "
                "points.\n",
-           kTrackUnusable);
+           ExitStatus::kTrackUnusable);
   std::vector<TrackPoint> track;
   track.reserve(reading.points.size());
   for (const GpxPoint& p : reading.points) track.push_back({p.lat, p.lon});

@@ -20,6 +20,8 @@ struct OptionContext {
   std::string_view example;
   // The version and build settings, printed by "--version".
   std::string_view version;
+  // The spelling of the option being applied, as given ("-la").
+  std::string_view option = {};
 };
 
 struct OptionRow {

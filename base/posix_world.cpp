@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/run_end.h"
@@ -250,6 +251,29 @@ CommandStatus PosixWorld::run_program(const std::vector<std::string>& argv) {
   return judge(wait_status);
 }
 
+bool PosixWorld::find_program(const std::string& name) {
+  auto executable = [](const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
+  };
+  if (name.empty()) return false;
+  if (name.find('/') != std::string::npos) return executable(name);
+  // As posix_spawnp searches: PATH's directories in order, an empty one
+  // the working directory; without PATH the system's default.
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "/bin:/usr/bin";
+  std::size_t from = 0;
+  for (;;) {
+    std::size_t colon = dirs.find(':', from);
+    std::string dir = dirs.substr(
+        from, colon == std::string::npos ? std::string::npos : colon - from);
+    if (executable((dir.empty() ? "." : dir) + "/" + name)) return true;
+    if (colon == std::string::npos) return false;
+    from = colon + 1;
+  }
+}
+
 int PosixWorld::spawn(pid_t& pid, char* const* argv) {
   // The programs get SIGXFSZ as tilegrab was given it, not ignored as
   // tilegrab ignores it for itself; a spawned program inherits ignored
@@ -288,6 +312,13 @@ std::unique_ptr<AppendFile> PosixWorld::open_append(const std::string& path) {
   if (fd < 0) return nullptr;
   ::close(fd);
   return std::make_unique<PosixAppendFile>(path);
+}
+
+std::string PosixWorld::append_failure(const std::string& path) {
+  int fd = open_for_appending(path);
+  if (fd < 0) return std::strerror(errno);
+  ::close(fd);
+  return "";
 }
 
 bool PosixWorld::make_directory(const std::string& path) {

@@ -9,10 +9,10 @@ namespace tilegrab {
 
 // SIGINT and SIGTERM end the run at once: a program being waited for is
 // ended first (SIGTERM; a second signal sends SIGKILL), the pause is cut
-// short, and the run ends with 128 + the signal number.  Signals that were
-// ignored when tilegrab started stay ignored.  SIGXFSZ is ignored while
-// the world exists, so that a file size limit fails a write instead of
-// ending the run; the programs it starts get it back.
+// short, and the run ends with ExitStatus::kInterrupted or kTerminated.
+// Signals that were ignored when tilegrab started stay ignored.  SIGXFSZ
+// is ignored while the world exists, so that a file size limit fails a
+// write instead of ending the run; the programs it starts get it back.
 class PosixWorld : public World {
  public:
   PosixWorld();
@@ -27,9 +27,11 @@ class PosixWorld : public World {
   void show_status(std::string_view line) override;
   double clock_seconds() override;
   CommandStatus run_program(const std::vector<std::string>& argv) override;
+  bool find_program(const std::string& name) override;
   void sleep_seconds(unsigned seconds) override;
   int stop_requested() override;
   std::unique_ptr<AppendFile> open_append(const std::string& path) override;
+  std::string append_failure(const std::string& path) override;
   bool make_directory(const std::string& path) override;
   std::optional<std::string> read_prefix(const std::string& path,
                                          std::size_t limit) override;

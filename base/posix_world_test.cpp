@@ -119,6 +119,29 @@ TEST(PosixWorld, ThreeOutcomesOfAProgram) {
   }
 }
 
+// Found as run_program would start it: on PATH, executable, a file.
+TEST(PosixWorld, FindsProgramsOnThePath) {
+  Scratch dir;
+  std::ofstream(dir / "plain") << "#!/bin/sh\nexit 0\n";
+  std::ofstream(dir / "runnable") << "#!/bin/sh\nexit 0\n";
+  chmod((dir / "runnable").c_str(), 0755);
+  mkdir((dir / "subdir").c_str(), 0777);
+  PosixWorld world;
+  EXPECT_TRUE(world.find_program("sh"));
+  EXPECT_FALSE(world.find_program("tilegrab-no-such-program"));
+  EXPECT_FALSE(world.find_program(""));
+  EXPECT_TRUE(world.find_program(dir / "runnable"));
+  EXPECT_FALSE(world.find_program(dir / "plain"));
+  EXPECT_FALSE(world.find_program(dir / "subdir"));
+  std::string saved = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  std::string dirs = "/nonexistent::" + (dir / "subdir") + ":" + (dir / "");
+  setenv("PATH", dirs.c_str(), 1);
+  EXPECT_TRUE(world.find_program("runnable"));
+  EXPECT_FALSE(world.find_program("plain"));
+  EXPECT_FALSE(world.find_program("sh"));
+  setenv("PATH", saved.c_str(), 1);
+}
+
 TEST(PosixWorld, AppendsWholeLinesAndReportsAFullDevice) {
   Scratch dir;
   PosixWorld world;

@@ -4,9 +4,9 @@
 
 namespace tilegrab {
 
-void end_run(int status) { throw RunEnded{status}; }
+void end_run(ExitStatus status) { throw RunEnded{status}; }
 
-void refuse(World& world, std::string_view message, int status) {
+void refuse(World& world, std::string_view message, ExitStatus status) {
   world.print(message);
   end_run(status);
 }
@@ -14,10 +14,10 @@ void refuse(World& world, std::string_view message, int status) {
 void end_if_stopped(World& world) {
   int signal_number = world.stop_requested();
   if (signal_number == 0) return;
-  world.print(signal_number == SIGINT ? "\n*** Interrupted.\n"
-                                      : "\n*** Terminated.\n");
+  const bool interrupted = signal_number == SIGINT;
+  world.print(interrupted ? "\n*** Interrupted.\n" : "\n*** Terminated.\n");
   world.flush();
-  end_run(128 + signal_number);
+  end_run(interrupted ? ExitStatus::kInterrupted : ExitStatus::kTerminated);
 }
 
 }  // namespace tilegrab

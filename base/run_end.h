@@ -4,23 +4,25 @@
 
 #include <string_view>
 
+#include "base/exit_status.h"
 #include "base/world.h"
 
 namespace tilegrab {
 
 struct RunEnded {
-  int status;
+  ExitStatus status;
 };
 
 // Throws RunEnded{status}.  Never returns.
-[[noreturn]] void end_run(int status);
+[[noreturn]] void end_run(ExitStatus status);
 
 // Prints `message` and ends the run with `status`: how a refused input
 // ends it.
-[[noreturn]] void refuse(World& world, std::string_view message, int status);
+[[noreturn]] void refuse(World& world, std::string_view message,
+                         ExitStatus status);
 
 // Ends the run when the user asked it to stop: "*** Interrupted." for
-// SIGINT, "*** Terminated." for SIGTERM, and 128 + the signal number.
+// SIGINT, "*** Terminated." for SIGTERM, with kInterrupted or kTerminated.
 void end_if_stopped(World& world);
 
 }  // namespace tilegrab

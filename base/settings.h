@@ -1,17 +1,15 @@
-// Run settings, by the stage that fills them: what the command line asked
-// (RunRequest), and what planning derived from it (RunPlan).  The fetch
-// loop returns the run's failure count; no setting holds it.
+// What the command line asked (RunRequest), as the option rows fill it.
+// Planning derives each scale's plan from it (geo/scale_plan.h); the
+// driver hands the layers below only the settings each of them reads.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace tilegrab {
+#include "base/unset.h"
 
-// A coordinate or area size that no option has set holds this value.
-constexpr double kUnset = 999999999.0;
+namespace tilegrab {
 
 // Whether the run shows its progress on standard error.
 enum class ProgressChoice {
@@ -64,50 +62,6 @@ struct RunRequest {
   bool resume = false;
   // Print the tiles instead of fetching them.
   bool list_only = false;
-};
-
-// Four borders in decimal degrees.
-struct Borders {
-  double start_lat = 0.0;
-  double start_lon = 0.0;
-  double end_lat = 0.0;
-  double end_lon = 0.0;
-};
-
-// The centre of one tile, in decimal degrees.
-struct TileCentre {
-  double lat = 0.0;
-  double lon = 0.0;
-};
-
-// The steps of a tile grid at one scale: the step base (degrees), the
-// latitude step worked out from it by the edition's rule, and the divider
-// that sets the longitude overlap.
-struct GridSteps {
-  double step_base = 0.0;
-  double lat_step = 0.0;
-  double lon_divider = 0.0;
-};
-
-// Which tiles of a walk are fetched: true for a tile centre to fetch.
-using TileFilter = std::function<bool(double lat, double lon)>;
-
-// What planning derived from the request, for one scale.
-struct RunPlan {
-  Borders borders;           // decimal degrees, each start not above its end
-  int snapped_scale = 0;     // the nearest scale the service offers
-  int actual_scale = 0;      // behind grid steps, tile names, index lines
-  int zoom_level = 0;        // direct edition: the agent's zoom level
-  double image_width = 0.0;  // pixels
-  double image_height = 0.0;
-  double lat_overlap_divider = 0.0;
-  double lon_overlap_divider = 0.0;
-  GridSteps walk_steps;  // the grid the fetch loop walks (actual scale)
-  TileFilter keep_tile;  // the tiles of the walk to fetch; empty: all
-  // The tiles of the walk that keep_tile keeps, in order, worked out before
-  // the first download: what the fetch loop fetches, the progress counts
-  // and --list prints.
-  std::vector<TileCentre> tiles;
 };
 
 }  // namespace tilegrab

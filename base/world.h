@@ -91,6 +91,9 @@ class World {
   // Starts argv[0], found on PATH, with exactly these arguments and waits
   // for it.  Standard output is flushed first.
   virtual CommandStatus run_program(const std::vector<std::string>& argv) = 0;
+  // True when run_program would find `name` on PATH as an executable
+  // file (`name` itself when it holds a slash).
+  virtual bool find_program(const std::string& name) = 0;
 
   virtual void sleep_seconds(unsigned seconds) = 0;
 
@@ -104,6 +107,10 @@ class World {
   // Opens (creating when missing) a file for appending; nullptr when it
   // cannot be.
   virtual std::unique_ptr<AppendFile> open_append(const std::string& path) = 0;
+  // Why open_append(path) fails now, in the system's words ("Not a
+  // directory", "Permission denied", "No space left on device"); empty
+  // when it does not.
+  virtual std::string append_failure(const std::string& path) = 0;
   // Creates one directory level with mode 0777 under the umask.
   virtual bool make_directory(const std::string& path) = 0;
   // Reads at most `limit` bytes from the start of a file; nullopt when it

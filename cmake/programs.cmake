@@ -70,6 +70,15 @@ function(tilegrab_deliverables)
     endforeach()
   endif()
 
+  # The linker's map of each program names the members of static archives
+  # it copied in: the package's copyright file credits the libraries they
+  # come from (scripts/make-deb, packaging/libraries).
+  set(link_maps ${CMAKE_BINARY_DIR}/package/link-maps)
+  file(MAKE_DIRECTORY ${link_maps})
+  foreach(program ${programs})
+    target_link_options(${program} PRIVATE "LINKER:-Map=${link_maps}/${program}.map")
+  endforeach()
+
   if(CMAKE_CROSSCOMPILING)
     string(REPLACE ";" "\" \"" emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
     foreach(program ${companions})
@@ -78,6 +87,19 @@ function(tilegrab_deliverables)
            FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
                             GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
     endforeach()
+  endif()
+
+  # Why the programs of a static tree are static: the reason of the
+  # package's lintian override (scripts/make-deb).  The toolchain file of
+  # each platform gives it.
+  if(TILEGRAB_STATIC)
+    if(NOT TILEGRAB_STATIC_REASON)
+      message(FATAL_ERROR "TILEGRAB_STATIC_REASON must say why the programs "
+              "are linked statically (set it in the toolchain file)")
+    endif()
+    file(WRITE ${CMAKE_BINARY_DIR}/package/static-reason "${TILEGRAB_STATIC_REASON}\n")
+  else()
+    file(REMOVE ${CMAKE_BINARY_DIR}/package/static-reason)
   endif()
 
   # The Debian package's control file of each edition (scripts/make-deb).
@@ -92,6 +114,22 @@ function(tilegrab_deliverables)
     install(FILES ${TILEGRAB_MANUAL_PAGES}
             DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
             COMPONENT ${edition} EXCLUDE_FROM_ALL)
+    # The shell completion, one file for every program, under each
+    # program's name: where bash-completion looks for it.
+    foreach(program tilegrab_${edition} ${companions})
+      install(FILES ${CMAKE_SOURCE_DIR}/packaging/bash-completion
+              DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+              RENAME $<TARGET_FILE_NAME:${program}>
+              COMPONENT ${edition} EXCLUDE_FROM_ALL)
+    endforeach()
+    # What scripts/make-deb reads of the edition's programs: each one's
+    # installed name and its link map.
+    set(program_lines)
+    foreach(program tilegrab_${edition} ${companions})
+      string(APPEND program_lines "$<TARGET_FILE_NAME:${program}> ${link_maps}/${program}.map\n")
+    endforeach()
+    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/package/${edition}.programs
+         CONTENT "${program_lines}")
     set(TILEGRAB_EDITION_NAME ${edition})
     set(TILEGRAB_EDITION_TEXT "${TILEGRAB_EDITION_${edition}}")
     configure_file(${CMAKE_SOURCE_DIR}/cmake/deb-control.in

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "base/option_row.h"
-#include "base/settings.h"
 #include "fetch/image_source.h"
+#include "geo/grid_values.h"
 
 namespace tilegrab {
 

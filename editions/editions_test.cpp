@@ -25,9 +25,9 @@ GridSteps steps(const Edition& edition, int scale) {
   return grid_steps(edition, scale, multiplier, dividers.lat, dividers.lon);
 }
 
-Tiles walk(const Borders& b, const GridSteps& s, int snapped) {
+Tiles walk(const Borders& b, const GridSteps& s) {
   Tiles tiles;
-  walk_grid(b, s, snapped,
+  walk_grid(b, s,
             [&](double lat, double lon) { tiles.emplace_back(lat, lon); });
   return tiles;
 }
@@ -158,8 +158,7 @@ TEST(Editions, WorkedExamples) {
   const Borders b{47.0, 8.0, 48.0, 9.0};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.edition->name);
-    expect_tiles_near(walk(b, steps(*c.edition, c.walk_scale), 300000),
-                      c.tiles);
+    expect_tiles_near(walk(b, steps(*c.edition, c.walk_scale)), c.tiles);
     EXPECT_EQ(count_tiles(b, steps(*c.edition, 300000)), c.count);
   }
 }

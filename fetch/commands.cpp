@@ -15,7 +15,11 @@ std::vector<std::string> split_words(std::string_view text) {
   return words;
 }
 
-std::vector<std::string> wget_prefix(const RunRequest& request,
+bool downloads_print_nothing(const WgetSettings& wget) {
+  return wget.verbosity == "-q" && wget.extra_args.empty();
+}
+
+std::vector<std::string> wget_prefix(const WgetSettings& wget,
                                      const std::string& output_path) {
   // A read timeout of a minute: wget's own (a quarter of an hour, per try)
   // lets a server that accepts and never answers hold one tile for hours.
@@ -23,8 +27,8 @@ std::vector<std::string> wget_prefix(const RunRequest& request,
   std::vector<std::string> argv = {"wget", "-nd", "-t", "7", "-T", "60"};
   // "-v" empties the verbosity; an empty word would reach wget as an
   // address.
-  if (!request.wget_verbosity.empty()) argv.push_back(request.wget_verbosity);
-  for (std::string& word : split_words(request.extra_wget_args))
+  if (!wget.verbosity.empty()) argv.push_back(wget.verbosity);
+  for (std::string& word : split_words(wget.extra_args))
     argv.push_back(std::move(word));
   argv.push_back("-O");
   argv.push_back(output_path);

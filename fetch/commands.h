@@ -7,15 +7,23 @@
 #include <string_view>
 #include <vector>
 
-#include "base/settings.h"
-
 namespace tilegrab {
+
+// What the command line adds to every download.
+struct WgetSettings {
+  std::string verbosity;   // "-q", or empty after "-v"
+  std::string extra_args;  // the "-c" words, each followed by one blank
+};
+
+// True when the downloads print nothing on the terminal: "-q" and no word
+// of the user's.
+bool downloads_print_nothing(const WgetSettings& wget);
 
 // The words every download starts with: "wget", "-nd", "-t", "7", "-T",
 // "60", the verbosity option when there is one, each word of the extra
 // wget arguments, and "-O" with the output path.  The caller adds the
 // address.
-std::vector<std::string> wget_prefix(const RunRequest& request,
+std::vector<std::string> wget_prefix(const WgetSettings& wget,
                                      const std::string& output_path);
 
 // "gif2png", "-O", "-d" and the tile's GIF, behind "./" where its path

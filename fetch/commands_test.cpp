@@ -7,23 +7,26 @@ namespace {
 
 using Words = std::vector<std::string>;
 
+// As a command line without -v or -c leaves them.
+const WgetSettings kQuiet = {"-q", ""};
+
 TEST(WgetPrefix, DefaultSettings) {
-  RunRequest s;
+  WgetSettings s = kQuiet;
   EXPECT_EQ(
       wget_prefix(s, "maps/x.gif"),
       (Words{"wget", "-nd", "-t", "7", "-T", "60", "-q", "-O", "maps/x.gif"}));
 }
 
 TEST(WgetPrefix, NoEmptyWordForTheEmptiedVerbosity) {
-  RunRequest s;
-  s.wget_verbosity = "";
+  WgetSettings s = kQuiet;
+  s.verbosity = "";
   EXPECT_EQ(wget_prefix(s, "o"),
             (Words{"wget", "-nd", "-t", "7", "-T", "60", "-O", "o"}));
 }
 
 TEST(WgetPrefix, EachAdditionalParameterIsOneWordAsItStands) {
-  RunRequest s;
-  s.extra_wget_args = "-nv --header=$(id) ' ";
+  WgetSettings s = kQuiet;
+  s.extra_args = "-nv --header=$(id) ' ";
   EXPECT_EQ(wget_prefix(s, "o"),
             (Words{"wget", "-nd", "-t", "7", "-T", "60", "-q", "-nv",
                    "--header=$(id)", "'", "-O", "o"}));
@@ -33,10 +36,28 @@ TEST(WgetPrefix, EachAdditionalParameterIsOneWordAsItStands) {
 // try, not wget's quarter of an hour; a "-T" of the user's own comes later
 // and so wins.
 TEST(WgetPrefix, ReadTimeoutTheUserCanOverride) {
-  RunRequest s;
-  s.extra_wget_args = "-T 5 ";
+  WgetSettings s = kQuiet;
+  s.extra_args = "-T 5 ";
   EXPECT_EQ(wget_prefix(s, "o"), (Words{"wget", "-nd", "-t", "7", "-T", "60",
                                         "-q", "-T", "5", "-O", "o"}));
+}
+
+// Only -q with no word of the user's keeps the terminal free of wget's
+// output; "-c -q" is a word of the user's all the same.
+TEST(WgetPrefix, DownloadsPrintNothingOnlyWhenQuietAndAlone) {
+  const struct {
+    WgetSettings wget;
+    bool print_nothing;
+  } cases[] = {
+      {{"-q", ""}, true},
+      {{"", ""}, false},
+      {{"-q", "-q "}, false},
+      {{"", "-q "}, false},
+      {{"-q", "--tries=3 "}, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(downloads_print_nothing(c.wget), c.print_nothing)
+        << "[" << c.wget.verbosity << "] [" << c.wget.extra_args << "]";
 }
 
 TEST(ConversionCommand, GifInTheMapsDirectory) {

@@ -26,14 +26,28 @@ std::string download_problem() {
          proxy_setup_lines();
 }
 
+// After this many tiles in a row that failed for the same cause the run
+// says so once: a service that is down fails every tile alike.
+constexpr int kFailuresInARow = 10;
+
+// What a tile's failure says without the tile's own name in it, so that
+// the same cause reads the same for every tile.
+std::string cause_of(const std::string& reason, const std::string& name) {
+  std::string cause = reason;
+  for (std::size_t at = cause.find(name); at != std::string::npos;
+       at = cause.find(name, at))
+    cause.erase(at, name.size());
+  return cause;
+}
+
 // gif2png ends with 1 or 2 after printing why on standard error.
 bool converter_said_why(const CommandStatus& status) {
   return status.outcome == CommandStatus::kFinished && status.status > 0 &&
          status.status < 128;
 }
 
-// Removes a tile's GIF unless kept: a download that failed, or was cut
-// short by a signal, leaves no empty or partial image behind.
+// Removes a tile's GIF unless kept: a download that failed, or a download
+// or conversion cut short by a signal, leaves no image behind.
 class GifGuard {
  public:
   GifGuard(World& world, std::string path)
@@ -60,25 +74,24 @@ class TileSteps {
   TileSteps(const FetchJob& job, ImageSource& source, MapIndex& index,
             World& world)
       : job_(job),
-        maps_dir_(job.request.maps_dir),
+        maps_dir_(job.settings.maps_dir),
         source_(source),
         index_(index),
         world_(world),
         no_progress_(world, ProgressStyle::kNone, 0),
         progress_(job.progress != nullptr ? *job.progress : no_progress_),
-        quiet_downloads_(job.request.wget_verbosity == "-q" &&
-                         job.request.extra_wget_args.empty()) {}
+        quiet_downloads_(job.settings.quiet_downloads) {}
 
   void run(const TileCentre& centre) {
     // Between tiles is where a walk may end at any moment: a resumed run
     // may pass over many without starting a program.
     end_if_stopped(world_);
     Tile tile{centre.lat, centre.lon,
-              tile_name(job_.request.tile_prefix, job_.plan.actual_scale,
+              tile_name(job_.settings.tile_prefix, job_.plan.actual_scale,
                         centre.lat, centre.lon)};
     // The tile's index line, as a resumed run looks it up and as it is
     // written.
-    const RunPlan& plan = job_.plan;
+    const ScalePlan& plan = job_.plan;
     std::string line = format_index_line(
         tile_index_entry(tile.name, plan.actual_scale, plan.image_width,
                          plan.image_height, tile.lat, tile.lon));
@@ -89,6 +102,7 @@ class TileSteps {
       progress_.skip_tile();
       return;
     }
+    find_programs_once();
     progress_.start_tile(tile.name);
     std::string reason;
     if (!obtain_image(tile, reason) || !convert(tile, reason) ||
@@ -96,6 +110,9 @@ class TileSteps {
       ++failures_;
       progress_.tile_failed();
       world_.print_error(failed_tile_line(tile.name, reason));
+      count_in_a_row(cause_of(reason, tile.name), reason);
+    } else {
+      in_a_row_ = 0;
     }
     progress_.show();
     pause();
@@ -107,6 +124,42 @@ class TileSteps {
   bool ended_fatally() const { return ended_fatally_; }
 
  private:
+  // Before the first download: a program missing from PATH would fail
+  // every tile, so it ends the run as one that cannot be started does.
+  void find_programs_once() {
+    if (programs_found_) return;
+    programs_found_ = true;
+    const struct {
+      const char* name;
+      std::string_view message;
+      ExitStatus status;
+    } programs[] = {
+        {"wget", job_.cant_execute_wget, ExitStatus::kWgetCannotStart},
+        {"gif2png", kCantExecuteGif2png, ExitStatus::kGif2pngCannotStart}};
+    for (const auto& p : programs) {
+      if (world_.find_program(p.name)) continue;
+      world_.print_error(text_format(
+          "tilegrab: %s was not found on PATH (or is not executable); "
+          "install it or add its directory to PATH.\n",
+          p.name));
+      fatal(p.message, p.status);
+    }
+  }
+
+  // One line once `kFailuresInARow` tiles in a row have failed alike.
+  void count_in_a_row(const std::string& cause, const std::string& reason) {
+    if (in_a_row_ == 0 || cause != last_cause_) {
+      last_cause_ = cause;
+      in_a_row_ = 0;
+    }
+    if (++in_a_row_ != kFailuresInARow) return;
+    world_.print_error(text_format(
+        "tilegrab: the last %d tiles all failed for the same cause (%s); "
+        "the map service may be down or refusing, or the network gone: try "
+        "again later with --resume.\n",
+        kFailuresInARow, reason.c_str()));
+  }
+
   // The image source's command, then whatever the source still has to do.
   bool obtain_image(const Tile& tile, std::string& reason) {
     GifGuard gif(world_, gif_path(maps_dir_, tile.name));
@@ -115,7 +168,7 @@ class TileSteps {
     if (!quiet_downloads_) progress_.hide();
     CommandStatus status = world_.run_program(source_.source_command(tile));
     if (status.outcome == CommandStatus::kCouldNotStart)
-      fatal(job_.cant_execute_wget, 2);
+      fatal(job_.cant_execute_wget, ExitStatus::kWgetCannotStart);
     if (!status.succeeded()) {
       world_.print(download_problem());
       reason = "fetching " + std::string(source_.command_fetches()) + ": " +
@@ -136,10 +189,17 @@ class TileSteps {
     std::optional<FileStamp> before = world_.file_stamp(png);
     // gif2png says on the terminal why it fails.
     progress_.hide();
-    CommandStatus status =
-        world_.run_program(conversion_command(maps_dir_, tile.name));
+    CommandStatus status;
+    {
+      // A conversion cut short by a stop leaves no GIF behind, as a
+      // download does; one that ended on its own removed it, or failed and
+      // leaves it as it was.
+      GifGuard gif(world_, gif_path(maps_dir_, tile.name));
+      status = world_.run_program(conversion_command(maps_dir_, tile.name));
+      gif.keep();
+    }
     if (status.outcome == CommandStatus::kCouldNotStart)
-      fatal(kCantExecuteGif2png, 3);
+      fatal(kCantExecuteGif2png, ExitStatus::kGif2pngCannotStart);
     std::optional<FileStamp> after = world_.file_stamp(png);
     if (after && after != before) return true;
     if (!after)
@@ -171,10 +231,10 @@ class TileSteps {
   }
 
   void pause() {
-    if (!job_.request.no_pause) world_.sleep_seconds(1);
+    if (!job_.settings.no_pause) world_.sleep_seconds(1);
   }
 
-  [[noreturn]] void fatal(std::string_view message, int status) {
+  [[noreturn]] void fatal(std::string_view message, ExitStatus status) {
     ended_fatally_ = true;
     index_.close();
     refuse(world_, message, status);
@@ -191,6 +251,9 @@ class TileSteps {
   bool quiet_downloads_;
   int failures_ = 0;
   bool ended_fatally_ = false;
+  bool programs_found_ = false;
+  int in_a_row_ = 0;        // tiles failed one after the other alike
+  std::string last_cause_;  // what they failed for
 };
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "base/settings.h"
 #include "base/world.h"
 #include "fetch/image_source.h"
 #include "fetch/map_index.h"
@@ -14,10 +13,18 @@
 
 namespace tilegrab {
 
-// What the loop is told besides the settings.
+// What the loop reads of the command line.
+struct FetchSettings {
+  std::string maps_dir;  // ends with "/"
+  std::string tile_prefix;
+  bool quiet_downloads = false;  // downloads print nothing on the terminal
+  bool no_pause = false;         // no pause of a second after each tile
+};
+
+// What the loop is told for one scale.
 struct FetchJob {
-  const RunRequest& request;
-  const RunPlan& plan;
+  const FetchSettings& settings;
+  const ScalePlan& plan;
   // Printed when no process could be started for a download command.
   std::string_view cant_execute_wget;
   // The run's progress, across every fetch_tiles of the run; none when
@@ -30,8 +37,8 @@ struct FetchJob {
 
 // Opens the source, fetches the tiles of plan.tiles in order, closes the
 // source and returns how many tiles failed.  The two fatal exits close the map
-// index and end the run: 2 when no download could be started, 3 when no
-// conversion could.
+// index and end the run: ExitStatus::kWgetCannotStart when no download could
+// be started, kGif2pngCannotStart when no conversion could.
 int fetch_tiles(const FetchJob& job, ImageSource& source, MapIndex& index,
                 World& world);
 

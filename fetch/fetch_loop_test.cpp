@@ -33,16 +33,16 @@ constexpr char kCantExecuteWget[] = "no wget started\n";
 // The loop over one_row_plan() with the WgetSource.
 struct LoopRun {
   explicit LoopRun(int snapped = 300000)
-      : plan(testing::one_row_plan(snapped)), source(request, world) {
+      : plan(testing::one_row_plan(snapped)), source(source_settings, world) {
     world.directories.insert("maps");
-    index = MapIndex::open(request.maps_dir, world);
+    index = MapIndex::open(settings.maps_dir, world);
   }
 
   // The failure count, or the status the run ended with.
   int run(Progress* progress = nullptr, Resume* resume = nullptr) {
     int status = testing::ended_with([&] {
       failures =
-          fetch_tiles({request, plan, kCantExecuteWget, progress, resume},
+          fetch_tiles({settings, plan, kCantExecuteWget, progress, resume},
                       source, *index, world);
     });
     return status == testing::kReturned ? failures : status;
@@ -50,8 +50,9 @@ struct LoopRun {
 
   std::string index_file() { return world.files["maps/maps.txt"]; }
 
-  RunRequest request;
-  RunPlan plan;
+  FetchSettings settings = testing::plain_fetch_settings();
+  SourceSettings source_settings = testing::plain_source_settings();
+  ScalePlan plan;
   OrderedWorld world;
   testing::WgetSource source;
   std::unique_ptr<MapIndex> index;
@@ -94,7 +95,7 @@ TEST(FetchLoop, WholeGridInOrderWithIndexLinesAndPauses) {
 
 TEST(FetchLoop, PoliteRunNeverSleeps) {
   LoopRun r;
-  r.request.no_pause = true;
+  r.settings.no_pause = true;
   testing::install_tools(r.world, {});
   EXPECT_EQ(r.run(), 0);
   EXPECT_EQ(r.world.slept, 0u);
@@ -285,7 +286,7 @@ TEST(FetchLoop, SignalDuringADownloadCleansUp) {
   r.world.on_run = [&, tools](const std::vector<std::string>& argv) {
     if (r.world.runs.size() < 3) return tools(argv);
     r.world.files[gif] = "GIF8";
-    end_run(130);
+    end_run(ExitStatus::kInterrupted);
   };
   EXPECT_EQ(r.run(), 130);
   EXPECT_EQ(r.world.files.count(gif), 0u);
@@ -299,7 +300,10 @@ TEST(FetchLoop, ProgressLineAroundThePrograms) {
   for (bool talking : {false, true}) {
     SCOPED_TRACE(talking ? "wget talks" : "wget is quiet");
     LoopRun r;
-    if (talking) r.request.wget_verbosity.clear();
+    if (talking) {
+      r.settings.quiet_downloads = false;
+      r.source_settings.wget.verbosity.clear();
+    }
     testing::install_tools(r.world, {.gif2png = {exited(1)}});
     Progress progress(r.world, ProgressStyle::kInPlace, 2);
     EXPECT_EQ(r.run(&progress), 1);
@@ -423,6 +427,29 @@ TEST(FetchLoop, StopAskedForEndsTheWalkBetweenTiles) {
   EXPECT_EQ(r.world.events, expected);
 }
 
+// A stop during the conversion (the world ends the run once the program
+// has been ended) leaves no GIF in the maps directory, as one during the
+// download does.
+TEST(FetchLoop, AnInterruptedConversionLeavesNoGif) {
+  for (const char* program : {"wget", "gif2png"}) {
+    SCOPED_TRACE(program);
+    LoopRun r;
+    testing::install_tools(r.world, {});
+    auto tools = r.world.on_run;
+    r.world.on_run = [&r, tools,
+                      program](const std::vector<std::string>& argv) {
+      if (argv[0] != program) return tools(argv);
+      // The GIF is there, whole or in part, when the stop comes.
+      r.world.put(std::string("maps/") + kFirst + ".gif", "GIF8");
+      r.world.stop_signal = SIGINT;
+      end_run(ExitStatus::kInterrupted);
+    };
+    EXPECT_EQ(r.run(), 130);
+    EXPECT_EQ(r.world.files.count(std::string("maps/") + kFirst + ".gif"), 0u);
+    EXPECT_EQ(r.index_file(), "");
+  }
+}
+
 // A resumed run that passes over indexed tiles starts no program and
 // does not pause, so nothing else would notice a stop there: it ends the
 // walk before the first tile all the same, through the usual end.
@@ -455,7 +482,8 @@ TEST(FetchLoop, StopAskedForWhileResumedTilesArePassedOver) {
 }
 
 TEST(FetchLoop, GridWithoutTilesStillOpensAndClosesTheSource) {
-  LoopRun r(1000);
+  LoopRun r;
+  r.plan.tiles.clear();
   testing::install_tools(r.world, {});
   EXPECT_EQ(r.run(), 0);
   EXPECT_TRUE(r.world.runs.empty());
@@ -493,6 +521,99 @@ TEST(TileName, LongNamesAreNeverCut) {
   EXPECT_EQ(name, prefix +
                       "2000000-100000000000000000000.0000"
                       "--100000000000000000000.0000");
+}
+
+}  // namespace
+}  // namespace tilegrab
+
+namespace tilegrab {
+namespace {
+
+// A missing program is found before the first download, and ends the run
+// as one that cannot be started does: no tile is tried.
+TEST(FetchLoop, AProgramMissingFromPathEndsTheRunBeforeTheFirstTile) {
+  const struct {
+    const char* missing;
+    std::string message;
+    int status;
+  } cases[] = {
+      {"wget", kCantExecuteWget, 2},
+      {"gif2png",
+       "Can't execute gif2png. Check is gif2png utility available and is "
+       "download directory exist and readable/writable.\n",
+       3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.missing);
+    LoopRun r;
+    testing::install_tools(r.world, {});
+    r.world.missing_programs.insert(c.missing);
+    EXPECT_EQ(r.run(), c.status);
+    EXPECT_TRUE(r.world.runs.empty());
+    EXPECT_EQ(r.world.out, c.message);
+    EXPECT_EQ(r.world.err, std::string("tilegrab: ") + c.missing +
+                               " was not found on PATH (or is not "
+                               "executable); install it or add its directory "
+                               "to PATH.\n");
+    EXPECT_EQ(r.world.slept, 0u);
+  }
+}
+
+// Nothing to fetch (a resumed run that skips every tile, or no tile at
+// all) looks for no program.
+TEST(FetchLoop, NoDownloadLooksForNoProgram) {
+  LoopRun r;
+  r.plan.tiles.clear();
+  testing::install_tools(r.world, {});
+  r.world.missing_programs = {"wget", "gif2png"};
+  EXPECT_EQ(r.run(), 0);
+  EXPECT_EQ(r.world.err, "");
+}
+
+// Twelve tiles in a row of the same plan.
+void twelve_tiles(ScalePlan& plan) {
+  plan.tiles.clear();
+  for (int i = 0; i < 12; ++i) plan.tiles.push_back({47.0, 1.0 + i * 0.5});
+}
+
+std::size_t lines_with(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos;
+       at = text.find(part, at + 1))
+    ++n;
+  return n;
+}
+
+TEST(FetchLoop, TenTilesFailedAlikeAreNamedOnceAndTheRunGoesOn) {
+  LoopRun r;
+  twelve_tiles(r.plan);
+  testing::install_tools(r.world,
+                         {.wget = std::vector<CommandStatus>(12, exited(4))});
+  EXPECT_EQ(r.run(), 12);
+  EXPECT_EQ(r.world.runs.size(), 12u);  // the run went on to the end
+  const std::string said =
+      "tilegrab: the last 10 tiles all failed for the same cause (fetching "
+      "the image: wget ended with status 4: a network failure (the server or "
+      "the proxy cannot be reached)); the map service may be down or "
+      "refusing, or the network gone: try again later with --resume.\n";
+  EXPECT_EQ(lines_with(r.world.err, said), 1u);
+  // After the tenth tile's own line, before the eleventh's.
+  std::size_t at = r.world.err.find(said);
+  EXPECT_EQ(lines_with(r.world.err.substr(0, at), " failed: "), 10u);
+}
+
+TEST(FetchLoop, ASuccessOrAnotherCauseStartsTheCountAgain) {
+  // Nine network failures, one tile done, nine more, then a server error.
+  std::vector<CommandStatus> wget(9, exited(4));
+  wget.push_back({});
+  wget.insert(wget.end(), 9, exited(4));
+  wget.push_back(exited(8));
+  LoopRun r;
+  r.plan.tiles.clear();
+  for (int i = 0; i < 20; ++i) r.plan.tiles.push_back({47.0, 1.0 + i * 0.5});
+  testing::install_tools(r.world, {.wget = wget});
+  EXPECT_EQ(r.run(), 19);
+  EXPECT_EQ(lines_with(r.world.err, "all failed for the same cause"), 0u);
 }
 
 }  // namespace

@@ -1,26 +1,36 @@
-// Test support for the fetch phase: a plan as the driver leaves it for
-// the fetch loop, an image source that asks wget for the GIF, and fake
-// wget and gif2png programs inside a FakeWorld.
+// Test support for the fetch phase: the settings and a plan as the driver
+// leaves them for the fetch loop, an image source that asks wget for the
+// GIF, and fake wget and gif2png programs inside a FakeWorld.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "base/settings.h"
 #include "fetch/commands.h"
+#include "fetch/fetch_loop.h"
 #include "fetch/image_source.h"
 #include "geo/tile_plan.h"
 #include "tests/fake_world.h"
 
 namespace tilegrab::testing {
 
+// What a command line without options leaves the fetch loop and the
+// image sources: maps/, the prefix "m", wget told -q, the pause, the road
+// map and no signature.
+inline FetchSettings plain_fetch_settings() {
+  return {"maps/", "m", true, false};
+}
+inline SourceSettings plain_source_settings() {
+  return {"maps/", {"-q", ""}, false, ""};
+}
+
 // One row of two tiles at 47 N, from 1 E to 1.5 E: the direct edition's
 // plan at the snapped scale 300000 (actual scale 197500, zoom level 50,
 // 1332 pixels).  The second tile lies one longitude step east, at
 // 1.861531.
-inline RunPlan one_row_plan(int snapped = 300000) {
-  RunPlan plan;
+inline ScalePlan one_row_plan(int snapped = 300000) {
+  ScalePlan plan;
   plan.borders = {47.0, 1.0, 47.5, 1.5};
   plan.snapped_scale = snapped;
   plan.actual_scale = 197500;
@@ -29,8 +39,7 @@ inline RunPlan one_row_plan(int snapped = 300000) {
   plan.lat_overlap_divider = 10.0;
   plan.lon_overlap_divider = 10.0 / 1.5;
   plan.walk_steps = {0.5529999999999999, 0.5972399999999999, 10.0 / 1.5};
-  plan.tiles =
-      *plan_tiles(plan.borders, plan.walk_steps, snapped, kMaxPlannedTiles);
+  plan.tiles = *plan_tiles(plan.borders, plan.walk_steps, kMaxPlannedTiles);
   return plan;
 }
 
@@ -38,13 +47,13 @@ inline RunPlan one_row_plan(int snapped = 300000) {
 // its opening and closing among the world's events.
 class WgetSource : public ImageSource {
  public:
-  WgetSource(const RunRequest& request, FakeWorld& world)
-      : request_(request), world_(world) {}
+  WgetSource(const SourceSettings& settings, FakeWorld& world)
+      : settings_(settings), world_(world) {}
 
   void source_open() override { world_.events.push_back("source:open"); }
   std::vector<std::string> source_command(const Tile& tile) override {
     std::vector<std::string> argv =
-        wget_prefix(request_, gif_path(request_.maps_dir, tile.name));
+        wget_prefix(settings_.wget, gif_path(settings_.maps_dir, tile.name));
     argv.push_back("http://tiles.test/" + tile.name);
     return argv;
   }
@@ -52,7 +61,7 @@ class WgetSource : public ImageSource {
   void source_close() override { world_.events.push_back("source:close"); }
 
  private:
-  const RunRequest& request_;
+  const SourceSettings& settings_;
   FakeWorld& world_;
 };
 

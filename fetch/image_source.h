@@ -6,8 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "base/settings.h"
 #include "base/world.h"
+#include "fetch/commands.h"
+#include "geo/scale_plan.h"
 
 namespace tilegrab {
 
@@ -17,10 +18,18 @@ struct Tile {
   std::string name;  // prefix, scale in thousands, latitude, longitude
 };
 
-// What an image source may read for the whole run.
+// What an image source reads of the command line.
+struct SourceSettings {
+  std::string maps_dir;  // ends with "/"
+  WgetSettings wget;
+  bool world_map = false;  // direct edition: the world map set for every tile
+  std::string signature;   // scrape edition: marks the image address
+};
+
+// What an image source may read for one scale.
 struct SourceContext {
-  const RunRequest& request;
-  const RunPlan& plan;
+  const SourceSettings& settings;
+  const ScalePlan& plan;
   World& world;
 };
 

@@ -15,7 +15,16 @@ std::unique_ptr<MapIndex> MapIndex::open(const std::string& maps_dir,
     world.make_directory(maps_dir);
     file = world.open_append(path);
   }
-  if (!file) refuse(world, "can't open mapfile: " + path + "\n", 1);
+  if (!file) {
+    // The line of old, and the reason beside it.
+    std::string reason = world.append_failure(path);
+    world.print("can't open mapfile: " + path + "\n");
+    world.print_error("tilegrab: the maps directory " + maps_dir +
+                      " cannot be used: " +
+                      (reason.empty() ? "it cannot be written to" : reason) +
+                      "; give -md a directory that you can write to.\n");
+    end_run(ExitStatus::kMapIndexUnusable);
+  }
   return std::make_unique<MapIndex>(std::move(file));
 }
 

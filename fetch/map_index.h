@@ -14,8 +14,8 @@ class MapIndex {
  public:
   // Opens maps_dir + kIndexFileName for appending, creating the maps
   // directory (one level, mode 0777 under the umask) when the first attempt
-  // fails.  Prints "can't open mapfile: ..." and ends the run with status 1
-  // when it still cannot be opened.
+  // fails.  Prints "can't open mapfile: ..." and ends the run with
+  // ExitStatus::kMapIndexUnusable when it still cannot be opened.
   static std::unique_ptr<MapIndex> open(const std::string& maps_dir,
                                         World& world);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/ended_with.h"
 #include "tests/fake_world.h"
 
@@ -25,6 +27,32 @@ TEST(MapIndex, MissingParentEndsTheRunWithOne) {
       testing::ended_with([&] { MapIndex::open("nowhere/maps/", world); }), 1);
   EXPECT_EQ(world.out, "can't open mapfile: nowhere/maps/maps.txt\n");
   EXPECT_TRUE(world.files.empty());
+}
+
+// The line of old on standard output, and beside it one line on standard
+// error with the reason.
+TEST(MapIndex, AnUnusableMapsDirectorySaysWhy) {
+  const struct {
+    const char* what;
+    std::function<void(FakeWorld&)> setup;
+    const char* reason;
+  } cases[] = {
+      {"a file", [](FakeWorld& w) { w.files["afile"] = "x"; },
+       "Not a directory"},
+      {"no parent", [](FakeWorld&) {}, "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeWorld world;
+    c.setup(world);
+    std::string dir = std::string(c.what) == "a file" ? "afile/" : "a/b/";
+    EXPECT_EQ(testing::ended_with([&] { MapIndex::open(dir, world); }), 1);
+    EXPECT_EQ(world.out, "can't open mapfile: " + dir + "maps.txt\n");
+    EXPECT_EQ(world.err, "tilegrab: the maps directory " + dir +
+                             " cannot be used: " + c.reason +
+                             "; give -md a directory that you can write "
+                             "to.\n");
+  }
 }
 
 TEST(MapIndex, RunsAppendBehindEarlierLines) {

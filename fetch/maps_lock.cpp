@@ -16,7 +16,7 @@ std::unique_ptr<HeldLock> hold_maps_directory(const std::string& maps_dir,
                         " is in use by another tilegrab run (it holds " + path +
                         "); wait for that run to end or choose another maps "
                         "directory with -md.\n");
-      end_run(kMapsDirectoryInUse);
+      end_run(ExitStatus::kMapsDirectoryInUse);
     case FileLock::kFailed:
       break;
   }

@@ -17,13 +17,10 @@ namespace tilegrab {
 // second still holds the old one.
 inline constexpr char kLockFileName[] = ".tilegrab.lock";
 
-// The exit status of a run refused because another holds the directory.
-constexpr int kMapsDirectoryInUse = 21;
-
 // Locks maps_dir + kLockFileName, which must exist by now.  When another
 // run holds it, says so on standard error and ends the run with
-// kMapsDirectoryInUse.  When it cannot be locked at all (a file system
-// without locks, say), warns on standard error and returns nullptr: the
+// ExitStatus::kMapsDirectoryInUse.  When it cannot be locked at all (a file
+// system without locks, say), warns on standard error and returns nullptr: the
 // run goes on as it would have without the lock.
 std::unique_ptr<HeldLock> hold_maps_directory(const std::string& maps_dir,
                                               World& world);

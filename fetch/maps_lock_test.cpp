@@ -19,7 +19,7 @@ TEST(MapsLock, HeldForTheRunAndDroppedAfterIt) {
     EXPECT_EQ(world.held, std::set<std::string>{"maps/.tilegrab.lock"});
     // A second run on the same directory meanwhile is refused.
     EXPECT_EQ(testing::ended_with([&] { hold_maps_directory("maps/", world); }),
-              kMapsDirectoryInUse);
+              21);
   }
   EXPECT_TRUE(world.held.empty());
   EXPECT_TRUE(hold_maps_directory("maps/", world));

@@ -6,19 +6,6 @@
 
 namespace tilegrab {
 
-ProgressStyle progress_style(ProgressChoice choice, bool error_is_terminal) {
-  switch (choice) {
-    case ProgressChoice::kNever:
-      return ProgressStyle::kNone;
-    case ProgressChoice::kAlways:
-      return error_is_terminal ? ProgressStyle::kInPlace
-                               : ProgressStyle::kLines;
-    case ProgressChoice::kWhereTerminal:
-      break;
-  }
-  return error_is_terminal ? ProgressStyle::kInPlace : ProgressStyle::kNone;
-}
-
 std::string duration_text(double seconds) {
   // A clock that went wrong says nothing useful; nor does less than zero.
   if (!(seconds > 0)) seconds = 0;

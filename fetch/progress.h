@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <string>
 
-#include "base/settings.h"
 #include "base/world.h"
 
 namespace tilegrab {
@@ -17,9 +16,6 @@ enum class ProgressStyle {
   kInPlace,  // one status line on the terminal, drawn over itself
   kLines,    // one line per tile
 };
-
-// The style for what the command line chose and where standard error goes.
-ProgressStyle progress_style(ProgressChoice choice, bool error_is_terminal);
 
 // Whole seconds, as "45s", "3m05s", "2h03m" or "4d02h".
 std::string duration_text(double seconds);

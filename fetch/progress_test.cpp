@@ -11,23 +11,6 @@ namespace {
 
 using testing::FakeWorld;
 
-TEST(Progress, StyleByChoiceAndTerminal) {
-  const struct {
-    ProgressChoice choice;
-    bool terminal;
-    ProgressStyle style;
-  } cases[] = {
-      {ProgressChoice::kWhereTerminal, true, ProgressStyle::kInPlace},
-      {ProgressChoice::kWhereTerminal, false, ProgressStyle::kNone},
-      {ProgressChoice::kAlways, true, ProgressStyle::kInPlace},
-      {ProgressChoice::kAlways, false, ProgressStyle::kLines},
-      {ProgressChoice::kNever, true, ProgressStyle::kNone},
-      {ProgressChoice::kNever, false, ProgressStyle::kNone},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(progress_style(c.choice, c.terminal), c.style);
-}
-
 TEST(Progress, DurationText) {
   const struct {
     double seconds;

@@ -29,13 +29,13 @@ Resume Resume::read(const std::string& maps_dir, World& world,
   if (!text) {
     world.print_error("tilegrab: can't read " + path +
                       " to resume from it; check its permissions.\n");
-    end_run(1);
+    end_run(ExitStatus::kMapIndexUnusable);
   }
   if (text->size() > limit) {
     world.print_error(text_format(
         "tilegrab: can't resume from %s: it is larger than %zu MiB.\n",
         path.c_str(), limit >> 20));
-    end_run(1);
+    end_run(ExitStatus::kMapIndexUnusable);
   }
   return Resume(*text);
 }

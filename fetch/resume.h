@@ -24,7 +24,8 @@ class Resume {
 
   // Reads maps_dir's map index, which the run has opened and so exists.
   // One that cannot be read, or holds more than `limit` bytes (a device,
-  // say), ends the run with 1, as one that cannot be opened does.
+  // say), ends the run with ExitStatus::kMapIndexUnusable, as one that
+  // cannot be opened does.
   static Resume read(const std::string& maps_dir, World& world,
                      std::size_t limit = kIndexReadLimit);
 

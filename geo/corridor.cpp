@@ -78,6 +78,16 @@ std::size_t segment_count(std::size_t points) {
 
 }  // namespace
 
+std::vector<TrackPoint> continuous_longitudes(
+    std::span<const TrackPoint> track) {
+  std::vector<TrackPoint> points(track.begin(), track.end());
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    double step = points[i].lon - points[i - 1].lon;
+    points[i].lon -= 360.0 * std::round(step / 360.0);
+  }
+  return points;
+}
+
 GeoRect track_box(std::span<const TrackPoint> track, double width_km) {
   if (track.empty()) return {0, 0, 0, 0};
   GeoRect box{track[0].lat, track[0].lat, track[0].lon, track[0].lon};
@@ -91,10 +101,12 @@ GeoRect track_box(std::span<const TrackPoint> track, double width_km) {
   box.south = std::max(box.south - lat_growth, -90.0);
   box.north = std::min(box.north + lat_growth, 90.0);
   double farthest = std::max(std::fabs(box.south), std::fabs(box.north));
-  // Near a pole a degree of longitude shrinks to nothing; 180 degrees
-  // each way already reach every longitude.
+  // Near a pole a degree of longitude shrinks to nothing; a box 360
+  // degrees wide already reaches every longitude, and a wider one would
+  // lay the same ground twice.
+  double room = std::max((360.0 - (box.east - box.west)) / 2, 0.0);
   double lon_growth =
-      std::min(width_km / (kKmPerDegree * cos_degrees(farthest)), 180.0);
+      std::min(width_km / (kKmPerDegree * cos_degrees(farthest)), room);
   box.west -= lon_growth;
   box.east += lon_growth;
   return box;

@@ -22,17 +22,26 @@ struct TrackPoint {
   double lon;
 };
 
+// The track with each point's longitude moved by whole turns so that it
+// lies within 180 degrees of the point before it: a track that crosses
+// 180 degrees goes on beyond it instead of jumping back around the earth.
+// The first point stays as it is.
+std::vector<TrackPoint> continuous_longitudes(
+    std::span<const TrackPoint> track);
+
 // The box to lay the grid over for a track: the points' bounding box grown
 // by `width_km` on every side, so that even a single point gets the tiles
 // around it.  The width becomes degrees of latitude at kKmPerDegree, and
 // degrees of longitude at the grown box's latitude farthest from the
 // equator, where a degree of longitude is shortest: so at every latitude
 // of the box it reaches `width_km` or more east and west of the track, as
-// footprint_segment_km measures.  The latitudes stop at the poles and the
-// growth in longitude at 180 degrees each way, so a box that reaches a
-// pole stays finite; longitudes are not wrapped.  An empty track gives an
-// empty box at 0, 0.  `width_km` is finite and not negative; the points
-// lie within the ranges of latitude and longitude.
+// footprint_segment_km measures.  The latitudes stop at the poles, and the
+// growth in longitude where the box spans the whole earth (360 degrees),
+// so a box that reaches a pole stays finite and holds each longitude once;
+// longitudes are not wrapped.  An empty track gives an empty box at 0, 0.
+// `width_km` is finite and not negative; the latitudes lie within -90..90
+// and the longitudes are finite (continuous_longitudes may take them
+// beyond 180 degrees).
 GeoRect track_box(std::span<const TrackPoint> track, double width_km);
 
 // The north border to lay the grid with so that its rows, starting at the
@@ -57,8 +66,8 @@ double footprint_segment_km(const GeoRect& footprint, TrackPoint a,
 // question look only at the segments near the tile.
 class Corridor {
  public:
-  // `width_km` is finite and not negative; the points lie within the
-  // ranges of latitude and longitude.
+  // `width_km` is finite and not negative; the points as track_box takes
+  // them.
   Corridor(std::span<const TrackPoint> track, double width_km);
 
   // True when footprint_segment_km is at most the width for a segment of

@@ -140,7 +140,7 @@ TEST(TrackBox, GrowsTheBoundingBoxByTheWidth) {
        {{-3, -1}, {4, 1}},
        5,
        {-3 - w, 4 + w, -1 - w / cos_deg(4 + w), 1 + w / cos_deg(4 + w)}},
-      {"stops at the pole, and at 180 degrees of longitude each way",
+      {"stops at the pole, and at 360 degrees of longitude in all",
        {{89.99, 10}},
        5,
        {89.99 - w, 90, 10 - 180.0, 10 + 180.0}},
@@ -148,6 +148,14 @@ TEST(TrackBox, GrowsTheBoundingBoxByTheWidth) {
        {{-89.99, -170}},
        5,
        {-90, -89.99 + w, -170 - 180.0, -170 + 180.0}},
+      {"near the pole a longer track spans the earth once",
+       {{89.9, 0}, {89.99, 90}},
+       5,
+       {89.9 - w, 90, -135, 225}},
+      {"a track around the earth grows no wider",
+       {{80, 0}, {80, 200}, {80, 400}},
+       5,
+       {80 - w, 80 + w, 0, 400}},
       {"no point", {}, 5, {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
@@ -172,6 +180,37 @@ TEST(TrackBox, ReachesTheWidthEastAndWestAtEveryLatitude) {
     GeoRect east{lat, lat, box.east, box.east};
     EXPECT_GE(footprint_segment_km(west, track[0], track[0]), width_km);
     EXPECT_GE(footprint_segment_km(east, track[1], track[1]), width_km);
+  }
+}
+
+TEST(ContinuousLongitudes, ATrackAcross180DegreesGoesOnBeyondIt) {
+  const struct {
+    const char* name;
+    std::vector<TrackPoint> track;
+    std::vector<double> lons;
+  } cases[] = {
+      {"eastward across",
+       {{0, 179.9}, {0, -179.9}, {0, -179.7}},
+       {179.9, 180.1, 180.3}},
+      {"westward across", {{10, -179.5}, {10, 179.5}}, {-179.5, -180.5}},
+      {"there and back",
+       {{0, 179.9}, {0, -179.9}, {0, 179.8}},
+       {179.9, 180.1, 179.8}},
+      {"twice around",
+       {{0, 0}, {0, 120}, {0, -120}, {0, 0}, {0, 120}, {0, -120}},
+       {0, 120, 240, 360, 480, 600}},
+      {"no crossing", {{47, 8}, {47.1, 8.2}}, {8, 8.2}},
+      {"one point", {{47, 8}}, {8}},
+      {"no point", {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<TrackPoint> got = continuous_longitudes(c.track);
+    ASSERT_EQ(got.size(), c.lons.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_NEAR(got[i].lon, c.lons[i], 1e-9) << i;
+      EXPECT_EQ(got[i].lat, c.track[i].lat) << i;
+    }
   }
 }
 

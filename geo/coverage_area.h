@@ -3,7 +3,8 @@
 // prints the reports and turns a fault into its message and status.
 #pragma once
 
-#include "base/settings.h"
+#include "base/unset.h"
+#include "geo/grid_values.h"
 
 namespace tilegrab {
 

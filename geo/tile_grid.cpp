@@ -147,14 +147,12 @@ int count_tiles(const Borders& b, const GridSteps& steps) {
   return saturated(estimate);
 }
 
-void walk_grid(const Borders& b, const GridSteps& steps, int snapped_scale,
+void walk_grid(const Borders& b, const GridSteps& steps,
                const std::function<void(double lat, double lon)>& per_tile) {
-  // At a snapped scale of 1000 or less the rows are laid but not one tile
-  // of them is handed on; as nothing of that shows, the walk ends here.
-  if (snapped_scale <= kLargestScaleWithoutTiles) return;
   double d = steps.step_base;
   // Snapped and actual scales are at least 1000, so the steps are
-  // positive; any other step would lay the same rows forever.
+  // positive; any other step would lay the same rows forever.  How long
+  // a walk may go on is for its caller to bound (the tile plan does).
   if (!(steps.lat_step > 0)) return;
   // Every row starts on the start longitude, so either every row holds a
   // tile or none does.  Rows without one would be laid for nothing, for
@@ -180,16 +178,14 @@ void walk_grid(const Borders& b, const GridSteps& steps, int snapped_scale,
   }
 }
 
-void walk_plan(const RunPlan& plan,
+void walk_plan(const ScalePlan& plan,
                const std::function<void(double lat, double lon)>& per_tile) {
-  walk_grid(plan.borders, plan.walk_steps, plan.snapped_scale,
-            [&](double lat, double lon) {
-              if (!plan.keep_tile || plan.keep_tile(lat, lon))
-                per_tile(lat, lon);
-            });
+  walk_grid(plan.borders, plan.walk_steps, [&](double lat, double lon) {
+    if (!plan.keep_tile || plan.keep_tile(lat, lon)) per_tile(lat, lon);
+  });
 }
 
-int count_planned(const RunPlan& plan) {
+int count_planned(const ScalePlan& plan) {
   std::int64_t n = 0;
   walk_plan(plan, [&n](double, double) { ++n; });
   return n < INT_MAX ? static_cast<int>(n) : INT_MAX;

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "base/settings.h"
+#include "geo/scale_plan.h"
 
 namespace tilegrab {
 
@@ -28,27 +28,22 @@ double longitude_step(double step_base, double lon_divider, double lat);
 // int; bounded in time for every input.
 int count_tiles(const Borders& borders, const GridSteps& steps);
 
-// The walk hands on no tile at a snapped scale of this or less.
-inline constexpr int kLargestScaleWithoutTiles = 1000;
-
 // Walks the grid, handing each tile centre to `per_tile` in order (rows
-// south to north, west to east within a row).  Hands on nothing when the
-// snapped scale is kLargestScaleWithoutTiles or less.  A step that does not
+// south to north, west to east within a row).  A step that does not
 // move the position forward (a scale of zero or below, or borders so far out
 // that adding the step changes nothing) ends the row or the walk instead of
 // handing the same tile on forever.  Rows that cannot hold a tile (the start
 // longitude not below the end longitude, or either of them nan) end the
 // walk at once, so that each turn of its loops hands a tile on.
 void walk_grid(const Borders& borders, const GridSteps& steps,
-               int snapped_scale,
                const std::function<void(double lat, double lon)>& per_tile);
 
 // The tiles `plan` fetches, in the order they are fetched: the walk over
 // its borders with its steps, less the tiles its filter leaves out.
-void walk_plan(const RunPlan& plan,
+void walk_plan(const ScalePlan& plan,
                const std::function<void(double lat, double lon)>& per_tile);
 
 // How many tiles walk_plan hands on; saturates at the largest int.
-int count_planned(const RunPlan& plan);
+int count_planned(const ScalePlan& plan);
 
 }  // namespace tilegrab

@@ -25,9 +25,9 @@ GridSteps steps_at(int scale, double lon_divider = 10.0) {
   return {base, base * 1.15, lon_divider};
 }
 
-Tiles walk(const Borders& b, const GridSteps& steps, int snapped = 300000) {
+Tiles walk(const Borders& b, const GridSteps& steps) {
   Tiles tiles;
-  walk_grid(b, steps, snapped,
+  walk_grid(b, steps,
             [&](double lat, double lon) { tiles.emplace_back(lat, lon); });
   return tiles;
 }
@@ -85,10 +85,14 @@ TEST(TileGrid, LandingExactlyOnTheEndBorders) {
   EXPECT_EQ(count_tiles(b, steps), 1);
 }
 
-TEST(TileGrid, WalkAtSnappedScale1000HandsNothingOn) {
-  const Borders b{47.0, 8.0, 48.0, 9.0};
-  EXPECT_TRUE(walk(b, steps_at(3950), 1000).empty());
-  EXPECT_FALSE(walk(b, steps_at(3950), 1500).empty());
+TEST(TileGrid, WalkAtTheFinestScaleHandsItsTilesOn) {
+  // The finest scale lays its grid like any other, with more tiles than
+  // the next scale for the same ground.
+  const Borders b{47.0, 8.0, 47.05, 8.05};
+  Tiles tiles = walk(b, steps_at(1000));
+  ASSERT_FALSE(tiles.empty());
+  EXPECT_GT(tiles.size(), walk(b, steps_at(1500)).size());
+  EXPECT_EQ(tiles.front(), std::make_pair(47.0, 8.0));
 }
 
 TEST(TileGrid, TileCentresAreNeitherClampedNorWrapped) {

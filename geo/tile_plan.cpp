@@ -12,7 +12,8 @@ struct TooManyTiles {};
 }  // namespace
 
 std::optional<std::vector<TileCentre>> plan_tiles(
-    const RunPlan& plan, std::size_t limit, const std::function<void()>& poll) {
+    const ScalePlan& plan, std::size_t limit,
+    const std::function<void()>& poll) {
   std::vector<TileCentre> tiles;
   if (poll) poll();
   // Every row starts at the start longitude and hands it on when it lies
@@ -20,7 +21,7 @@ std::optional<std::vector<TileCentre>> plan_tiles(
   if (!(plan.borders.start_lon < plan.borders.end_lon)) return tiles;
   // The poll counts every tile of the grid looked at: a filter may keep
   // few of many.
-  RunPlan polled = plan;
+  ScalePlan polled = plan;
   std::size_t looked_at = 0;
   auto count = [&] {
     if (poll && ++looked_at % kPlanPollTiles == 0) poll();
@@ -46,12 +47,11 @@ std::optional<std::vector<TileCentre>> plan_tiles(
 }
 
 std::optional<std::vector<TileCentre>> plan_tiles(
-    const Borders& borders, const GridSteps& steps, int snapped_scale,
-    std::size_t limit, const std::function<void()>& poll) {
-  RunPlan plan;
+    const Borders& borders, const GridSteps& steps, std::size_t limit,
+    const std::function<void()>& poll) {
+  ScalePlan plan;
   plan.borders = borders;
   plan.walk_steps = steps;
-  plan.snapped_scale = snapped_scale;
   return plan_tiles(plan, limit, poll);
 }
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "base/settings.h"
+#include "geo/scale_plan.h"
 
 namespace tilegrab {
 
@@ -28,12 +28,12 @@ inline constexpr std::size_t kPlanPollTiles = 4096;
 // kPlanPollTiles tiles looked at; whatever it throws abandons the walk and
 // reaches the caller (that is how a run asked to stop ends while it plans).
 std::optional<std::vector<TileCentre>> plan_tiles(
-    const RunPlan& plan, std::size_t limit,
+    const ScalePlan& plan, std::size_t limit,
     const std::function<void()>& poll = {});
 
 // The same for the whole grid over `borders`, no tile left out.
 std::optional<std::vector<TileCentre>> plan_tiles(
-    const Borders& borders, const GridSteps& steps, int snapped_scale,
-    std::size_t limit, const std::function<void()>& poll = {});
+    const Borders& borders, const GridSteps& steps, std::size_t limit,
+    const std::function<void()>& poll = {});
 
 }  // namespace tilegrab

@@ -17,10 +17,9 @@ GridSteps steps_at(int scale) {
   return {base, base * 1.15, 10.0};
 }
 
-std::vector<TileCentre> walked(const Borders& b, const GridSteps& steps,
-                               int snapped) {
+std::vector<TileCentre> walked(const Borders& b, const GridSteps& steps) {
   std::vector<TileCentre> tiles;
-  walk_grid(b, steps, snapped, [&](double lat, double lon) {
+  walk_grid(b, steps, [&](double lat, double lon) {
     tiles.push_back({lat, lon});
   });
   return tiles;
@@ -53,9 +52,9 @@ TEST(TilePlan, IsTheWalkWrittenDown) {
     SCOPED_TRACE(c.what);
     GridSteps steps = steps_at(c.scale);
     std::optional<std::vector<TileCentre>> plan =
-        plan_tiles(c.borders, steps, c.scale, kMaxPlannedTiles);
+        plan_tiles(c.borders, steps, kMaxPlannedTiles);
     ASSERT_TRUE(plan);
-    std::vector<TileCentre> walk = walked(c.borders, steps, c.scale);
+    std::vector<TileCentre> walk = walked(c.borders, steps);
     EXPECT_FALSE(walk.empty());
     expect_same(*plan, walk);
   }
@@ -64,14 +63,13 @@ TEST(TilePlan, IsTheWalkWrittenDown) {
 TEST(TilePlan, HoldsAtMostTheLimit) {
   const Borders b{47.0, 8.0, 48.0, 9.0};
   GridSteps steps = steps_at(300000);
-  std::size_t all = walked(b, steps, 300000).size();
+  std::size_t all = walked(b, steps).size();
   ASSERT_EQ(all, 6u);
-  std::optional<std::vector<TileCentre>> exactly =
-      plan_tiles(b, steps, 300000, all);
+  std::optional<std::vector<TileCentre>> exactly = plan_tiles(b, steps, all);
   ASSERT_TRUE(exactly);
   EXPECT_EQ(exactly->size(), all);
-  EXPECT_EQ(plan_tiles(b, steps, 300000, all - 1), std::nullopt);
-  EXPECT_EQ(plan_tiles(b, steps, 300000, 0), std::nullopt);
+  EXPECT_EQ(plan_tiles(b, steps, all - 1), std::nullopt);
+  EXPECT_EQ(plan_tiles(b, steps, 0), std::nullopt);
 }
 
 TEST(TilePlan, EmptyWithoutATileWhateverTheRows) {
@@ -85,12 +83,11 @@ TEST(TilePlan, EmptyWithoutATileWhateverTheRows) {
       {"start longitude nan", {0.0, kNan, 1e11, 8.0}, 1500},
       {"start longitude east of the end", {0.0, 9.0, 1e11, 8.0}, 1500},
       {"equal latitudes", {47.0, 8.0, 47.0, 9.0}, 300000},
-      {"snapped to 1000", {47.0, 8.0, 48.0, 9.0}, 1000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::optional<std::vector<TileCentre>> plan =
-        plan_tiles(c.borders, steps_at(c.snapped), c.snapped, 10);
+        plan_tiles(c.borders, steps_at(c.snapped), 10);
     ASSERT_TRUE(plan);
     EXPECT_TRUE(plan->empty());
   }
@@ -99,11 +96,10 @@ TEST(TilePlan, EmptyWithoutATileWhateverTheRows) {
 TEST(TilePlan, AnEndlessWalkStopsAtTheLimit) {
   // Rows of one tile each, without end in any time a run could take.
   const Borders b{0.0, 7.0, 1e11, 7.000001};
-  EXPECT_EQ(plan_tiles(b, steps_at(1500), 1500, 1000), std::nullopt);
+  EXPECT_EQ(plan_tiles(b, steps_at(1500), 1000), std::nullopt);
   // The whole world at the smallest scale that hands tiles on.
   const Borders world{-90.0, -180.0, 90.0, 180.0};
-  EXPECT_EQ(plan_tiles(world, steps_at(1500), 1500, kMaxPlannedTiles),
-            std::nullopt);
+  EXPECT_EQ(plan_tiles(world, steps_at(1500), kMaxPlannedTiles), std::nullopt);
 }
 
 // A plan's filter leaves tiles out of the list, and the limit counts the
@@ -111,9 +107,9 @@ TEST(TilePlan, AnEndlessWalkStopsAtTheLimit) {
 TEST(TilePlan, HoldsTheTilesTheFilterKeeps) {
   const Borders b{47.0, 8.0, 48.0, 9.0};
   GridSteps steps = steps_at(300000);
-  std::vector<TileCentre> all = walked(b, steps, 300000);
+  std::vector<TileCentre> all = walked(b, steps);
   ASSERT_EQ(all.size(), 6u);
-  RunPlan plan;
+  ScalePlan plan;
   plan.borders = b;
   plan.walk_steps = steps;
   plan.snapped_scale = 300000;
@@ -163,13 +159,13 @@ TEST(TilePlan, PollIsCalledAlongTheWalkAndMayAbandonIt) {
   for (const auto& c : cases) {
     int polls = 0;
     // One tile a row, without end: the walk stops at the limit.
-    EXPECT_EQ(plan_tiles(b, steps_at(1500), 1500, c.limit, [&] { ++polls; }),
+    EXPECT_EQ(plan_tiles(b, steps_at(1500), c.limit, [&] { ++polls; }),
               std::nullopt);
     EXPECT_EQ(polls, c.polls) << c.limit;
   }
   struct Abandoned {};
   int polls = 0;
-  EXPECT_THROW(plan_tiles(b, steps_at(1500), 1500, kMaxPlannedTiles,
+  EXPECT_THROW(plan_tiles(b, steps_at(1500), kMaxPlannedTiles,
                           [&] {
                             if (++polls == 3) throw Abandoned{};
                           }),
@@ -180,7 +176,7 @@ TEST(TilePlan, PollIsCalledAlongTheWalkAndMayAbandonIt) {
 // A filter that keeps none of a long walk still lets the poll end it: the
 // poll counts the tiles looked at, not those kept.
 TEST(TilePlan, PollCountsTheTilesAFilterLooksAt) {
-  RunPlan plan;
+  ScalePlan plan;
   plan.borders = Borders{0.0, 7.0, 1e11, 7.000001};
   plan.walk_steps = steps_at(1500);
   plan.snapped_scale = 1500;

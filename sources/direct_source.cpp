@@ -16,9 +16,9 @@ class DirectSource : public ImageSource {
   void source_open() override {}
 
   std::vector<std::string> source_command(const Tile& tile) override {
-    const RunRequest& request = context_.request;
+    const SourceSettings& settings = context_.settings;
     std::vector<std::string> argv =
-        wget_prefix(request, gif_path(request.maps_dir, tile.name));
+        wget_prefix(settings.wget, gif_path(settings.maps_dir, tile.name));
     argv.push_back(agent_address(tile));
     return argv;
   }
@@ -31,12 +31,12 @@ class DirectSource : public ImageSource {
  private:
   // The query's separators are plain ampersands: no shell reads this.
   std::string agent_address(const Tile& tile) const {
-    const RunPlan& plan = context_.plan;
+    const ScalePlan& plan = context_.plan;
     return text_format(
         "http://%s/pub/agent.dll?qscr=mrdt&ID=%s&CenP=%f,%f&Lang=%s&Alti=%i"
         "&Size=%i,%i&Offs=0.000000,0.000000",
         build::kAgentHost, build::kAgentId, tile.lat, tile.lon,
-        region_code(tile.lat, tile.lon, context_.request.world_map),
+        region_code(tile.lat, tile.lon, context_.settings.world_map),
         plan.zoom_level, static_cast<int>(plan.image_width),
         static_cast<int>(plan.image_height));
   }

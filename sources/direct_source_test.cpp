@@ -4,6 +4,7 @@
 
 #include "build_settings.h"
 #include "fetch/fetch_loop.h"
+#include "fetch/fetch_test_support.h"
 #include "tests/fake_world.h"
 
 namespace tilegrab {
@@ -18,23 +19,23 @@ std::string agent(const std::string& query) {
 }
 
 // The image command for one tile at the snapped scale 300000 (zoom level
-// 50, actual scale 197500), with the request and plan as `adjust` leaves
-// them.
+// 50, actual scale 197500), with the settings and plan as `adjust` leaves
+// them, the tile named with `prefix`.
 Words command(double lat, double lon,
-              void (*adjust)(RunRequest&, RunPlan&) = nullptr) {
-  RunRequest request;
-  RunPlan plan;
+              void (*adjust)(SourceSettings&, ScalePlan&) = nullptr,
+              const std::string& prefix = "m") {
+  SourceSettings settings = testing::plain_source_settings();
+  ScalePlan plan;
   plan.borders = {lat, lon, lat, lon};
   plan.snapped_scale = 300000;
   plan.zoom_level = 50;
   plan.actual_scale = 197500;
   plan.image_width = plan.image_height = 1332.0;
-  if (adjust) adjust(request, plan);
+  if (adjust) adjust(settings, plan);
   FakeWorld world;
   std::unique_ptr<ImageSource> source =
-      make_direct_source({request, plan, world});
-  Tile tile{lat, lon,
-            tile_name(request.tile_prefix, plan.actual_scale, lat, lon)};
+      make_direct_source({settings, plan, world});
+  Tile tile{lat, lon, tile_name(prefix, plan.actual_scale, lat, lon)};
   source->source_open();
   Words argv = source->source_command(tile);
   std::string reason;
@@ -56,12 +57,14 @@ TEST(DirectSource, DefaultCommand) {
 }
 
 TEST(DirectSource, SouthWestHighResolutionVerboseWithParameters) {
-  Words argv = command(-33.8, -70.6, [](RunRequest& r, RunPlan& plan) {
-    r.wget_verbosity = "";
-    r.extra_wget_args = "-nv --no-proxy ";
-    r.tile_prefix = "t";
-    plan.image_width = plan.image_height = 1998.0;
-  });
+  Words argv = command(
+      -33.8, -70.6,
+      [](SourceSettings& s, ScalePlan& plan) {
+        s.wget.verbosity = "";
+        s.wget.extra_args = "-nv --no-proxy ";
+        plan.image_width = plan.image_height = 1998.0;
+      },
+      "t");
   EXPECT_EQ(argv,
             (Words{"wget", "-nd", "-t", "7", "-T", "60", "-nv", "--no-proxy",
                    "-O", "maps/t198--33.8000--70.6000.gif",
@@ -71,10 +74,11 @@ TEST(DirectSource, SouthWestHighResolutionVerboseWithParameters) {
 
 TEST(DirectSource, RegionCodePerTileAndWorldView) {
   EXPECT_NE(command(40, -100).back().find("&Lang=USA0409&"), std::string::npos);
-  EXPECT_NE(command(47, 1, [](RunRequest& r, RunPlan&) { r.world_map = true; })
-                .back()
-                .find("&Lang=WLD0409&"),
-            std::string::npos);
+  EXPECT_NE(
+      command(47, 1, [](SourceSettings& s, ScalePlan&) { s.world_map = true; })
+          .back()
+          .find("&Lang=WLD0409&"),
+      std::string::npos);
 }
 
 }  // namespace

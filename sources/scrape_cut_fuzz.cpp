@@ -72,14 +72,13 @@ void check_cut(std::string_view page, std::string_view signature,
 // fetches nothing and says why.
 void check_source(const std::string& page, const std::string& signature) {
   testing::FakeWorld world;
-  RunRequest request;
-  request.signature = signature;
-  RunPlan plan;
+  SourceSettings settings = {"maps/", {"-q", ""}, false, signature};
+  ScalePlan plan;
   plan.snapped_scale = plan.actual_scale = 300000;
   world.directories.insert("maps");
   world.files["maps/tmp.htm"] = page;
   std::unique_ptr<ImageSource> source =
-      make_scrape_source({request, plan, world});
+      make_scrape_source({settings, plan, world});
   Tile tile{47, 1, "m300-47.0000-1.0000"};
   source->source_open();
   std::string reason;
@@ -97,7 +96,7 @@ void check_source(const std::string& page, const std::string& signature) {
   check(got && world.runs.size() == 1, "one fetch for an address");
   check(reason.empty(), "a reason for a fetch that went well");
   std::vector<std::string> expected =
-      wget_prefix(request, gif_path(request.maps_dir, tile.name));
+      wget_prefix(settings.wget, gif_path(settings.maps_dir, tile.name));
   expected.push_back("--");
   expected.push_back(cut.address);
   check(world.runs[0] == expected, "the image command");

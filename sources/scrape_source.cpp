@@ -18,7 +18,8 @@ class ScrapeSource : public ImageSource {
   void source_open() override {}
 
   std::vector<std::string> source_command(const Tile& tile) override {
-    std::vector<std::string> argv = wget_prefix(context_.request, page_path());
+    std::vector<std::string> argv =
+        wget_prefix(context_.settings.wget, page_path());
     argv.push_back(text_format(
         "http://%s/map/browse.cgi?lat=%f&lon=%f&scale=%i&icon=x",
         build::kPageHost, tile.lat, tile.lon, context_.plan.snapped_scale));
@@ -30,18 +31,18 @@ class ScrapeSource : public ImageSource {
   bool source_complete(const Tile& tile, std::string& reason) override {
     std::string address;
     if (!read_image_address(address, reason)) return false;
-    const RunRequest& request = context_.request;
+    const SourceSettings& settings = context_.settings;
     // The address is the page's, not ours: behind "--" no page can make it
     // an option of wget.
     std::vector<std::string> argv =
-        wget_prefix(request, gif_path(request.maps_dir, tile.name));
+        wget_prefix(settings.wget, gif_path(settings.maps_dir, tile.name));
     argv.push_back("--");
     argv.push_back(std::move(address));
     CommandStatus status = context_.world.run_program(argv);
     if (status.succeeded()) return true;
     // "directoy": the message's wording, kept as it stands.
     context_.world.print("Error Can't download gif file (" + tile.name +
-                         ".gif) to target directoy (" + request.maps_dir +
+                         ".gif) to target directoy (" + settings.maps_dir +
                          ")\n");
     reason = "fetching the image: " + program_failure("wget", status);
     return false;
@@ -54,7 +55,7 @@ class ScrapeSource : public ImageSource {
 
  private:
   std::string page_path() const {
-    return context_.request.maps_dir + kPageFileName;
+    return context_.settings.maps_dir + kPageFileName;
   }
 
   bool read_image_address(std::string& address, std::string& reason) {
@@ -67,7 +68,7 @@ class ScrapeSource : public ImageSource {
       reason = "the map page could not be read back from " + page_path();
       return false;
     }
-    const std::string& signature = context_.request.signature;
+    const std::string& signature = context_.settings.signature;
     ImageAddress cut = cut_image_address(*page, signature);
     const std::string no_address = "the map page holds no image address: no ";
     switch (cut.result) {

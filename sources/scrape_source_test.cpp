@@ -65,15 +65,14 @@ TEST(CutImageAddress, Cases) {
 
 // The scrape edition's plan at the scale 300000 (900 pixels), over the
 // borders given.
-RunPlan scrape_plan(const Borders& borders) {
-  RunPlan plan;
+ScalePlan scrape_plan(const Borders& borders) {
+  ScalePlan plan;
   plan.borders = borders;
   plan.snapped_scale = plan.actual_scale = 300000;
   plan.image_width = plan.image_height = 900.0;
   plan.lat_overlap_divider = plan.lon_overlap_divider = 10.0;
   plan.walk_steps = {0.44999999999999996, 0.5192307692307692, 10.0};
-  plan.tiles = *plan_tiles(borders, plan.walk_steps, plan.snapped_scale,
-                           kMaxPlannedTiles);
+  plan.tiles = *plan_tiles(borders, plan.walk_steps, kMaxPlannedTiles);
   return plan;
 }
 
@@ -81,9 +80,9 @@ RunPlan scrape_plan(const Borders& borders) {
 struct ScrapeTile {
   ScrapeTile()
       : plan(scrape_plan({47, 1, 47, 1})),
-        context{request, plan, world},
+        context{settings, plan, world},
         source(make_scrape_source(context)) {
-    request.signature = kSignature;
+    settings.signature = kSignature;
     source->source_open();
   }
 
@@ -93,8 +92,8 @@ struct ScrapeTile {
     return source->source_complete(tile, reason);
   }
 
-  RunRequest request;
-  RunPlan plan;
+  SourceSettings settings = testing::plain_source_settings();
+  ScalePlan plan;
   FakeWorld world;
   SourceContext context;
   std::unique_ptr<ImageSource> source;
@@ -150,7 +149,7 @@ TEST(ScrapeSource, HostileAddressesReachWgetAsOneArgument) {
 
 TEST(ScrapeSource, AddressThatLooksLikeAnOptionStaysTheAddress) {
   ScrapeTile t;
-  t.request.signature = "\"";
+  t.settings.signature = "\"";
   EXPECT_TRUE(t.complete("<img src=\"-O/etc/passwd_W500H300.gif\">"));
   EXPECT_EQ(t.world.runs,
             std::vector<Words>{image_command("-O/etc/passwd_W900H900.gif")});
@@ -255,24 +254,25 @@ namespace {
 // The fetch loop with the scrape source: one row of two tiles at 47 N.
 struct ScrapeLoop {
   ScrapeLoop() : plan(scrape_plan({47.0, 1.0, 47.5, 1.5})) {
-    request.signature = "\"http://i/cs/";
-    request.no_pause = true;
+    source_settings.signature = "\"http://i/cs/";
+    settings.no_pause = true;
     world.directories.insert("maps");
-    index = MapIndex::open(request.maps_dir, world);
-    source = make_scrape_source({request, plan, world});
+    index = MapIndex::open(settings.maps_dir, world);
+    source = make_scrape_source({source_settings, plan, world});
   }
 
   int run() {
     int failures = -1;
     int status = testing::ended_with([&] {
       failures =
-          fetch_tiles({request, plan, "no wget\n"}, *source, *index, world);
+          fetch_tiles({settings, plan, "no wget\n"}, *source, *index, world);
     });
     return status == testing::kReturned ? failures : status;
   }
 
-  RunRequest request;
-  RunPlan plan;
+  FetchSettings settings = testing::plain_fetch_settings();
+  SourceSettings source_settings = testing::plain_source_settings();
+  ScalePlan plan;
   FakeWorld world;
   std::unique_ptr<MapIndex> index;
   std::unique_ptr<ImageSource> source;

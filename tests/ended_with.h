@@ -13,7 +13,7 @@ int ended_with(Step&& step) {
   try {
     step();
   } catch (const RunEnded& end) {
-    return end.status;
+    return static_cast<int>(end.status);
   }
   return kReturned;
 }

@@ -31,6 +31,7 @@ class FakeWorld : public World {
   int stop_signal = 0;                     // what stop_requested() answers
   std::set<std::string> locked_elsewhere;  // another process holds these
   std::set<std::string> held;              // the locks this run holds
+  std::set<std::string> missing_programs;  // not on PATH; others are
 
   // Answers a started program; may change `files`.  Default: success.
   std::function<CommandStatus(const std::vector<std::string>&)> on_run;
@@ -66,6 +67,10 @@ class FakeWorld : public World {
     return {};
   }
 
+  bool find_program(const std::string& name) override {
+    return missing_programs.count(name) == 0;
+  }
+
   void sleep_seconds(unsigned seconds) override {
     slept += seconds;
     events.push_back("sleep:" + std::to_string(seconds));
@@ -80,11 +85,21 @@ class FakeWorld : public World {
     return std::make_unique<FakeAppendFile>(*this, path);
   }
 
+  std::string append_failure(const std::string& path) override {
+    std::string dir = parent_of(path);
+    if (files.count(dir) != 0) return "Not a directory";
+    if (!dir.empty() && directories.count(dir) == 0)
+      return "No such file or directory";
+    if (unwritable.count(path) != 0) return "Permission denied";
+    return "";
+  }
+
   bool make_directory(const std::string& path) override {
     std::string p = path;
     while (p.size() > 1 && p.back() == '/') p.pop_back();
     std::string parent = parent_of(p);
     if (!parent.empty() && directories.count(parent) == 0) return false;
+    if (files.count(p) != 0) return false;  // a file has the name
     return directories.insert(p).second;
   }
 

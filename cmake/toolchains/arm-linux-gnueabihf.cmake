@@ -17,5 +17,8 @@ set(TILEGRAB_CROSS_MULTIARCH arm-linux-gnueabihf)
 # Debian's armhf defaults: ARMv7-A, Thumb-2, VFPv3-D16 with IEEE doubles.
 set(TILEGRAB_CROSS_FLAGS "")
 set(TILEGRAB_DEB_ARCH armhf)
+# The reason of the package's lintian override for its static programs.
+set(TILEGRAB_STATIC_REASON
+    "Static on purpose: the ARM handhelds it is for have no shared libraries to link against.")
 set(TILEGRAB_PACKAGE_EDITIONS scrape)
 include(${CMAKE_CURRENT_LIST_DIR}/cross-linux.cmake)

@@ -22,5 +22,8 @@ set(TILEGRAB_CROSS_MULTIARCH i386-linux-gnu)
 # SSE2 processor (Pentium 4, Athlon 64 or later).
 set(TILEGRAB_CROSS_FLAGS "-msse2 -mfpmath=sse")
 set(TILEGRAB_DEB_ARCH i386)
+# The reason of the package's lintian override for its static programs.
+set(TILEGRAB_STATIC_REASON
+    "Static on purpose: it runs on any i386 or 64-bit x86 Linux, no i386 libraries needed.")
 set(TILEGRAB_PACKAGE_EDITIONS direct)
 include(${CMAKE_CURRENT_LIST_DIR}/cross-linux.cmake)

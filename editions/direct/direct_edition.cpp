@@ -33,7 +33,7 @@ void read_resolution(OptionContext& context, const std::string& value) {
     refuse(context.world,
            "\n*** Bad resolution switch. Use -r 0 (for 1332x1332 resolution) "
            "or -r 1 (for 1998x1998 resolution).\n",
-           7);
+           ExitStatus::kBadResolution);
   }
 }
 

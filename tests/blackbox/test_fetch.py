@@ -88,6 +88,9 @@ class WholeGrid(unittest.TestCase):
 SERVER_ERROR = (b"wget ended with status 8: the server answered with an error,"
                 b" such as 404 Not Found or 500 Internal Server Error")
 NO_WGET = b"fetching the image: wget was not found on PATH, or could not be run"
+CANT_EXECUTE_GIF2PNG = (b"Can't execute gif2png. Check is gif2png utility "
+                        b"available and is download directory exist and "
+                        b"readable/writable.\n")
 
 
 class FailedTiles(unittest.TestCase):
@@ -120,15 +123,34 @@ class FailedTiles(unittest.TestCase):
         self.assertEqual([p for p, _ in run.calls()],
                          ["wget", "wget", "gif2png"])
 
+    def check_missing(self, run, program, message, status):
+        # Found missing before the first download: the run ends as one
+        # whose program cannot be started, without a tile tried.
+        out, got = run.run("direct", GRID)
+        self.assertEqual(got, status, out)
+        self.assertEqual(after_announcement(out), message)
+        self.assertEqual(run.stderr, b"tilegrab: " + program + b" was not "
+                         b"found on PATH (or is not executable); install it "
+                         b"or add its directory to PATH.\n")
+        self.assertEqual(run.calls(), [])
+        self.assertEqual(run.index(), b"")
+
     def test_wget_missing(self):
         run = Run(self, tools=["gif2png"])
-        self.check(run, download_problem() * 2, [], [(0, NO_WGET), (1, NO_WGET)])
-        self.assertEqual(run.calls(), [])
+        self.check_missing(run, b"wget", b"Can't execute wget.\n", 2)
 
     def test_wget_not_executable(self):
         run = Run(self, tools=["gif2png"])
         with open(os.path.join(run.bin, "wget"), "w") as f:
             f.write("#!/bin/sh\n")
+        self.check_missing(run, b"wget", b"Can't execute wget.\n", 2)
+
+    def test_wget_found_but_failing_to_start(self):
+        # On PATH and executable, yet it cannot run: each tile fails.
+        run = Run(self, tools=["gif2png"])
+        with open(os.path.join(run.bin, "wget"), "w") as f:
+            f.write("#!/nonexistent/interpreter\n")
+        os.chmod(os.path.join(run.bin, "wget"), 0o755)
         self.check(run, download_problem() * 2, [], [(0, NO_WGET), (1, NO_WGET)])
 
     def test_failed_download_leaves_no_gif(self):
@@ -143,10 +165,7 @@ class FailedTiles(unittest.TestCase):
 
     def test_converter_missing(self):
         run = Run(self, tools=["wget"])
-        reason = (b"converting the GIF: gif2png was not found on PATH, or "
-                  b"could not be run")
-        self.check(run, self.no_png(0) + self.no_png(1), [],
-                   [(0, reason), (1, reason)])
+        self.check_missing(run, b"gif2png", CANT_EXECUTE_GIF2PNG, 3)
 
     def test_converter_fails_but_writes(self):
         run = Run(self)
@@ -246,6 +265,28 @@ class MapIndexFile(unittest.TestCase):
         self.assertEqual(run.calls(), [])
         self.assertFalse(os.path.exists(run.path("nowhere")))
 
+    def test_an_unusable_maps_directory_says_why(self):
+        cases = [("a file", "afile", b"Not a directory"),
+                 ("no parent", "nowhere/maps", b"No such file or directory")]
+        if os.geteuid() != 0:  # root writes a read-only directory
+            cases.append(("read-only", "readonly", b"Permission denied"))
+        for what, maps_dir, reason in cases:
+            with self.subTest(what):
+                run = Run(self)
+                with open(run.path("afile"), "w") as f:
+                    f.write("not a directory\n")
+                os.mkdir(run.path("readonly"), 0o555)
+                out, status = run.run("direct", GRID + ["-md", maps_dir])
+                self.assertEqual(status, 1, out)
+                self.assertTrue(out.endswith(
+                    b"    can't open mapfile: " + maps_dir.encode() +
+                    b"/maps.txt\n"), out)
+                self.assertEqual(run.stderr, b"tilegrab: the maps directory " +
+                                 maps_dir.encode() + b"/ cannot be used: " +
+                                 reason + b"; give -md a directory that you "
+                                 b"can write to.\n")
+                self.assertEqual(run.calls(), [])
+
     def test_index_that_cannot_be_created_ends_the_run_with_one(self):
         # The maps directory exists, but maps.txt cannot be opened as a
         # file; the directory's mode is left as it was.
@@ -282,7 +323,8 @@ class MapIndexFile(unittest.TestCase):
         for edition in ("direct", "scrape"):
             with self.subTest(edition):
                 run = Run(self, tools=[])
-                args = [a if a != "300000" else "1000" for a in GRID]
+                # Equal latitudes: rows of no height hold no tile.
+                args = [a if a != "47.5" else "47" for a in GRID]
                 out, status = run.run(edition, args)
                 self.assertEqual(status, 0, out)
                 self.assertEqual(after_announcement(out), failcount(0))

@@ -126,6 +126,9 @@ class HelpTest(unittest.TestCase):
             (area(slo="-slon"), area()),
             (area(elo="-elon"), area()),
             (["--wld"] + area(), ["-wld"] + area()),
+            # The spellings the prompts for a missing border ask for.
+            (area("-start-lat", "-end-lat", "-start-lon", "-end-lon"),
+             area()),
         ]
         for edition in EDITIONS:
             for args, like in cases:

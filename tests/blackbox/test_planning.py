@@ -1,9 +1,10 @@
 """The planning half of a run in both editions: the notation report, the
 area and coordinate lines, the scale report and the announcement, and every
 refusal on the way.  Runs of PlanningTest fetch no tile: the borders are
-equal or the scale snaps to 1000, and PATH holds no program.  Those of
+equal, or the run is refused, and PATH holds no program.  Those of
 PlannedTilesTest fetch a few tiles from the test doubles."""
 import os
+import re
 import unittest
 
 from doubles import Run
@@ -12,6 +13,10 @@ from harness import (ANNOUNCEMENT, EDITIONS, NOTATION_DD, NOTATION_MM,
                      run_isolated, scale_report)
 
 END = b"\nFailcount: 0\n"
+OFF_THE_EARTH = (b"\n*** The area lies beyond 90 degrees of latitude, where "
+                 b"there is no ground: give latitudes from -90 to 90.\n")
+PAGE = (b'<img src="http://' + build_setting("TILEGRAB_IMAGE_HOST").encode() +
+        b'/cs/t_W500H300.gif">')
 BAD_MINUTES = (b"\n*** Bad coordinates format. Use -f Dd switch for degrease "
                b"only format: DD.dddd. \n")
 ACTUAL = {1000: 3950, 1500: 3950, 5000: 3950, 7500: 3950, 10000: 3950,
@@ -123,11 +128,11 @@ class PlanningTest(unittest.TestCase):
                                planned(edition, head, line, 1500, 0), 0)
 
     def test_count_uses_the_requested_scale(self):
-        # 1250 snaps to 1000, so no tile is fetched; counted at 1000 the
+        # 1250 snaps to 1000, whose tiles are fetched; counted at 1000 the
         # area would give 12, 6 and 30 tiles.
         line = border_line(b"47.000", b"8.000", b"47.010", b"8.010")
         borders = ["-f", "Dd", "-sla", "47", "-ela", "47.01", "-slo", "8",
-                   "-elo", "8.01", "-sc", "1250", "-md", "tiles"]
+                   "-elo", "8.01", "-sc", "1250", "-md", "tiles", "-p"]
         head = NOTATION_DD + border_header(b"tiles/")
         for edition, extra, count in (("direct", [], 6),
                                       ("direct", ["-r", "O"], 6),
@@ -139,8 +144,14 @@ class PlanningTest(unittest.TestCase):
                                       ("scrape", [], 20),
                                       ("scrape", ["-r", "0"], 20)):
             with self.subTest(edition=edition, extra=extra):
-                self.check(edition, borders + extra,
-                           planned(edition, head, line, 1000, count), 0)
+                run = Run(self, quick=True)
+                run.page(PAGE)
+                out, status = run.run(edition, borders + extra)
+                self.assertEqual(status, 0, out)
+                self.assertTrue(out.startswith(
+                    head + line + scale_report(edition, 1000, 3950) +
+                    ANNOUNCEMENT % count), out)
+                self.assertTrue(out.endswith(END), out)
 
     def test_scale_values(self):
         line = border_line(b"1.000", b"1.000", b"1.000", b"1.000")
@@ -149,10 +160,9 @@ class PlanningTest(unittest.TestCase):
             for value, snapped in (("0x1000", 5000), ("010", 1000),
                                    ("big", 3000000),
                                    ("99999999999", 2000000000),
-                                   ("-99999999999", 1000),
+                                   ("1", 1000),
                                    ("400000", 300000), ("299999", 300000),
                                    ("300001", 300000), ("1750", 1500),
-                                   ("0", 1000), ("-5", 1000),
                                    ("7500", 7500), ("10000", 10000),
                                    ("1037499999", 75000000),
                                    ("1037500000", 2000000000)):
@@ -161,6 +171,20 @@ class PlanningTest(unittest.TestCase):
                                          "-slo", "1", "-elo", "1", "-sc",
                                          value],
                                planned(edition, head, line, snapped, 0), 0)
+
+    def test_scales_below_one_are_refused(self):
+        # Before anything else is printed or made.
+        for edition in EDITIONS:
+            for args, shown in ((["-sc", "0"], b"0"), (["-sc", "-5"], b"-5"),
+                                (["-sc", "-99999999999"], b"-2147483648"),
+                                (["--scales", "300000,0"], b"0")):
+                with self.subTest(edition=edition, args=args):
+                    cwd = self.check(
+                        edition, ["-f", "Dd", "-sla", "1", "-ela", "2",
+                                  "-slo", "1", "-elo", "2"] + args,
+                        b"\n*** Bad scale: " + shown + b". Give the N of the "
+                        b"map scale 1:N, 1 or more, such as -sc 100000.\n", 22)
+                    self.assertEqual(os.listdir(cwd), [])
 
     def test_number_forms(self):
         head = NOTATION_DD + border_header()
@@ -182,8 +206,8 @@ class PlanningTest(unittest.TestCase):
                                        3000000, 0), 0)
 
     def test_values_beyond_32_bits_end_soundly(self):
-        # Whole degrees beyond 32 bits are still converted; the count over
-        # such an area saturates instead of running for ages.
+        # Whole degrees beyond 32 bits are still converted; such an area
+        # lies beyond the pole, and is refused before it is walked.
         head = NOTATION_MM + border_header()
         line = border_line(b"3000000000.000", b"-10000000000.000",
                            b"3000000000.500", b"1.000")
@@ -192,7 +216,7 @@ class PlanningTest(unittest.TestCase):
                 self.check(edition, ["-sla", "3e9", "-ela", "3000000000.3",
                                      "-slo", "-1e10", "-elo", "1", "-sc",
                                      "1000"],
-                           planned(edition, head, line, 1000, 2147483647), 0)
+                           head + line + OFF_THE_EARTH, 14)
 
     def test_refusals_of_the_area(self):
         coord_1_1 = centre_line(b"1.000", b"1.000")
@@ -251,6 +275,70 @@ class PlanningTest(unittest.TestCase):
 
 
 class PlannedTilesTest(unittest.TestCase):
+    def test_the_finest_scale_fetches_what_the_list_shows(self):
+        args = ["-f", "Dd", "-sla", "47", "-ela", "47.05", "-slo", "8",
+                "-elo", "8.05", "-sc", "1000", "-p"]
+        for edition in EDITIONS:
+            with self.subTest(edition=edition):
+                run = Run(self, quick=True)
+                run.page(PAGE)
+                listed, status = run.run(edition, args + ["--list"])
+                self.assertEqual(status, 0)
+                names = [line.split(b" ")[0] for line in listed.split(b"\n")
+                         if line.startswith(b"m4-") or
+                         line.startswith(b"m1-")]
+                self.assertGreater(len(names), 10)
+                out, status = run.run(edition, args)
+                self.assertEqual(status, 0, out[-300:])
+                self.assertTrue(out.endswith(END), out[-300:])
+                indexed = [line.split(b" ")[1][:-len(b".png")]
+                           for line in run.index().split(b"\r\n") if line]
+                self.assertEqual(indexed, names)
+
+    def test_no_ground_beyond_the_poles(self):
+        # Tiles centred beyond 90 degrees are neither fetched nor indexed,
+        # and longitudes come back into -180..180 for the request, the
+        # name and the index line; an area wholly beyond is refused.
+        for edition in EDITIONS:
+            for args in (["-la", "89.5", "-lo", "7", "-a", "300"],
+                         ["-sla", "-91", "-ela", "-89", "-slo", "175",
+                          "-elo", "185"]):
+                with self.subTest(edition=edition, args=args):
+                    run = Run(self, quick=True)
+                    run.page(PAGE)
+                    every = ["-f", "Dd", "-sc", "300000", "-p"] + args
+                    listed, status = run.run(edition, every + ["--list"])
+                    self.assertEqual(status, 0, listed)
+                    self.assertIn(b"tilegrab: ", run.stderr)
+                    out, status = run.run(edition, every)
+                    self.assertEqual(status, 0, out[-300:])
+                    lines = [line.split(b" ") for line in
+                             run.index().split(b"\r\n") if line]
+                    self.assertTrue(lines)
+                    names = [line.split(b" ")[0] + b".png"
+                             for line in listed.split(b"\n")
+                             if line.startswith(b"m")]
+                    self.assertEqual([line[1] for line in lines], names)
+                    for line in lines:
+                        lat, lon = float(line[5]), float(line[6])
+                        self.assertLessEqual(abs(lat), 90.0)
+                        self.assertLessEqual(abs(lon), 180.0)
+                        named = re.match(rb"m\d+-(-?[\d.]+)-(-?[\d.]+)\.png$",
+                                         line[1])
+                        self.assertTrue(named, line[1])
+                        self.assertAlmostEqual(float(named.group(1)), lat,
+                                               delta=1e-4)
+                        self.assertAlmostEqual(float(named.group(2)), lon,
+                                               delta=1e-4)
+                    self.assertEqual(run.stderr.count(b"\n"), 1, run.stderr)
+            with self.subTest(edition=edition, beyond=True):
+                run = Run(self, quick=True)
+                out, status = run.run(edition, [
+                    "-f", "Dd", "-la", "95", "-lo", "7", "-a", "100", "-p"])
+                self.assertEqual(status, 14)
+                self.assertTrue(out.endswith(OFF_THE_EARTH), out)
+                self.assertEqual(os.listdir(run.cwd), [])
+
     def test_default_scale_and_image_size(self):
         # The scale report continues the coordinate line; the image size
         # that the resolution option gives shows in every index line.

@@ -3,6 +3,7 @@ fetches, measured against a run over the borders it prints, and the track
 files and option combinations it refuses before anything is fetched."""
 import math
 import os
+import re
 import unittest
 
 from doubles import Run
@@ -321,7 +322,8 @@ class TrackOutputTest(unittest.TestCase):
                         [(47.31, 8.37), (47.33, 8.41)], "wpt"))
                     out, status = run.run(edition, ["--track", path, "-sc",
                                                     "1000", "--width", "2.5",
-                                                    "-md", "t"] + extra)
+                                                    "-md", "t", "--list"] +
+                                          extra)
                     self.assertEqual(status, 0)
                     borders = printed_borders(out)
                     self.assertEqual(len(borders), 1)
@@ -334,9 +336,10 @@ class TrackOutputTest(unittest.TestCase):
                         notation + b"Track " + path.encode() +
                         b": 2 points, maps within 2.5 km of it.\n" +
                         border_header(b"t/") + b"  Start Latitude="), out)
-                    # The scale 1000 fetches nothing, and says so.
-                    self.assertTrue(out.endswith(
-                        ANNOUNCEMENT % 0 + b"\nFailcount: 0\n"), out)
+                    # The finest scale plans its tiles like any other.
+                    count = re.search(rb"\nTiles: (\d+)\n$", out)
+                    self.assertTrue(count, out[-200:])
+                    self.assertGreater(int(count.group(1)), 0)
                     self.assertEqual(run.calls(), [])
 
 

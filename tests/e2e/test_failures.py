@@ -143,7 +143,8 @@ class PngFromBeforeTest(unittest.TestCase):
 
 class WgetMissingTest(unittest.TestCase):
     def test_wget_not_on_path(self):
-        for edition_name, fetches in (("direct", "the image"), ("scrape", "the map page")):
+        for edition_name, cant_execute in (("direct", "Can't execute wget.\n"),
+                                           ("scrape", "*** Can't execute wget.\n")):
             with self.subTest(edition=edition_name):
                 edition = EDITIONS[edition_name]
                 work = support.workdir(self)
@@ -153,10 +154,14 @@ class WgetMissingTest(unittest.TestCase):
                                            support.border_args(BORDERS, SCALE) + EXTRA)
                 names = [grid.tile_name(edition, SCALE, lat, lon)
                          for lat, lon in grid.tiles(edition, *BORDERS, SCALE)]
-                self.assertEqual(run.status, 127, run.stdout + run.stderr)
-                self.assertEqual(run.stderr, reasons(
-                    names, "fetching %s: wget was not found on PATH, or could not be run"
-                    % fetches))
+                self.assertTrue(names)
+                # Found missing before the first download, as a wget that
+                # cannot be started.
+                self.assertEqual(run.status, 2, run.stdout + run.stderr)
+                self.assertTrue(run.stdout.endswith(cant_execute), run.stdout)
+                self.assertEqual(run.stderr, "tilegrab: wget was not found on "
+                                 "PATH (or is not executable); install it or "
+                                 "add its directory to PATH.\n")
                 self.assertEqual(run.files(), sorted(["maps.txt", support.LOCK]))
 
 

@@ -1,8 +1,11 @@
 """The Debian package of each edition this tree packages, built as
-`make package` builds it: dpkg-deb shows the right fields and files, and
-unpacked into a scratch folder its own tilegrab, under the emulator in a
-cross build, fetches the demo area with its own gif2png, every tile
-indexed.  The package holds exactly what `make install-*` stages."""
+`make package` builds it: dpkg-deb shows the right fields and files,
+lintian finds no error and no warning, the copyright file names the
+licence of everything the programs hold, and unpacked into a scratch
+folder its shell completion completes, and its own tilegrab, under the
+emulator in a cross build, fetches the demo area with its own gif2png,
+every tile indexed.  The package holds what `make install-*` stages and
+the files Debian asks for (copyright, changelog, lintian overrides)."""
 
 import gzip
 import os
@@ -13,11 +16,13 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "completion"))
 
 import support  # noqa: E402 (found through the path above)
 import harness  # noqa: E402 (put on the path by support)
 import imagecheck  # noqa: E402
 import elf  # noqa: E402
+from bash_completion import complete, completion_spec, make_tree  # noqa: E402
 
 ROOT = support.ROOT
 BUILD_DIR = os.environ.get("TILEGRAB_BUILD_DIR", "")
@@ -29,6 +34,29 @@ MANUAL_PAGES = sorted(name for name in os.listdir(os.path.join(ROOT, "man"))
                       if name.endswith(".1"))
 # The image requests of a tile, by edition.
 TILE_REQUEST = {"direct": "agent", "scrape": "image"}
+DOC = "./usr/share/doc/tilegrab/"
+COMPLETIONS = "./usr/share/bash-completion/completions/"
+OVERRIDES = "./usr/share/lintian/overrides/tilegrab"
+# A library each static program holds, as the copyright file's comment
+# names it: what lintian itself would find in them.
+STATIC_LIBRARIES = {"tilegrab": "Expat", "gif2png": "zlib", "tilegrab-overview": "libpng"}
+
+
+def paragraphs(text):
+    """The paragraphs of a machine-readable copyright file, each a dict of
+    its fields (continuation lines joined with newlines)."""
+    found = []
+    for block in text.strip("\n").split("\n\n"):
+        fields = {}
+        name = None
+        for line in block.split("\n"):
+            if line.startswith(" "):
+                fields[name] += "\n" + line[1:]
+            else:
+                name, _, value = line.partition(":")
+                fields[name] = value.strip()
+        found.append(fields)
+    return found
 
 
 def project_version():
@@ -57,8 +85,12 @@ class PackageTest(unittest.TestCase):
                 self.check_contents(deb)
                 root = os.path.join(work, "root")
                 dpkg_deb("-x", deb, root)
+                self.check_lintian(deb)
                 self.check_programs(root)
                 self.check_manual_pages(root)
+                self.check_copyright(root)
+                self.check_changelog(root)
+                self.check_completion(root, work)
                 self.check_demo(edition, root, work)
 
     def build(self, edition, work):
@@ -76,7 +108,19 @@ class PackageTest(unittest.TestCase):
         self.assertEqual(fields["Package"], "tilegrab")
         self.assertEqual(fields["Version"], project_version())
         self.assertEqual(fields["Architecture"], ARCH)
-        self.assertEqual(fields["Depends"], "wget")
+        if STATIC:
+            self.assertEqual(fields["Depends"], "wget")
+            # The source packages of the libraries linked in.
+            built_using = fields["Built-Using"].split(", ")
+            for source in ("zlib", "libpng1.6", "expat"):
+                self.assertTrue([b for b in built_using if b.startswith(source + " (= ")],
+                                built_using)
+        else:
+            # wget, then the shared libraries the programs need.
+            depends = fields["Depends"].split(", ")
+            self.assertEqual(depends[0], "wget")
+            for library in ("libc6", "libpng16-16", "libexpat1", "zlib1g"):
+                self.assertTrue([d for d in depends if d.split(" ")[0] == library], depends)
         self.assertIn("(%s edition)" % edition, fields["Description"])
         self.assertTrue(fields["Maintainer"])
         self.assertGreater(int(fields["Installed-Size"]), 0)
@@ -91,7 +135,70 @@ class PackageTest(unittest.TestCase):
         expected = {"./usr/bin/" + name: "-rwxr-xr-x" for name in ["tilegrab"] + COMPANIONS}
         expected.update({"./usr/share/man/man1/%s.gz" % page: "-rw-r--r--"
                          for page in MANUAL_PAGES})
+        expected.update({COMPLETIONS + name: "-rw-r--r--" for name in ["tilegrab"] + COMPANIONS})
+        expected.update({DOC + "copyright": "-rw-r--r--", DOC + "changelog.gz": "-rw-r--r--"})
+        if STATIC:
+            expected[OVERRIDES] = "-rw-r--r--"
         self.assertEqual(files, expected)
+
+    def check_lintian(self, deb):
+        done = subprocess.run(["lintian", "--no-cfg", deb], stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=300)
+        report = done.stdout.decode("utf-8", "replace")
+        self.assertEqual(done.returncode, 0, report + done.stderr.decode("utf-8", "replace"))
+        self.assertEqual([line for line in report.splitlines() if line[:2] in ("E:", "W:")],
+                         [], report)
+
+    def check_copyright(self, root):
+        with open(os.path.join(root, DOC, "copyright"), encoding="utf-8") as f:
+            found = paragraphs(f.read())
+        header, files = found[0], [p for p in found if "Files" in p]
+        self.assertTrue(header["Format"].startswith("https://www.debian.org/doc/"
+                                                    "packaging-manuals/copyright-format/1.0"))
+        self.assertEqual((files[0]["Files"], files[0]["License"]), ("*", "ISC"))
+        licences = {p["License"].split("\n")[0]: p["License"] for p in found
+                    if "License" in p and "Files" not in p}
+        # The ISC licence is LICENSE's text.
+        with open(os.path.join(ROOT, "LICENSE"), encoding="utf-8") as f:
+            ours = f.read()
+        self.assertEqual(["" if line == "." else line for line in licences["ISC"].split("\n")[1:]],
+                         ours[ours.index("Permission"):].rstrip("\n").split("\n"))
+        # Every short name a program's licence names has its text.
+        by_program = {p["Files"]: p for p in files[1:]}
+        for paragraph in by_program.values():
+            self.assertTrue(paragraph["License"].startswith("ISC and "), paragraph)
+            for name in paragraph["License"].split(" and "):
+                self.assertIn(name, licences, paragraph)
+                self.assertGreater(len(licences[name].split("\n")), 2, name)
+        if STATIC:
+            for program, library in STATIC_LIBRARIES.items():
+                self.assertIn(library, by_program["usr/bin/" + program]["Comment"])
+            self.assertEqual(set(by_program), {"usr/bin/" + name
+                                               for name in ["tilegrab"] + COMPANIONS})
+
+    def check_changelog(self, root):
+        with gzip.open(os.path.join(root, DOC, "changelog.gz")) as f:
+            packed = f.read()
+        with open(os.path.join(ROOT, "changelog"), "rb") as f:
+            self.assertEqual(packed, f.read())
+        self.assertTrue(packed.startswith(b"tilegrab (%s) " % project_version().encode()),
+                        packed[:80])
+
+    def check_completion(self, root, work):
+        """Sourced from the unpacked package: each program's file sets up its
+        completion, `tilegrab --tr` completes to --track and -md to the
+        directories of the folder."""
+        folder = os.path.join(work, "completion")
+        os.mkdir(folder)
+        make_tree(folder)
+        for name in ["tilegrab"] + COMPANIONS:
+            path = os.path.join(root, COMPLETIONS, name)
+            self.assertEqual(completion_spec(path, name), "complete -F _tilegrab_complete " + name)
+        path = os.path.join(root, COMPLETIONS, "tilegrab")
+        self.assertEqual(complete(path, ["tilegrab", "--tr"], folder), ["--track"])
+        self.assertEqual(sorted(complete(path, ["tilegrab", "-md", ""], folder)),
+                         ["maps", "old maps", "trips"])
+        self.assertEqual(complete(path, ["tilegrab", "-p", "-md", "tr"], folder), ["trips"])
 
     def check_programs(self, root):
         # The tree's own tilegrab names the machine the programs are for.

@@ -269,10 +269,9 @@ TEST(Platform, RowsSummedInDoublePrecision) {
   for (const Case& c : cases) {
     GridSteps steps = grid_steps(scrape_edition(), 300000, 1.5, 10.0, 10.0);
     std::vector<double> rows;
-    walk_grid({47.0, 8.0, c.endlat, 8.5}, steps, 300000,
-              [&rows](double lat, double) {
-                if (rows.empty() || rows.back() != lat) rows.push_back(lat);
-              });
+    walk_grid({47.0, 8.0, c.endlat, 8.5}, steps, [&rows](double lat, double) {
+      if (rows.empty() || rows.back() != lat) rows.push_back(lat);
+    });
     ASSERT_EQ(rows.size(), c.rows) << c.endlat;
     EXPECT_LT(rows.back(), c.endlat);
   }
