@@ -97,12 +97,31 @@ GIF2PNG   ?= $(BUILD)/tools/gif2png
 EMULATOR  ?=
 BENCH_RUNS ?= 5
 
+# A converter other than the native one must write the native one's bytes.
+REFERENCE_ROOT ?=
+
 bench-converter: build
 	@$(ENSURE) $(BENCH_PACKAGES)
 	mkdir -p $(BUILD)/bench-tiles
 	$(BUILD)/bench/make_map_tiles $(BUILD)/bench-tiles >/dev/null
 	python3 bench/converter_bench.py --tiles $(BUILD)/bench-tiles \
-	  --gif2png $(GIF2PNG) --emulator "$(EMULATOR)" --runs $(BENCH_RUNS)
+	  --gif2png $(GIF2PNG) --emulator "$(EMULATOR)" --runs $(BENCH_RUNS) \
+	  --native $(BUILD)/tools/gif2png --reference-root "$(REFERENCE_ROOT)"
+
+# The armhf converter under qemu-arm against Debian's own armhf convert and
+# optipng under the same emulator (unpacked into the cross tree, not
+# installed: their libraries are installed for armhf beside this machine's).
+ARMHF_REFERENCE = $(CROSS_ARMHF)/bench-reference
+ARMHF_REFERENCE_LIBRARIES = libmagickcore-6.q16-6:armhf \
+                            libmagickwand-6.q16-6:armhf
+.PHONY: bench-converter-armhf
+bench-converter-armhf: scrape-armhf
+	@$(ENSURE) $(ARMHF_REFERENCE_LIBRARIES)
+	rm -rf $(ARMHF_REFERENCE) && mkdir -p $(ARMHF_REFERENCE)
+	cd $(ARMHF_REFERENCE) && apt-get download optipng:armhf \
+	  imagemagick-6.q16:armhf && for deb in *.deb; do dpkg -x $$deb .; done
+	$(MAKE) bench-converter GIF2PNG=$(CROSS_ARMHF)/tools/gif2png \
+	  EMULATOR=qemu-arm REFERENCE_ROOT=$(ARMHF_REFERENCE)
 
 # Benchmarks (Google Benchmark): how long the tile count takes at its worst,
 # choosing the tiles along a track with and without the segment index, and

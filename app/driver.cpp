@@ -16,6 +16,7 @@
 #include "fetch/maps_lock.h"
 #include "fetch/progress.h"
 #include "fetch/resume.h"
+#include "fetch/work_directory.h"
 
 namespace tilegrab {
 
@@ -75,7 +76,11 @@ ExitStatus fetch_run(const RunRequest& request,
                      World& world) {
   std::unique_ptr<MapIndex> index = MapIndex::open(request.maps_dir, world);
   // The directory is there now; it is this run's until the run ends.
-  std::unique_ptr<HeldLock> lock = hold_maps_directory(request.maps_dir, world);
+  MapsLock lock(request.maps_dir, world);
+  // Another run of this user that was killed at once left its working
+  // directory; no run is using one while this one holds the lock.
+  if (lock.held()) WorkDirectory::remove_leftovers(request.maps_dir, world);
+  WorkDirectory work(request.maps_dir, world);
   std::optional<Resume> resume;
   if (request.resume) resume = Resume::read(request.maps_dir, world);
   const std::size_t total = tiles_of_run(plans);
@@ -90,10 +95,11 @@ ExitStatus fetch_run(const RunRequest& request,
     report_scale(plans, i, edition, world);
     world.print(announcement(scale.announced));
     std::unique_ptr<ImageSource> source =
-        edition.make_image_source({sourcing, scale.plan, world});
-    failures += fetch_tiles({fetching, scale.plan, edition.cant_execute_wget,
-                             &progress, resume ? &*resume : nullptr},
-                            *source, *index, world);
+        edition.make_image_source({sourcing, scale.plan, world, work.path()});
+    failures +=
+        fetch_tiles({fetching, scale.plan, edition.cant_execute_wget, &progress,
+                     resume ? &*resume : nullptr, &work, &lock},
+                    *source, *index, world);
   }
   // A stop asked for after the last tile's pause still ends the run as
   // one during the tiles does.

@@ -447,13 +447,15 @@ TEST(Driver, StopAskedForWhilePlanningEndsTheRun) {
 TEST(Driver, StopAskedForAfterTheLastTile) {
   Outcome r;
   r.world.directories.insert("maps");
-  const std::string last = "maps/m198-47.0000-1.8615";
+  const std::string last = "/m198-47.0000-1.8615";
   r.world.on_run = [&r, last](const std::vector<std::string>& argv) {
     const std::string& path = argv[argv.size() - (argv[0] == "wget" ? 2 : 1)];
     std::string tile = path.substr(0, path.size() - 4);
-    if (argv[0] == "wget") r.world.files[path] = "GIF89a";
-    if (argv[0] == "gif2png") r.world.files[tile + ".png"] = "PNG";
-    if (argv[0] == "gif2png" && tile == last) r.world.stop_signal = SIGTERM;
+    if (argv[0] == "wget") r.world.files[path] = testing::small_gif();
+    if (argv[0] == "gif2png")
+      r.world.files[tile + ".png"] = testing::png_header(1332, 1332);
+    if (argv[0] == "gif2png" && tile.ends_with(last))
+      r.world.stop_signal = SIGTERM;
     return CommandStatus{};
   };
   run(r, direct_edition(),

@@ -12,7 +12,8 @@ WgetSettings wget_settings(const RunRequest& request) {
 
 FetchSettings fetch_settings(const RunRequest& request) {
   return {request.maps_dir, request.tile_prefix,
-          downloads_print_nothing(wget_settings(request)), request.no_pause};
+          downloads_print_nothing(wget_settings(request)), request.no_pause,
+          request.tile_timeout_seconds};
 }
 
 SourceSettings source_settings(const RunRequest& request) {

@@ -19,6 +19,10 @@ constexpr std::size_t kMapsDirMax = 147;
 constexpr std::size_t kPrefixMax = 18;
 constexpr std::size_t kWgetArgMax = 397;
 
+// Far beyond any tile's time, and within every integer's range of seconds
+// on the clock.
+constexpr int kTileTimeoutMax = 86400;
+
 bool only_blanks(std::string_view text) {
   for (char c : text)
     if (!is_blank(c)) return false;
@@ -111,6 +115,21 @@ void read_width(OptionContext& context, const std::string& value) {
            ExitStatus::kBadWidth);
   context.request.track_width_km = km;
   context.request.width_given = true;
+}
+
+// "--tile-timeout SECONDS": how long one tile's whole download may take.
+void read_tile_timeout(OptionContext& context, const std::string& value) {
+  int seconds = 0;
+  std::size_t used = scan_integer(value, seconds);
+  if (used == 0 || !only_blanks(std::string_view(value).substr(used)) ||
+      seconds < 1 || seconds > kTileTimeoutMax)
+    refuse(context.world,
+           "\n*** Bad --tile-timeout value: " + value +
+               ". Give the seconds one tile's download may take, 1 to " +
+               std::to_string(kTileTimeoutMax) +
+               ", such as --tile-timeout 600.\n",
+           ExitStatus::kBadTileTimeout);
+  context.request.tile_timeout_seconds = seconds;
 }
 
 // A scale is the N of 1:N; below 1 there is no map to ask for (every
@@ -287,6 +306,7 @@ constexpr OptionRow kSharedOptions[] = {
     {"--scales", OptionRow::kValue, read_scales},
     {"--track", OptionRow::kValue, read_track},
     {"--width", OptionRow::kValue, read_width},
+    {"--tile-timeout", OptionRow::kValue, read_tile_timeout},
 };
 
 const OptionRow* find_in(std::span<const OptionRow> rows,

@@ -488,6 +488,9 @@ const std::string kBadScales =
 const std::string kBadWidth =
     ". Give the kilometres on each side of the track, 0 or more, such as "
     "--width 5.\n";
+const std::string kBadTimeout =
+    ". Give the seconds one tile's download may take, 1 to 86400, such as "
+    "--tile-timeout 600.\n";
 const std::string kBadScale =
     ". Give the N of the map scale 1:N, 1 or more, such as -sc 100000.\n";
 const std::string kTrackAndArea =
@@ -523,6 +526,24 @@ TEST(ParseOptions, RefusalsOfTheScalesAndTheTrack) {
       {{"--width", "nan"}, "\n*** Bad --width value: nan" + kBadWidth, 17},
       {{"--width", "inf"}, "\n*** Bad --width value: inf" + kBadWidth, 17},
       {{"--width", "1e999"}, "\n*** Bad --width value: 1e999" + kBadWidth, 17},
+      {{"--tile-timeout", "0"},
+       "\n*** Bad --tile-timeout value: 0" + kBadTimeout,
+       23},
+      {{"--tile-timeout", "-5"},
+       "\n*** Bad --tile-timeout value: -5" + kBadTimeout,
+       23},
+      {{"--tile-timeout", "1.5"},
+       "\n*** Bad --tile-timeout value: 1.5" + kBadTimeout,
+       23},
+      {{"--tile-timeout", "86401"},
+       "\n*** Bad --tile-timeout value: 86401" + kBadTimeout,
+       23},
+      {{"--tile-timeout", "10m"},
+       "\n*** Bad --tile-timeout value: 10m" + kBadTimeout,
+       23},
+      {{"--tile-timeout"},
+       "\n*** Missing value for option: --tile-timeout\n",
+       4},
       {{"--track"}, "\n*** Missing value for option: --track\n", 4},
       // A scale below 1 names no map, alone or in a list; the last "-sc"
       // or "--scales" is the one that counts.
@@ -676,6 +697,22 @@ TEST(ScrapeEdition, SignatureAndIgnoredResolution) {
     EXPECT_EQ(p.settings.resolution_multiplier, 1.5);
     EXPECT_EQ(p.settings.signature, e.default_signature);
   }
+}
+
+}  // namespace
+}  // namespace tilegrab
+
+namespace tilegrab {
+namespace {
+
+TEST(ParseOptions, TileTimeout) {
+  const Edition& e = direct_edition();
+  EXPECT_EQ(parse(e, {}).settings.tile_timeout_seconds, 600);
+  EXPECT_EQ(parse(e, {"--tile-timeout", "30"}).settings.tile_timeout_seconds,
+            30);
+  EXPECT_EQ(parse(e, {"--tile-timeout", "86400"}).settings.tile_timeout_seconds,
+            86400);
+  EXPECT_EQ(parse(e, {"--tile-timeout", "1"}).out, "");
 }
 
 }  // namespace

@@ -26,7 +26,9 @@
 #include "base/exit_status.h"
 #include "build_settings.h"
 #include "fetch/commands.h"
+#include "fetch/fetch_test_support.h"
 #include "fetch/map_index.h"
+#include "fetch/work_directory.h"
 #include "sources/scrape_source.h"
 #include "tests/ended_with.h"
 #include "tests/fake_world.h"
@@ -107,8 +109,9 @@ class ScriptedWorld : public testing::FakeWorld {
  public:
   explicit ScriptedWorld(const Input& input) : input_(input) {}
 
-  CommandStatus run_program(const Words& argv) override {
-    FakeWorld::run_program(argv);
+  CommandStatus run_program(const Words& argv,
+                            const ProgramLimits& limits) override {
+    FakeWorld::run_program(argv, limits);
     Started s{argv, {}, false};
     if (argv[0] == "wget")
       answer_wget(s);
@@ -138,8 +141,16 @@ class ScriptedWorld : public testing::FakeWorld {
     if (answer != 0) return;
     const std::string& out = output_path(s.argv);
     bool page = out.ends_with(kPageFileName);
-    put(out, page ? input_.page : "GIF89a");
+    put(out, page ? input_.page : testing::small_gif());
     s.wrote = true;
+    // The agent names the size it is asked for; the page's image is
+    // always 900 pixels square.
+    std::size_t size = s.argv.back().find("&Size=");
+    if (!page)
+      side_ = size == std::string::npos
+                  ? 900U
+                  : static_cast<unsigned>(
+                        std::atoi(s.argv.back().c_str() + size + 6));
   }
 
   void answer_gif2png(Started& s) {
@@ -153,7 +164,8 @@ class ScriptedWorld : public testing::FakeWorld {
     if (gif.starts_with("./")) gif.erase(0, 2);
     if (files.count(gif) == 0) return;
     // A new file each time, as gif2png renames a new one into place.
-    put(gif.substr(0, gif.size() - 4) + ".png", "PNG");
+    put(gif.substr(0, gif.size() - 4) + ".png",
+        testing::png_header(side_, side_));
     files.erase(gif);
     s.wrote = true;
   }
@@ -161,6 +173,7 @@ class ScriptedWorld : public testing::FakeWorld {
   const Input& input_;
   std::size_t wget_calls_ = 0;
   std::size_t gif2png_calls_ = 0;
+  unsigned side_ = 0;  // of the image asked for last
 };
 
 // One download as the checker reads it.
@@ -193,12 +206,14 @@ class RunCheck {
   }
 
  private:
-  enum class Next { kTile, kImage, kConversion };
+  // kRefetch: the image download succeeded without a whole GIF, so the
+  // tile's downloads start once more.
+  enum class Next { kTile, kImage, kConversion, kRefetch };
 
   // The fixed words, the verbosity, the user's words, "-O" and the path,
   // then the address, behind "--" where it is the page's.
   Download read_download(const Words& argv) const {
-    Words head = {"wget", "-nd", "-t", "7", "-T", "60"};
+    Words head = {"wget", "-nd", "-t", "7", "-T", "60", "--start-pos=0"};
     if (!request_.wget_verbosity.empty())
       head.push_back(request_.wget_verbosity);
     for (std::string& word : split_words(request_.extra_wget_args))
@@ -211,24 +226,42 @@ class RunCheck {
           "a download's words before its path");
     Download d{argv[head.size()], argv.back(), argv.size() == head.size() + 3};
     if (d.behind_dashes) check(argv[head.size() + 1] == "--", "no \"--\"");
-    check(d.out.starts_with(request_.maps_dir), "output elsewhere: " + d.out);
+    check(in_work(d.out) != d.out, "output elsewhere: " + d.out);
     return d;
   }
 
-  // The maps directory, the user's prefix (which may name a folder of
-  // its own), then the tile's scale and centre.
+  // A path in the run's working directory without that directory; the
+  // path itself when it lies elsewhere.
+  std::string in_work(const std::string& path) const {
+    std::string work = request_.maps_dir + kWorkDirectoryPrefix;
+    std::size_t slash = path.find('/', work.size());
+    if (!path.starts_with(work) || slash == std::string::npos) return path;
+    return path.substr(slash + 1);
+  }
+
+  // The working directory, the user's prefix (which may name a folder of
+  // its own, flattened there), then the tile's scale and centre.
   void tile_image(const std::string& out) const {
-    std::string file = out.substr(request_.maps_dir.size());
-    check(file.starts_with(request_.tile_prefix) && file.ends_with(".gif") &&
-              file.find('/', request_.tile_prefix.size()) == std::string::npos,
+    std::string file = in_work(out);
+    check(file.starts_with(work_file_name(request_.tile_prefix)) &&
+              file.ends_with(".gif") && file.find('/') == std::string::npos,
           "an image path that names no tile: " + out);
   }
 
+  // After a download meant to bring the GIF: the conversion, or once a
+  // second try when it brought none.
+  Next after_image(const Started& s) {
+    if (!s.status.succeeded()) return Next::kTile;
+    if (s.wrote) return Next::kConversion;
+    return refetching_ ? Next::kTile : Next::kRefetch;
+  }
+
   void starts_tile(const Started& s, const Download& d) {
-    ++tiles_;
+    refetching_ = next_ == Next::kRefetch;
+    if (!refetching_) ++tiles_;
     check(!d.behind_dashes, "a tile's first download behind \"--\"");
     if (edition_.name == "scrape") {
-      check(d.out == request_.maps_dir + kPageFileName, "page path " + d.out);
+      check(in_work(d.out) == kPageFileName, "page path " + d.out);
       check(d.address.starts_with(std::string("http://") + build::kPageHost +
                                   "/map/browse.cgi?lat="),
             "page address " + d.address);
@@ -244,7 +277,7 @@ class RunCheck {
               "/pub/agent.dll?qscr=mrdt&ID=" + build::kAgentId + "&CenP="),
           "agent address " + d.address);
     gif_ = d.out;
-    next_ = s.status.succeeded() ? Next::kConversion : Next::kTile;
+    next_ = after_image(s);
   }
 
   // The page's image address, as the cutting gives it for what was read.
@@ -261,7 +294,7 @@ class RunCheck {
               cut.address == d.address,
           "an image address not cut from the page: " + d.address);
     gif_ = d.out;
-    next_ = s.status.succeeded() ? Next::kConversion : Next::kTile;
+    next_ = after_image(s);
   }
 
   void conversion(const Started& s) {
@@ -273,7 +306,13 @@ class RunCheck {
     if (s.wrote) pngs_.push_back(png);
     bool there = false;
     for (const std::string& p : pngs_) there = there || p == png;
-    if (there) indexed_.push_back(png.substr(request_.maps_dir.size()));
+    // Indexed by the tile's name, the prefix as the user gave it; only
+    // where that names a folder that is there can the PNG go into place.
+    std::string name =
+        request_.tile_prefix + in_work(png).substr(request_.tile_prefix.size());
+    if (there && world_.directories.count(testing::FakeWorld::parent_of(
+                     request_.maps_dir + name)) != 0)
+      indexed_.push_back(name);
     next_ = Next::kTile;
   }
 
@@ -349,7 +388,31 @@ class RunCheck {
                  request_.progress != ProgressChoice::kAlways &&
                  (status_ == ExitStatus::kDone ||
                   (request_.list_only && status_ != ExitStatus::kTooManyTiles));
-    if (quiet) check(err.empty(), "standard error: " + err);
+    if (quiet) check(without_notes(err).empty(), "standard error: " + err);
+  }
+
+  // What a run that went well may still say: how it read a value, and
+  // which tiles planning left out or moved onto the earth.
+  static std::string without_notes(const std::string& err) {
+    static constexpr std::string_view kNotes[] = {
+        "tilegrab: note: ", "tilegrab: warning: ", " left out, centred ",
+        " left out that show the ground ", " moved into -180..180 "};
+    std::string kept;
+    std::size_t start = 0;
+    while (start < err.size()) {
+      std::size_t end = err.find('\n', start);
+      end = end == std::string::npos ? err.size() : end + 1;
+      std::string_view line(err.data() + start, end - start);
+      bool note = false;
+      for (std::string_view n : kNotes)
+        note = note ||
+               (n.starts_with("tilegrab:") ? line.starts_with(n)
+                                           : line.starts_with("tilegrab: ") &&
+                                                 line.find(n) != line.npos);
+      if (!note) kept += line;
+      start = end;
+    }
+    return kept;
   }
 
   void report() const {
@@ -401,6 +464,7 @@ class RunCheck {
   ExitStatus status_;
   Next next_ = Next::kTile;
   bool page_there_ = false;
+  bool refetching_ = false;  // the tile's second try
   std::string gif_;
   Words pngs_;
   Words indexed_;

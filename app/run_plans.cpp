@@ -190,8 +190,8 @@ std::vector<ScaleRun> plan_track(const RunRequest& request,
       return corridor->near(tile_footprint(base, factor, lat, lon));
     };
     scale.coordinate_line = border_line(plan.borders);
-    // The tiles that will be fetched, counted by walking them.
-    scale.announced = count_planned(plan);
+    // The announced count is the number of tiles written down: settle_tiles
+    // walks the grid once, bounded and looking for a stop.
   });
 }
 

@@ -77,8 +77,8 @@ std::vector<ScaleRun> plan_area(const RunRequest& request,
 // over the track's box, raised in the north so that its rows show the
 // whole box and moved outward to the thousandths of a degree that the
 // coordinate line prints, and of that grid the tiles whose ground lies
-// within request.track_width_km of the track; announced with the number
-// of those tiles.  `track` is not empty.
+// within request.track_width_km of the track.  The announced count is
+// left to plan_run, which writes those tiles down.  `track` is not empty.
 std::vector<ScaleRun> plan_track(const RunRequest& request,
                                  const Edition& edition,
                                  std::span<const TrackPoint> track);
@@ -88,7 +88,9 @@ std::vector<ScaleRun> plan_track(const RunRequest& request,
 // runs: the track file read with read_track, one line about it and the
 // border-mode header).  Every plan's tiles are settled (settle_tiles)
 // before it returns, so that nothing is fetched or created for a run that
-// one of its scales refuses.  Refusals end the run with their statuses.
+// one of its scales refuses; a track run announces the number of tiles
+// written down, so its tiles are walked once, bounded and looking for a
+// stop, as every plan's are.  Refusals end the run with their statuses.
 // Returns at least one plan.
 std::vector<ScaleRun> plan_run(const RunRequest& request,
                                const Edition& edition, World& world);

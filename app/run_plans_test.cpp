@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -186,22 +188,9 @@ TEST(RunPlans, ATrackFetchesTheTilesOfTheGridNearIt) {
         }
         EXPECT_FALSE(near.empty());
         EXPECT_EQ(tiles_of(p.plan), near);
-        EXPECT_EQ(p.announced, static_cast<int>(near.size()));
       }
     }
   }
-}
-
-TEST(RunPlans, ATrackAtTheFinestScaleAnnouncesItsTiles) {
-  RunRequest request = request_with_scales(scrape_edition(), {1000, 300000});
-  std::vector<ScaleRun> plans =
-      plan_track(request, scrape_edition(), std::vector<TrackPoint>{{47, 8}});
-  ASSERT_EQ(plans.size(), 2u);
-  // The finest scale needs many more tiles for the same ground.
-  EXPECT_GT(plans[0].announced, plans[1].announced);
-  EXPECT_EQ(static_cast<std::size_t>(plans[0].announced),
-            tiles_of(plans[0].plan).size());
-  EXPECT_GT(plans[1].announced, 0);
 }
 
 struct Planned {
@@ -489,6 +478,71 @@ TEST(RunPlans, AScaleWithTooManyTilesRefusesTheRun) {
     EXPECT_TRUE(p.world.directories.empty());
     EXPECT_TRUE(p.world.runs.empty());
   }
+}
+
+std::string gpx_of(const std::vector<TrackPoint>& points) {
+  std::string gpx = kGpxHead + "<trk><trkseg>";
+  for (TrackPoint p : points)
+    gpx += text_format("<trkpt lat=\"%g\" lon=\"%g\"/>", p.lat, p.lon);
+  return gpx + "</trkseg></trk></gpx>";
+}
+
+TEST(RunPlans, ATrackAtTheFinestScaleAnnouncesItsTiles) {
+  RunRequest request = request_with_scales(scrape_edition(), {1000, 300000});
+  request.track_path = "trip.gpx";
+  Planned p;
+  p.world.files["trip.gpx"] = gpx_of({{47, 8}});
+  plan(p, request, scrape_edition());
+  ASSERT_EQ(p.status, testing::kReturned) << p.out;
+  ASSERT_EQ(p.plans.size(), 2u);
+  // The finest scale needs many more tiles for the same ground.
+  EXPECT_GT(p.plans[0].announced, p.plans[1].announced);
+  EXPECT_EQ(static_cast<std::size_t>(p.plans[0].announced),
+            p.plans[0].plan.tiles.size());
+  EXPECT_GT(p.plans[1].announced, 0);
+}
+
+// Asks to stop once the tiles are planned (the coordinate line printed),
+// from its second question on: the walk has begun by then.
+class StopSoonWorld : public testing::FakeWorld {
+ public:
+  int asked_while_planning = 0;
+  int stop_requested() override {
+    if (out.find("Start Latitude") == std::string::npos) return 0;
+    return ++asked_while_planning > 1 ? SIGTERM : 0;
+  }
+};
+
+// A track's tiles are counted and written down in one walk, which looks
+// for a stop as it goes: a thin track across most of the globe at a fine
+// scale lays a grid of about a billion tiles, of which it keeps a few.
+TEST(RunPlans, AStopWhileATracksTilesAreCountedEndsTheRun) {
+  RunRequest request = request_with_scales(direct_edition(), {1500});
+  request.track_path = "trip.gpx";
+  request.track_width_km = 0;
+  StopSoonWorld world;
+  world.files["trip.gpx"] = gpx_of({{-60, -170}, {60, 170}});
+  int status =
+      testing::ended_with([&] { plan_run(request, direct_edition(), world); });
+  EXPECT_EQ(status, 143);
+  EXPECT_TRUE(world.out.ends_with("    \n*** Terminated.\n")) << world.out;
+  EXPECT_TRUE(world.directories.empty());
+}
+
+// More tiles near a track than a run could fetch refuse it with 14, as an
+// area's do, once the walk has found one more than the bound.
+TEST(RunPlans, ATrackWithTooManyTilesRefusesTheRun) {
+  RunRequest request = request_with_scales(direct_edition(), {1500});
+  request.track_path = "trip.gpx";
+  request.track_width_km = 3000;
+  Planned p;
+  p.world.files["trip.gpx"] = gpx_of({{0, 0}});
+  plan(p, request, direct_edition());
+  EXPECT_EQ(p.status, 14);
+  EXPECT_EQ(p.world.err,
+            "tilegrab: more than 1000000 tiles cover this area at scale "
+            "3950; choose a larger scale or a smaller area.\n");
+  EXPECT_TRUE(p.world.directories.empty());
 }
 
 TEST(RunPlans, ATrackFileThatCannotServeIsRefused) {

@@ -41,7 +41,9 @@ enum class ExitStatus : int {
   kTrackUnusable = 20,       // the track file holds no usable track
   kMapsDirectoryInUse = 21,  // another run holds the maps directory
   kBadScale = 22,            // a requested scale below 1
+  kBadTileTimeout = 23,      // a --tile-timeout not 1 to 86400 seconds
   kSomeTilesFailed = 127,    // the run went through, some tiles failed
+  kHungUp = 129,             // stopped by SIGHUP (128 + its number)
   kInterrupted = 130,        // stopped by SIGINT (128 + its number)
   kTerminated = 143,         // stopped by SIGTERM (128 + its number)
 };

@@ -1,5 +1,6 @@
 #include "base/posix_world.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -27,13 +28,21 @@ volatile sig_atomic_t g_signal = 0;
 // The program being waited for, so that the handler can end it at once.
 volatile sig_atomic_t g_child = 0;
 
+// Sends a signal to a started program and to whatever it started: its
+// process group, and the program itself in case the group is not made
+// yet (a spawn that is a real fork, as under qemu-user).
+void signal_program(pid_t pid, int signal_number) {
+  kill(-pid, signal_number);
+  kill(pid, signal_number);
+}
+
 extern "C" void on_signal(int signal_number) {
   int saved_errno = errno;
   bool again = g_signal != 0;
   if (!again) g_signal = signal_number;
   pid_t child = static_cast<pid_t>(g_child);
   // A program that does not end on SIGTERM ends on the next signal.
-  if (child > 0) kill(child, again ? SIGKILL : SIGTERM);
+  if (child > 0) signal_program(child, again ? SIGKILL : SIGTERM);
   errno = saved_errno;
 }
 
@@ -85,8 +94,66 @@ CommandStatus judge(int wait_status) {
   return {CommandStatus::kFinished, -1};
 }
 
-int open_for_appending(const std::string& path) {
-  return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+// What a file of this mode is, in a few words, for a reason.
+std::string kind_of(mode_t mode) {
+  struct stat st {};
+  st.st_mode = mode;
+  if (S_ISLNK(st.st_mode)) return "a symbolic link of another user";
+  if (S_ISFIFO(st.st_mode)) return "a FIFO, not a regular file";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+    return "a device, not a regular file";
+  if (S_ISDIR(st.st_mode)) return "a directory, not a regular file";
+  if (S_ISSOCK(st.st_mode)) return "a socket, not a regular file";
+  return "not a regular file";
+}
+
+// What lies at `path` itself (a link not followed).
+std::string kind_at(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return std::strerror(errno);
+  return kind_of(st.st_mode);
+}
+
+// Opens a file at one of tilegrab's own names.  A symbolic link there is
+// followed only when it belongs to this user (who could have written the
+// file itself); anyone else's may have been planted to have the run write
+// elsewhere.  Never blocks (a FIFO), and only a regular file is kept.
+// The descriptor, or -1 with why in `reason`.
+int open_own_file(const std::string& path, int flags, std::string& reason) {
+  const int safe = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  int fd = ::open(path.c_str(), flags | safe | O_NOFOLLOW, 0666);
+  if (fd < 0 && errno == ELOOP) {
+    struct stat link;
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
+        link.st_uid == ::geteuid())
+      fd = ::open(path.c_str(), flags | safe, 0666);
+    else
+      errno = ELOOP;
+  }
+  if (fd < 0) {
+    int error = errno;
+    // A FIFO without a reader refuses a writer with ENXIO, and the system
+    // may refuse another user's link in a sticky directory with EACCES:
+    // say what is there.
+    struct stat there;
+    bool planted = ::lstat(path.c_str(), &there) == 0 &&
+                   (S_ISFIFO(there.st_mode) ||
+                    (S_ISLNK(there.st_mode) && there.st_uid != ::geteuid()));
+    reason = error == ELOOP || planted ? kind_at(path) : std::strerror(error);
+    return -1;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    // What was opened, through a link of this user's too.
+    reason = kind_of(st.st_mode);
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int open_for_appending(const std::string& path, std::string& reason) {
+  return open_own_file(path, O_WRONLY | O_APPEND | O_CREAT, reason);
 }
 
 // Opened anew by its path for every append: a file held open would keep
@@ -99,7 +166,8 @@ class PosixAppendFile : public AppendFile {
   // Exactly one write, so that the file never holds part of a line; a
   // short write is as much a failure as none.
   bool append(std::string_view bytes) override {
-    int fd = open_for_appending(path_);
+    std::string reason;
+    int fd = open_for_appending(path_, reason);
     if (fd < 0) return false;
     ssize_t n;
     do {
@@ -123,6 +191,29 @@ class PosixAppendFile : public AppendFile {
   }
 
   std::string path_;
+};
+
+// Blocking reads, as a FIFO or a pipe given for a file needs; a signal
+// cuts a wait short (no SA_RESTART), and a stop then ends the run.
+class PosixReadFile : public ReadFile {
+ public:
+  PosixReadFile(int fd, World& world) : fd_(fd), world_(world) {}
+  ~PosixReadFile() override { ::close(fd_); }
+  PosixReadFile(const PosixReadFile&) = delete;
+  PosixReadFile& operator=(const PosixReadFile&) = delete;
+
+  std::ptrdiff_t read(char* buffer, std::size_t size) override {
+    for (;;) {
+      ssize_t n = ::read(fd_, buffer, size);
+      if (n >= 0) return n;
+      if (errno != EINTR) return -1;
+      end_if_stopped(world_);
+    }
+  }
+
+ private:
+  int fd_;
+  World& world_;
 };
 
 // flock belongs to the open file: the system drops it when the last
@@ -160,6 +251,8 @@ PosixWorld::PosixWorld() {
   signal(SIGCHLD, SIG_DFL);
   catch_signal(SIGINT, &old_int_);
   catch_signal(SIGTERM, &old_term_);
+  // A closed terminal ends the run as SIGTERM does, cleanup included.
+  catch_signal(SIGHUP, &old_hup_);
   // A file size limit (ulimit -f) would kill the run without a word at the
   // write that crosses it; ignored, that write fails with EFBIG and is
   // reported as a full disk is.
@@ -174,6 +267,7 @@ PosixWorld::~PosixWorld() {
   flush();
   sigaction(SIGINT, &old_int_, nullptr);
   sigaction(SIGTERM, &old_term_, nullptr);
+  sigaction(SIGHUP, &old_hup_, nullptr);
   sigaction(SIGXFSZ, &old_xfsz_, nullptr);
 }
 
@@ -221,7 +315,8 @@ int PosixWorld::stop_requested() { return g_signal; }
 
 void PosixWorld::end_if_interrupted() { end_if_stopped(*this); }
 
-CommandStatus PosixWorld::run_program(const std::vector<std::string>& argv) {
+CommandStatus PosixWorld::run_program(const std::vector<std::string>& argv,
+                                      const ProgramLimits& limits) {
   end_if_interrupted();
   if (argv.empty()) return {CommandStatus::kNotFound, kExecFailed};
   // The program's output must follow ours, not overtake it.
@@ -239,16 +334,69 @@ CommandStatus PosixWorld::run_program(const std::vector<std::string>& argv) {
   }
   g_child = pid;
   // A signal that came before g_child was set found no child to end.
-  if (g_signal != 0) kill(pid, SIGTERM);
-  int wait_status = 0;
-  pid_t waited;
-  do {
-    waited = waitpid(pid, &wait_status, 0);
-  } while (waited < 0 && errno == EINTR);
+  if (g_signal != 0) signal_program(pid, SIGTERM);
+  CommandStatus status = wait_within(pid, limits);
   g_child = 0;
   end_if_interrupted();
-  if (waited < 0) return {CommandStatus::kFinished, -1};
-  return judge(wait_status);
+  return status;
+}
+
+namespace {
+
+// How long a program that was asked to end (SIGTERM) has before SIGKILL.
+constexpr double kGraceSeconds = 2.0;
+// The longest nap between two looks at the program; the first looks come
+// sooner, so that a short program costs little waiting.
+constexpr long kLongestNapNs = 20000000;
+
+// The size of the file at `path`; -1 when there is none.
+long long size_of(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return -1;
+  return static_cast<long long>(st.st_size);
+}
+
+void nap(long nanoseconds_to_sleep) {
+  struct timespec want {};
+  want.tv_nsec = nanoseconds_to_sleep;
+  // A signal cuts it short; the caller looks again anyway.
+  nanosleep(&want, nullptr);
+}
+
+}  // namespace
+
+CommandStatus PosixWorld::wait_within(pid_t pid, const ProgramLimits& limits) {
+  CommandStatus::Outcome ended_by = CommandStatus::kFinished;
+  double kill_at = 0.0;  // when SIGKILL follows a SIGTERM of ours; 0: none
+  long nap_ns = 1000000;
+  for (;;) {
+    int wait_status = 0;
+    pid_t waited = waitpid(pid, &wait_status, WNOHANG);
+    if (waited == pid) {
+      CommandStatus status = judge(wait_status);
+      if (ended_by != CommandStatus::kFinished) status.outcome = ended_by;
+      return status;
+    }
+    if (waited < 0 && errno != EINTR) return {CommandStatus::kFinished, -1};
+    double now = clock_seconds();
+    if (kill_at == 0.0) {
+      if (limits.deadline > 0.0 && now >= limits.deadline)
+        ended_by = CommandStatus::kTimedOut;
+      else if (!limits.watched_path.empty() &&
+               size_of(limits.watched_path) > limits.watched_limit)
+        ended_by = CommandStatus::kTooLarge;
+      // A stop asked for: the handler has sent SIGTERM already.
+      if (ended_by != CommandStatus::kFinished || g_signal != 0) {
+        if (ended_by != CommandStatus::kFinished) signal_program(pid, SIGTERM);
+        kill_at = now + kGraceSeconds;
+      }
+    } else if (now >= kill_at) {
+      signal_program(pid, SIGKILL);
+      kill_at = now + kGraceSeconds;
+    }
+    nap(nap_ns);
+    nap_ns = std::min(nap_ns * 2, kLongestNapNs);
+  }
 }
 
 bool PosixWorld::find_program(const std::string& name) {
@@ -285,8 +433,13 @@ int PosixWorld::spawn(pid_t& pid, char* const* argv) {
   sigemptyset(&restore);
   if (old_xfsz_.sa_handler != SIG_IGN) sigaddset(&restore, SIGXFSZ);
   rc = posix_spawnattr_setsigdefault(&attributes, &restore);
+  // A process group of its own: a closed terminal's SIGHUP, or a Ctrl-C,
+  // reaches tilegrab alone, which then ends the program and all it
+  // started (wget, on a SIGHUP, would go on in the background).
+  if (rc == 0) rc = posix_spawnattr_setpgroup(&attributes, 0);
   if (rc == 0)
-    rc = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    rc = posix_spawnattr_setflags(
+        &attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
   if (rc == 0)
     rc = posix_spawnp(&pid, argv[0], nullptr, &attributes, argv, environ);
   posix_spawnattr_destroy(&attributes);
@@ -308,15 +461,22 @@ void PosixWorld::sleep_seconds(unsigned seconds) {
 
 std::unique_ptr<AppendFile> PosixWorld::open_append(const std::string& path) {
   // Opened once now, to create the file and to learn whether it can be.
-  int fd = open_for_appending(path);
+  std::string reason;
+  int fd = open_for_appending(path, reason);
   if (fd < 0) return nullptr;
   ::close(fd);
   return std::make_unique<PosixAppendFile>(path);
 }
 
 std::string PosixWorld::append_failure(const std::string& path) {
-  int fd = open_for_appending(path);
-  if (fd < 0) return std::strerror(errno);
+  std::string reason;
+  int fd = open_for_appending(path, reason);
+  if (fd < 0) {
+    // What was planted there is named with its path.
+    if (reason.starts_with("a ") || reason.starts_with("not "))
+      return path + " is " + reason;
+    return reason;
+  }
   ::close(fd);
   return "";
 }
@@ -324,6 +484,17 @@ std::string PosixWorld::append_failure(const std::string& path) {
 bool PosixWorld::make_directory(const std::string& path) {
   // 0777 under the umask; the bits are never forced.
   return ::mkdir(path.c_str(), 0777) == 0;
+}
+
+std::unique_ptr<ReadFile> PosixWorld::open_read(const std::string& path) {
+  // A FIFO without a writer holds the opening up until a signal comes.
+  end_if_interrupted();
+  for (;;) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd >= 0) return std::make_unique<PosixReadFile>(fd, *this);
+    if (errno != EINTR) return nullptr;
+    end_if_interrupted();
+  }
 }
 
 std::optional<std::string> PosixWorld::read_prefix(const std::string& path,
@@ -373,15 +544,77 @@ FileLock PosixWorld::lock_file(const std::string& path) {
   // Close-on-exec: a program that outlived a killed run must not keep its
   // lock.  Non-blocking: something other than a file there (a FIFO) must
   // not hold the run up.
-  int fd = ::open(path.c_str(),
-                  O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-  if (fd < 0) return {FileLock::kFailed, nullptr, std::strerror(errno)};
+  std::string reason;
+  int fd = open_own_file(path, O_RDONLY | O_CREAT, reason);
+  if (fd < 0) return {FileLock::kFailed, nullptr, reason};
   if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
     return {FileLock::kHeld, std::make_unique<PosixHeldLock>(fd), ""};
   int error = errno;
   ::close(fd);
   if (error == EWOULDBLOCK) return {FileLock::kTaken, nullptr, ""};
   return {FileLock::kFailed, nullptr, std::strerror(error)};
+}
+
+std::optional<FileStamp> PosixWorld::directory_stamp(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return std::nullopt;
+  FileStamp stamp;
+  stamp.device = static_cast<unsigned long long>(st.st_dev);
+  stamp.inode = static_cast<unsigned long long>(st.st_ino);
+  return stamp;
+}
+
+bool PosixWorld::rename_file(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+std::optional<std::string> PosixWorld::make_private_directory(
+    const std::string& path_prefix, std::string& reason) {
+  std::string name = path_prefix + "XXXXXX";
+  // mkdtemp makes it with mode 0700, under a name nobody had before.
+  if (::mkdtemp(name.data()) == nullptr) {
+    reason = std::strerror(errno);
+    return std::nullopt;
+  }
+  return name;
+}
+
+void PosixWorld::remove_private_directory(const std::string& path) {
+  int fd = ::open(path.c_str(),
+                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid()) {
+    ::close(fd);
+    return;
+  }
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return;
+  }
+  // Names within the directory itself, by its descriptor: nothing put in
+  // the path's place meanwhile is touched.  What it holds is files only.
+  while (struct dirent* entry = ::readdir(dir)) {
+    std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    ::unlinkat(::dirfd(dir), entry->d_name, 0);
+  }
+  ::closedir(dir);
+  ::rmdir(path.c_str());
+}
+
+std::vector<std::string> PosixWorld::directory_names(const std::string& path) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return names;
+  while (struct dirent* entry = ::readdir(dir)) {
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(dir);
+  return names;
 }
 
 }  // namespace tilegrab

@@ -7,9 +7,10 @@
 
 namespace tilegrab {
 
-// SIGINT and SIGTERM end the run at once: a program being waited for is
-// ended first (SIGTERM; a second signal sends SIGKILL), the pause is cut
-// short, and the run ends with ExitStatus::kInterrupted or kTerminated.
+// SIGINT, SIGTERM and SIGHUP end the run at once: a program being waited
+// for is ended first (SIGTERM to its process group; SIGKILL on a second
+// signal, or when it has not ended a moment later), the pause is cut short,
+// and the run ends with ExitStatus::kInterrupted, kTerminated or kHungUp.
 // Signals that were ignored when tilegrab started stay ignored.  SIGXFSZ
 // is ignored while the world exists, so that a file size limit fails a
 // write instead of ending the run; the programs it starts get it back.
@@ -26,19 +27,27 @@ class PosixWorld : public World {
   bool error_is_terminal() override;
   void show_status(std::string_view line) override;
   double clock_seconds() override;
-  CommandStatus run_program(const std::vector<std::string>& argv) override;
+  CommandStatus run_program(const std::vector<std::string>& argv,
+                            const ProgramLimits& limits) override;
   bool find_program(const std::string& name) override;
   void sleep_seconds(unsigned seconds) override;
   int stop_requested() override;
   std::unique_ptr<AppendFile> open_append(const std::string& path) override;
   std::string append_failure(const std::string& path) override;
   bool make_directory(const std::string& path) override;
+  std::unique_ptr<ReadFile> open_read(const std::string& path) override;
   std::optional<std::string> read_prefix(const std::string& path,
                                          std::size_t limit) override;
   void remove_file(const std::string& path) override;
   bool is_file(const std::string& path) override;
   std::optional<FileStamp> file_stamp(const std::string& path) override;
   FileLock lock_file(const std::string& path) override;
+  std::optional<FileStamp> directory_stamp(const std::string& path) override;
+  bool rename_file(const std::string& from, const std::string& to) override;
+  std::optional<std::string> make_private_directory(
+      const std::string& path_prefix, std::string& reason) override;
+  void remove_private_directory(const std::string& path) override;
+  std::vector<std::string> directory_names(const std::string& path) override;
 
  private:
   // Ends the run when SIGINT or SIGTERM has arrived.
@@ -48,10 +57,13 @@ class PosixWorld : public World {
   // posix_spawnp with the signals the programs should have back; its
   // error number, 0 when started.
   int spawn(pid_t& pid, char* const* argv);
+  // Waits for the started program, ending it when a limit is passed.
+  CommandStatus wait_within(pid_t pid, const ProgramLimits& limits);
 
   bool status_shown_ = false;
   struct sigaction old_int_;
   struct sigaction old_term_;
+  struct sigaction old_hup_;
   struct sigaction old_xfsz_;
 };
 

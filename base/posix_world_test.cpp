@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -113,7 +114,7 @@ TEST(PosixWorld, ThreeOutcomesOfAProgram) {
   PosixWorld world;
   for (const OutcomeCase& c : cases) {
     SCOPED_TRACE(c.what);
-    CommandStatus got = world.run_program(c.argv);
+    CommandStatus got = world.run_program(c.argv, {});
     EXPECT_EQ(got.outcome, c.outcome);
     EXPECT_EQ(got.status, c.status);
   }
@@ -142,7 +143,7 @@ TEST(PosixWorld, FindsProgramsOnThePath) {
   setenv("PATH", saved.c_str(), 1);
 }
 
-TEST(PosixWorld, AppendsWholeLinesAndReportsAFullDevice) {
+TEST(PosixWorld, AppendsWholeLinesAndRefusesADevice) {
   Scratch dir;
   PosixWorld world;
   {
@@ -153,9 +154,11 @@ TEST(PosixWorld, AppendsWholeLinesAndReportsAFullDevice) {
   }
   EXPECT_EQ(world.read_prefix(dir / "index", 100), "one\r\ntwo\r\n");
   EXPECT_EQ(world.read_prefix(dir / "index", 4), "one\r");
-  std::unique_ptr<AppendFile> full = world.open_append("/dev/full");
-  ASSERT_TRUE(full);
-  EXPECT_FALSE(full->append("line\r\n"));
+  // A device at the index's name is never written to (a full disk is
+  // the file size limit's test).
+  EXPECT_FALSE(world.open_append("/dev/full"));
+  EXPECT_EQ(world.append_failure("/dev/full"),
+            "/dev/full is a device, not a regular file");
   EXPECT_FALSE(world.open_append(dir / "missing/index"));
   EXPECT_EQ(world.read_prefix(dir / "missing", 10), std::nullopt);
   EXPECT_EQ(world.read_prefix(dir / "", 10), std::nullopt);
@@ -179,6 +182,32 @@ TEST(PosixWorld, ReadsUpToTheLimitAcrossBlocks) {
     SCOPED_TRACE(limit);
     EXPECT_EQ(world.read_prefix(dir / "track", limit), text.substr(0, limit));
   }
+}
+
+// A file read piece by piece to its end; a directory opens but does not
+// read; a missing file does not open.
+TEST(PosixWorld, ReadsAFileInPieces) {
+  Scratch dir;
+  std::string text(150000, 'x');
+  text += "end";
+  std::ofstream(dir / "track", std::ios::binary) << text;
+  PosixWorld world;
+  std::unique_ptr<ReadFile> file = world.open_read(dir / "track");
+  ASSERT_TRUE(file);
+  std::string read;
+  char piece[65536];
+  for (;;) {
+    std::ptrdiff_t n = file->read(piece, sizeof piece);
+    ASSERT_GE(n, 0);
+    ASSERT_LE(n, static_cast<std::ptrdiff_t>(sizeof piece));
+    if (n == 0) break;
+    read.append(piece, static_cast<std::size_t>(n));
+  }
+  EXPECT_EQ(read, text);
+  std::unique_ptr<ReadFile> directory = world.open_read(dir / "");
+  ASSERT_TRUE(directory);
+  EXPECT_EQ(directory->read(piece, sizeof piece), -1);
+  EXPECT_FALSE(world.open_read(dir / "missing"));
 }
 
 // Each line reaches the file that the path names when the line is
@@ -356,7 +385,7 @@ TEST(PosixWorld, ProgramsGetTheFileSizeSignalBack) {
   void (*old_xfsz)(int) = signal(SIGXFSZ, SIG_DFL);
   {
     PosixWorld world;
-    EXPECT_EQ(world.run_program({"sh", "-c", "kill -XFSZ $$"}).status,
+    EXPECT_EQ(world.run_program({"sh", "-c", "kill -XFSZ $$"}, {}).status,
               128 + SIGXFSZ);
   }
   signal(SIGXFSZ, old_xfsz);
@@ -409,7 +438,7 @@ TEST_F(PosixWorldSignals, SignalWhileWaitingEndsTheProgramAndTheRun) {
   // it is ended, not waited out.
   EXPECT_EQ(
       ended_with([&] {
-        world.run_program({"sh", "-c", "kill -INT $PPID; exec sleep 300"});
+        world.run_program({"sh", "-c", "kill -INT $PPID; exec sleep 300"}, {});
       }),
       128 + SIGINT);
 }
@@ -426,10 +455,31 @@ TEST_F(PosixWorldSignals, SignalBeforeAProgramStartsNone) {
   raise(SIGINT);
   std::string marker = dir / "started";
   EXPECT_EQ(ended_with([&] {
-              world.run_program({"touch", marker});
+              world.run_program({"touch", marker}, {});
             }),
             128 + SIGINT);
   EXPECT_FALSE(world.is_file(marker));
+}
+
+// A FIFO without a writer holds the opening up until a signal comes,
+// which then ends the run.
+TEST_F(PosixWorldSignals, SignalWhileAnOpeningWaitsEndsTheRun) {
+  Scratch dir;
+  std::string fifo = dir / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  PosixWorld world;
+  std::string later = "(sleep 0.2; kill -INT " + std::to_string(getpid()) +
+                      ") >/dev/null 2>&1 &";
+  ASSERT_EQ(std::system(later.c_str()), 0);
+  EXPECT_EQ(ended_with([&] { world.open_read(fifo); }), 128 + SIGINT);
+}
+
+TEST_F(PosixWorldSignals, SignalBeforeAnOpeningEndsTheRun) {
+  Scratch dir;
+  std::ofstream(dir / "track") << "x";
+  PosixWorld world;
+  raise(SIGTERM);
+  EXPECT_EQ(ended_with([&] { world.open_read(dir / "track"); }), 128 + SIGTERM);
 }
 
 TEST_F(PosixWorldSignals, NewWorldStartsWithoutThePreviousSignal) {
@@ -438,7 +488,142 @@ TEST_F(PosixWorldSignals, NewWorldStartsWithoutThePreviousSignal) {
     raise(SIGINT);
   }
   PosixWorld world;
-  EXPECT_TRUE(world.run_program({"true"}).succeeded());
+  EXPECT_TRUE(world.run_program({"true"}, {}).succeeded());
+}
+
+}  // namespace
+}  // namespace tilegrab
+
+namespace tilegrab {
+namespace {
+
+// A program past its deadline, or whose watched file grows beyond its
+// bound, is ended at once, with what ended it.
+TEST(PosixWorld, ProgramsAreEndedAtTheirBounds) {
+  Scratch dir;
+  PosixWorld world;
+  double start = world.clock_seconds();
+  CommandStatus late = world.run_program({"sleep", "30"}, {start + 0.3, "", 0});
+  EXPECT_EQ(late.outcome, CommandStatus::kTimedOut);
+  EXPECT_LT(world.clock_seconds() - start, 5.0);
+  // A program that ignores SIGTERM gets SIGKILL a moment later.
+  start = world.clock_seconds();
+  CommandStatus stubborn =
+      world.run_program({"sh", "-c", "trap '' TERM; while :; do sleep 1; done"},
+                        {start + 0.2, "", 0});
+  EXPECT_EQ(stubborn.outcome, CommandStatus::kTimedOut);
+  EXPECT_LT(world.clock_seconds() - start, 8.0);
+  std::string grows = dir / "grows";
+  start = world.clock_seconds();
+  CommandStatus large = world.run_program(
+      {"sh", "-c", "while :; do echo 0123456789; done > '" + grows + "'"},
+      {start + 20, grows, 4096});
+  EXPECT_EQ(large.outcome, CommandStatus::kTooLarge);
+  EXPECT_LT(world.clock_seconds() - start, 5.0);
+  // Within its bounds a program ends as it ends.
+  world.remove_file(grows);
+  CommandStatus quick =
+      world.run_program({"sh", "-c", "echo 12 > '" + grows + "'; exit 3"},
+                        {world.clock_seconds() + 20, grows, 4096});
+  EXPECT_EQ(quick.outcome, CommandStatus::kFinished);
+  EXPECT_EQ(quick.status, 3);
+}
+
+// Planted names are refused without blocking and without writing through
+// them: a FIFO, another user's link, a device; the user's own link is
+// followed to a regular file.
+TEST(PosixWorld, PlantedNamesAreRefused) {
+  Scratch dir;
+  PosixWorld world;
+  std::string outside = dir / "outside";
+  {
+    std::ofstream f(outside);
+    f << "untouched";
+  }
+  std::string fifo = dir / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string foreign = dir / "foreign";
+  ASSERT_EQ(symlink(outside.c_str(), foreign.c_str()), 0);
+  bool can_give_away = lchown(foreign.c_str(), getuid() + 4242, -1) == 0;
+  std::string own = dir / "own";
+  ASSERT_EQ(symlink((dir / "own-target").c_str(), own.c_str()), 0);
+  EXPECT_FALSE(world.open_append(fifo));
+  EXPECT_EQ(world.append_failure(fifo),
+            fifo + " is a FIFO, not a regular file");
+  FileLock lock = world.lock_file(fifo);
+  EXPECT_EQ(lock.result, FileLock::kFailed);
+  EXPECT_EQ(lock.reason, "a FIFO, not a regular file");
+  if (can_give_away) {
+    EXPECT_FALSE(world.open_append(foreign));
+    EXPECT_EQ(world.append_failure(foreign),
+              foreign + " is a symbolic link of another user");
+    EXPECT_EQ(world.lock_file(foreign).result, FileLock::kFailed);
+  }
+  std::unique_ptr<AppendFile> through = world.open_append(own);
+  ASSERT_TRUE(through);
+  EXPECT_TRUE(through->append("line\r\n"));
+  EXPECT_EQ(world.read_prefix(dir / "own-target", 100), "line\r\n");
+  EXPECT_EQ(world.read_prefix(outside, 100), "untouched");
+}
+
+// The private directory is the user's alone; removing it removes what it
+// holds, never what a link in it points to.
+TEST(PosixWorld, PrivateDirectory) {
+  Scratch dir;
+  PosixWorld world;
+  std::string reason;
+  std::optional<std::string> made =
+      world.make_private_directory(dir / "work-", reason);
+  ASSERT_TRUE(made) << reason;
+  struct stat st;
+  ASSERT_EQ(stat(made->c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_TRUE(made->starts_with(dir / "work-"));
+  EXPECT_EQ(made->size(), (dir / "work-").size() + 6);
+  EXPECT_TRUE(world.directory_stamp(*made));
+  std::string outside = dir / "outside";
+  {
+    std::ofstream f(outside);
+    f << "kept";
+  }
+  ASSERT_EQ(symlink(outside.c_str(), (*made + "/link").c_str()), 0);
+  {
+    std::ofstream f(*made + "/tile.gif");
+    f << "GIF";
+  }
+  std::vector<std::string> names = world.directory_names(dir / "");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"outside",
+                                             made->substr((dir / "").size())}));
+  world.remove_private_directory(*made);
+  EXPECT_FALSE(world.directory_stamp(*made));
+  EXPECT_EQ(world.read_prefix(outside, 100), "kept");
+  // A link in the directory's place is left alone.
+  ASSERT_EQ(symlink(dir.operator/("").c_str(), made->c_str()), 0);
+  world.remove_private_directory(*made);
+  EXPECT_TRUE(world.directory_stamp(*made));
+  EXPECT_EQ(world.read_prefix(outside, 100), "kept");
+}
+
+// A rename replaces a link at the target's name, not what it points to.
+TEST(PosixWorld, RenameReplacesALink) {
+  Scratch dir;
+  PosixWorld world;
+  std::string outside = dir / "outside";
+  {
+    std::ofstream f(outside);
+    f << "kept";
+  }
+  std::string png = dir / "tile.png";
+  ASSERT_EQ(symlink(outside.c_str(), png.c_str()), 0);
+  {
+    std::ofstream f(dir / "new.png");
+    f << "PNG";
+  }
+  EXPECT_TRUE(world.rename_file(dir / "new.png", png));
+  EXPECT_EQ(world.read_prefix(png, 100), "PNG");
+  EXPECT_EQ(world.read_prefix(outside, 100), "kept");
+  EXPECT_FALSE(world.rename_file(dir / "missing.png", png));
 }
 
 }  // namespace

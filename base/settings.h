@@ -62,6 +62,9 @@ struct RunRequest {
   bool resume = false;
   // Print the tiles instead of fetching them.
   bool list_only = false;
+  // "--tile-timeout": seconds one tile's whole download may take (its page
+  // and its image) before wget is stopped and the tile fails.
+  int tile_timeout_seconds = 600;
 };
 
 }  // namespace tilegrab

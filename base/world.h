@@ -19,11 +19,22 @@ struct CommandStatus {
     kCouldNotStart,  // no process could be created at all (fatal for a run)
     kNotFound,       // the program is missing or not executable
     kFinished,       // the program ran; `status` is its exit status
+    kTimedOut,       // ended by the run when its deadline passed
+    kTooLarge,       // ended by the run when its watched file grew too large
   };
   Outcome outcome = kFinished;
   int status = 0;  // exit status, or 128 + signal when killed by a signal
 
   bool succeeded() const { return outcome == kFinished && status == 0; }
+};
+
+// Bounds on one started program.  The run ends it (SIGTERM, and SIGKILL a
+// moment later) when the clock passes `deadline`, or when the file at
+// `watched_path` has grown beyond `watched_limit` bytes.
+struct ProgramLimits {
+  double deadline = 0.0;     // on clock_seconds(); 0: none
+  std::string watched_path;  // empty: none
+  long long watched_limit = 0;
 };
 
 // What tells one version of a file from the next: a file that is
@@ -46,6 +57,18 @@ class AppendFile {
   // Returns false when the bytes could not all be written, the file's
   // directory gone included.
   virtual bool append(std::string_view bytes) = 0;
+};
+
+// A file read from its start, piece after piece, so that a large one is
+// never held whole.
+class ReadFile {
+ public:
+  virtual ~ReadFile() = default;
+  // Reads the next bytes into `buffer`, at most `size` (more than 0): how
+  // many, 0 at the end of the file, -1 when the file cannot be read (a
+  // directory, say).  A stop the user asks for while it waits ends the
+  // run (end_if_stopped).
+  virtual std::ptrdiff_t read(char* buffer, std::size_t size) = 0;
 };
 
 // An exclusive lock on a file, held until this object goes, or with the
@@ -89,21 +112,29 @@ class World {
   virtual double clock_seconds() = 0;
 
   // Starts argv[0], found on PATH, with exactly these arguments and waits
-  // for it.  Standard output is flushed first.
-  virtual CommandStatus run_program(const std::vector<std::string>& argv) = 0;
+  // for it, within `limits`.  Standard output is flushed first.  The
+  // program runs in a process group of its own, so that a terminal's
+  // signals reach tilegrab alone, which ends the program before it ends.
+  virtual CommandStatus run_program(const std::vector<std::string>& argv,
+                                    const ProgramLimits& limits) = 0;
   // True when run_program would find `name` on PATH as an executable
   // file (`name` itself when it holds a slash).
   virtual bool find_program(const std::string& name) = 0;
 
   virtual void sleep_seconds(unsigned seconds) = 0;
 
-  // The signal by which the user asked the run to stop (SIGINT, SIGTERM),
-  // or 0.  Starting a program and the pause end the run by themselves
+  // The signal by which the user asked the run to stop (SIGINT, SIGTERM,
+  // SIGHUP), or 0.  Starting a program and the pause end the run by themselves
   // once it is set; every other long stretch of work looks at it through
   // end_if_stopped() between its steps.
   virtual int stop_requested() = 0;
 
-  // File system.
+  // File system.  Files that tilegrab writes at names of its own are opened
+  // without following a symbolic link that another user made, and never
+  // when something other than a regular file is there (a FIFO, a device):
+  // in a directory that others may write to, such names may have been
+  // planted.
+  //
   // Opens (creating when missing) a file for appending; nullptr when it
   // cannot be.
   virtual std::unique_ptr<AppendFile> open_append(const std::string& path) = 0;
@@ -113,6 +144,9 @@ class World {
   virtual std::string append_failure(const std::string& path) = 0;
   // Creates one directory level with mode 0777 under the umask.
   virtual bool make_directory(const std::string& path) = 0;
+  // Opens a file for reading; nullptr when it cannot be.  A stop asked for
+  // while the opening waits (a FIFO without a writer) ends the run.
+  virtual std::unique_ptr<ReadFile> open_read(const std::string& path) = 0;
   // Reads at most `limit` bytes from the start of a file; nullopt when it
   // cannot be opened.
   virtual std::optional<std::string> read_prefix(const std::string& path,
@@ -125,6 +159,23 @@ class World {
   // Locks the file at `path` (created when missing) for this process
   // alone, without waiting for another holder.
   virtual FileLock lock_file(const std::string& path) = 0;
+  // The device and inode of the directory at `path` (its other fields
+  // zero); nullopt when there is none.
+  virtual std::optional<FileStamp> directory_stamp(const std::string& path) = 0;
+  // Renames a file, replacing whatever `to` names (a link itself, never
+  // what it points to); false when that fails.
+  virtual bool rename_file(const std::string& from, const std::string& to) = 0;
+  // Makes a new directory that only this user may enter (mode 0700),
+  // `path_prefix` followed by six characters of its own choice; its path,
+  // or nullopt with why in `reason`.
+  virtual std::optional<std::string> make_private_directory(
+      const std::string& path_prefix, std::string& reason) = 0;
+  // Removes a directory of this user with the files in it; a link, or a
+  // directory of another user, is left alone.
+  virtual void remove_private_directory(const std::string& path) = 0;
+  // The names in a directory, "." and ".." left out; empty when it cannot
+  // be read.
+  virtual std::vector<std::string> directory_names(const std::string& path) = 0;
 };
 
 }  // namespace tilegrab

@@ -2,6 +2,7 @@
 """Times the converter against what a user would use instead, per tile.
 
 converter_bench.py --tiles DIR --gif2png PATH [--emulator CMD] [--runs N]
+                   [--native PATH] [--reference-root DIR]
 
 For every DIR/*.gif (see make_map_tiles) it runs, side by side in one run,
 gif2png, gif2png -O, and where installed ImageMagick's convert (the
@@ -12,7 +13,13 @@ speed as a multiple of convert's and its size against optipng's.  Where
 taskset is installed, gif2png, -O and convert also run held to one core,
 as on a single-core handheld, and -O's speed against convert's is shown
 for that too.  With --emulator (for example qemu-arm) the converter runs
-under it; the other programs run natively.
+under it; the other programs run natively, unless --reference-root names
+a directory holding the target's own convert and optipng (usr/bin/ of
+Debian's packages for it, unpacked): those then run under the emulator
+too, so that the ratios compare like with like.  With --native (the
+converter built for this machine), every PNG of the converter measured
+must be byte for byte the native one's, in both modes; the script fails
+otherwise.
 """
 
 import argparse
@@ -49,10 +56,46 @@ def timed(argv, runs, cwd):
     return statistics.median(times) * 1000
 
 
+def reference_programs(args):
+    """convert and optipng as the table runs them: the target's own under
+    the emulator when --reference-root is given, else this machine's."""
+    if args.reference_root:
+        emulator = shlex.split(args.emulator) if args.emulator else []
+        found = {}
+        for name, candidates in (("convert", ["convert-im6.q16", "convert"]),
+                                 ("optipng", ["optipng"])):
+            for c in candidates:
+                path = os.path.join(args.reference_root, "usr", "bin", c)
+                if os.path.isfile(path):
+                    found[name] = emulator + [path]
+                    break
+        return found.get("convert"), found.get("optipng")
+    convert = imagemagick_convert()
+    optipng = shutil.which("optipng")
+    return ([convert] if convert else None), ([optipng] if optipng else None)
+
+
+def same_as_native(gif, args, work):
+    """Whether the converter writes the native converter's bytes for
+    `gif`, in both modes."""
+    emulator = shlex.split(args.emulator) if args.emulator else []
+    for flags in ([], ["-O"]):
+        outputs = []
+        for argv in (emulator + [args.gif2png], [args.native]):
+            shutil.copy(gif, os.path.join(work, "s.gif"))
+            subprocess.run(argv + flags + ["s.gif"], cwd=work, check=True)
+            with open(os.path.join(work, "s.png"), "rb") as f:
+                outputs.append(f.read())
+        if outputs[0] != outputs[1]:
+            return False
+    return True
+
+
 def measure(gif, args, work):
     emulator = shlex.split(args.emulator) if args.emulator else []
     shutil.copy(gif, os.path.join(work, "t.gif"))
     rows = {}
+    convert, optipng = reference_programs(args)
 
     def run(name, argv, output):
         ms = timed(argv, args.runs, work)
@@ -61,12 +104,11 @@ def measure(gif, args, work):
     run("gif2png", emulator + [args.gif2png, "t.gif"], "t.png")
     shutil.copy(os.path.join(work, "t.png"), os.path.join(work, "plain.png"))
     run("gif2png -O", emulator + [args.gif2png, "-O", "t.gif"], "t.png")
-    convert = imagemagick_convert()
     if convert:
-        run("convert", [convert, "t.gif", "c.png"], "c.png")
-    if shutil.which("optipng"):
-        run("optipng -o2", ["optipng", "-o2", "-quiet", "-clobber", "-out",
-                            "o.png", "plain.png"], "o.png")
+        run("convert", convert + ["t.gif", "c.png"], "c.png")
+    if optipng:
+        run("optipng -o2", optipng + ["-o2", "-quiet", "-clobber", "-out",
+                                      "o.png", "plain.png"], "o.png")
     if shutil.which("giftopnm") and shutil.which("pnmtopng"):
         run("netpbm", ["sh", "-c", "giftopnm t.gif | pnmtopng > n.png"],
             "n.png")
@@ -77,7 +119,7 @@ def measure(gif, args, work):
         run("-O, 1 core", one + emulator + [args.gif2png, "-O", "t.gif"],
             "t.png")
         if convert:
-            run("convert, 1 core", one + [convert, "t.gif", "c.png"],
+            run("convert, 1 core", one + convert + ["t.gif", "c.png"],
                 "c.png")
     return rows
 
@@ -94,10 +136,16 @@ def main():
     parser.add_argument("--gif2png", required=True)
     parser.add_argument("--emulator", default="")
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--native", default="")
+    parser.add_argument("--reference-root", default="")
     args = parser.parse_args()
     args.gif2png = os.path.abspath(args.gif2png)
+    if args.native:
+        args.native = os.path.abspath(args.native)
+    if args.reference_root:
+        args.reference_root = os.path.abspath(args.reference_root)
     gifs = sorted((g for g in os.listdir(args.tiles) if g.endswith(".gif")),
-                  key=lambda g: (int(g.split("c-")[0]), g))
+                  key=lambda g: tuple(int(n) for n in g[:-4].split("c-")))
     if not gifs:
         sys.exit("converter_bench: no GIFs in " + args.tiles)
     tools = ["gif2png", "gif2png -O", "convert", "optipng -o2", "netpbm"]
@@ -107,8 +155,12 @@ def main():
           " | ".join(single) + " | -O speed vs convert, 1 core |")
     print("|---" * (len(tools) + len(single) + 4) + "|")
     worst_speed, worst_size, worst_single = None, None, None
+    differ = []
     with tempfile.TemporaryDirectory() as work:
         for gif in gifs:
+            if args.native and args.native != args.gif2png and \
+                    not same_as_native(os.path.join(args.tiles, gif), args, work):
+                differ.append(gif)
             rows = measure(os.path.join(args.tiles, gif), args, work)
             cells = []
             for t in tools:
@@ -139,6 +191,11 @@ def main():
     if worst_single is not None:
         print(f"slowest -O on one core: {worst_single:.1f}x as fast as convert"
               " on one core")
+    if args.native and args.native != args.gif2png:
+        if differ:
+            sys.exit("converter_bench: other bytes than the native converter's"
+                     " on " + ", ".join(differ))
+        print("every PNG byte for byte the native converter's, in both modes")
 
 
 if __name__ == "__main__":

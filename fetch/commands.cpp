@@ -24,7 +24,14 @@ std::vector<std::string> wget_prefix(const WgetSettings& wget,
   // A read timeout of a minute: wget's own (a quarter of an hour, per try)
   // lets a server that accepts and never answers hold one tile for hours.
   // The user's words come later, so that a "-T" of theirs wins.
-  std::vector<std::string> argv = {"wget", "-nd", "-t", "7", "-T", "60"};
+  //
+  // "--start-pos=0": a try after a broken one asks for the whole file
+  // again, never for the rest of it by a range; the rest could belong to
+  // another image that the service made meanwhile, and the two joined
+  // would look like one.  (wget then writes the whole file after the
+  // broken start, which the check of the GIF's end sees.)
+  std::vector<std::string> argv = {"wget", "-nd", "-t",           "7",
+                                   "-T",   "60",  "--start-pos=0"};
   // "-v" empties the verbosity; an empty word would reach wget as an
   // address.
   if (!wget.verbosity.empty()) argv.push_back(wget.verbosity);
@@ -42,6 +49,13 @@ std::vector<std::string> conversion_command(const std::string& maps_dir,
   std::string gif = gif_path(maps_dir, tile_name);
   if (gif.starts_with('-')) gif.insert(0, "./");
   return {"gif2png", "-O", "-d", std::move(gif)};
+}
+
+std::string work_file_name(const std::string& tile_name) {
+  std::string name = tile_name;
+  for (char& c : name)
+    if (c == '/') c = '_';
+  return name;
 }
 
 std::string gif_path(const std::string& maps_dir,

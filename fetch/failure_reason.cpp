@@ -35,6 +35,10 @@ std::string program_failure(std::string_view program,
     return name + " was not found on PATH, or could not be run";
   if (status.outcome == CommandStatus::kCouldNotStart)
     return "no process could be started for " + name;
+  if (status.outcome == CommandStatus::kTimedOut)
+    return name + " was stopped: the tile's time ran out (--tile-timeout)";
+  if (status.outcome == CommandStatus::kTooLarge)
+    return name + " was stopped: what it fetched grew beyond its bound";
   // Exit statuses are 0 to 255; the world reports a program killed by a
   // signal as 128 + the signal.
   if (status.status > 128)
@@ -47,6 +51,18 @@ std::string program_failure(std::string_view program,
       program == "wget" ? wget_status_meaning(status.status) : "";
   if (!meaning.empty()) text += ": " + std::string(meaning);
   return text;
+}
+
+std::string download_failure(std::string_view what, const CommandStatus& status,
+                             long long size_limit) {
+  std::string thing(what);
+  if (status.outcome == CommandStatus::kTooLarge)
+    return thing + " grew beyond " + std::to_string(size_limit) +
+           " bytes, more than any map has; wget was stopped";
+  if (status.outcome == CommandStatus::kTimedOut)
+    return "fetching " + thing +
+           ": the tile's time (--tile-timeout) ran out; wget was stopped";
+  return "fetching " + thing + ": " + program_failure("wget", status);
 }
 
 std::string failed_tile_line(std::string_view tile_name,

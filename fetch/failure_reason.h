@@ -19,6 +19,12 @@ std::string_view wget_status_meaning(int status);
 std::string program_failure(std::string_view program,
                             const CommandStatus& status);
 
+// Why a download of `what` ("the image", "the map page") failed: stopped
+// beyond `size_limit` bytes, stopped when the tile's time ran out, or
+// wget's own failure.
+std::string download_failure(std::string_view what, const CommandStatus& status,
+                             long long size_limit);
+
 // "tilegrab: tile NAME failed: REASON" and a line end.
 std::string failed_tile_line(std::string_view tile_name,
                              std::string_view reason);

@@ -7,6 +7,7 @@
 #include "base/text_format.h"
 #include "fetch/commands.h"
 #include "fetch/failure_reason.h"
+#include "fetch/image_check.h"
 
 namespace tilegrab {
 
@@ -80,7 +81,9 @@ class TileSteps {
         world_(world),
         no_progress_(world, ProgressStyle::kNone, 0),
         progress_(job.progress != nullptr ? *job.progress : no_progress_),
-        quiet_downloads_(job.settings.quiet_downloads) {}
+        quiet_downloads_(job.settings.quiet_downloads),
+        work_(job.work != nullptr ? *job.work
+                                  : own_work_.emplace(maps_dir_, world)) {}
 
   void run(const TileCentre& centre) {
     // Between tiles is where a walk may end at any moment: a resumed run
@@ -88,7 +91,8 @@ class TileSteps {
     end_if_stopped(world_);
     Tile tile{centre.lat, centre.lon,
               tile_name(job_.settings.tile_prefix, job_.plan.actual_scale,
-                        centre.lat, centre.lon)};
+                        centre.lat, centre.lon),
+              0.0};
     // The tile's index line, as a resumed run looks it up and as it is
     // written.
     const ScalePlan& plan = job_.plan;
@@ -105,8 +109,9 @@ class TileSteps {
     find_programs_once();
     progress_.start_tile(tile.name);
     std::string reason;
-    if (!obtain_image(tile, reason) || !convert(tile, reason) ||
-        !add_index_line(tile, line, reason)) {
+    if (!work_.ready(reason) || !obtain_whole_image(tile, reason) ||
+        !convert(tile, reason) || !check_size(tile, reason) ||
+        !move_into_place(tile, reason) || !add_index_line(tile, line, reason)) {
       ++failures_;
       progress_.tile_failed();
       world_.print_error(failed_tile_line(tile.name, reason));
@@ -124,6 +129,26 @@ class TileSteps {
   bool ended_fatally() const { return ended_fatally_; }
 
  private:
+  // A GIF that is not one whole image (a try of wget's after a broken one
+  // started the file over behind the broken start, or the service sent
+  // more than the image) is fetched again whole, once: a new wget writes
+  // the file from its start.
+  bool obtain_whole_image(Tile& tile, std::string& reason) {
+    tile.deadline = world_.clock_seconds() + job_.settings.tile_timeout_seconds;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      if (!obtain_image(tile, reason)) return false;
+      std::string gif = gif_path(work_.path(), work_file_name(tile.name));
+      std::optional<std::string> bytes = world_.read_prefix(
+          gif, static_cast<std::size_t>(kImageSizeLimit) + 1);
+      if (bytes && gif_is_whole(*bytes)) return true;
+      world_.remove_file(gif);
+    }
+    reason =
+        "the image fetched twice was not one whole GIF (joined from two "
+        "downloads, cut short, or with more after its end)";
+    return false;
+  }
+
   // Before the first download: a program missing from PATH would fail
   // every tile, so it ends the run as one that cannot be started does.
   void find_programs_once() {
@@ -162,17 +187,18 @@ class TileSteps {
 
   // The image source's command, then whatever the source still has to do.
   bool obtain_image(const Tile& tile, std::string& reason) {
-    GifGuard gif(world_, gif_path(maps_dir_, tile.name));
+    GifGuard gif(world_, gif_path(work_.path(), work_file_name(tile.name)));
     // wget with -q prints nothing; one told otherwise would print over
     // the progress line.
     if (!quiet_downloads_) progress_.hide();
-    CommandStatus status = world_.run_program(source_.source_command(tile));
+    Download download = source_.source_command(tile);
+    CommandStatus status = world_.run_program(download.argv, download.limits);
     if (status.outcome == CommandStatus::kCouldNotStart)
       fatal(job_.cant_execute_wget, ExitStatus::kWgetCannotStart);
     if (!status.succeeded()) {
       world_.print(download_problem());
-      reason = "fetching " + std::string(source_.command_fetches()) + ": " +
-               program_failure("wget", status);
+      reason = download_failure(source_.command_fetches(), status,
+                                download.limits.watched_limit);
       return false;
     }
     if (!source_.source_complete(tile, reason)) return false;
@@ -183,10 +209,13 @@ class TileSteps {
   // The converter's status tells little (a missing gif2png looks like any
   // other failure), so the PNG itself decides: it must be there and be
   // another file than before, as gif2png writes a new one and renames it
-  // into place.  A PNG left from an earlier run stays, but gets no line.
+  // into place.  A PNG in the maps directory from an earlier run stays as
+  // it is until a new one replaces it.
   bool convert(const Tile& tile, std::string& reason) {
+    std::string converted = png_path(work_.path(), work_file_name(tile.name));
+    // What the user knows it by.
     std::string png = png_path(maps_dir_, tile.name);
-    std::optional<FileStamp> before = world_.file_stamp(png);
+    std::optional<FileStamp> before = world_.file_stamp(converted);
     // gif2png says on the terminal why it fails.
     progress_.hide();
     CommandStatus status;
@@ -194,13 +223,14 @@ class TileSteps {
       // A conversion cut short by a stop leaves no GIF behind, as a
       // download does; one that ended on its own removed it, or failed and
       // leaves it as it was.
-      GifGuard gif(world_, gif_path(maps_dir_, tile.name));
-      status = world_.run_program(conversion_command(maps_dir_, tile.name));
+      GifGuard gif(world_, gif_path(work_.path(), work_file_name(tile.name)));
+      status = world_.run_program(
+          conversion_command(work_.path(), work_file_name(tile.name)), {});
       gif.keep();
     }
     if (status.outcome == CommandStatus::kCouldNotStart)
       fatal(kCantExecuteGif2png, ExitStatus::kGif2pngCannotStart);
-    std::optional<FileStamp> after = world_.file_stamp(png);
+    std::optional<FileStamp> after = world_.file_stamp(converted);
     if (after && after != before) return true;
     if (!after)
       world_.print("*** No " + png +
@@ -214,6 +244,41 @@ class TileSteps {
                "; the one there is from before";
     else
       reason = "converting the GIF: gif2png wrote no " + png;
+    return false;
+  }
+
+  // The service may answer with another size than asked for; such a map
+  // would be placed wrongly by the index line, which states the size
+  // asked for.
+  bool check_size(const Tile& tile, std::string& reason) {
+    std::string png = png_path(work_.path(), work_file_name(tile.name));
+    std::optional<std::string> header =
+        world_.read_prefix(png, kPngHeaderBytes);
+    std::optional<PixelSize> got = header ? png_size(*header) : std::nullopt;
+    const PixelSize wanted{static_cast<long long>(job_.plan.image_width),
+                           static_cast<long long>(job_.plan.image_height)};
+    if (got && *got == wanted) return true;
+    world_.remove_file(png);
+    if (!got)
+      reason = "gif2png wrote no PNG header to " + png;
+    else
+      reason = text_format(
+          "the service sent a %lldx%lld image, not the "
+          "%lldx%lld one asked for",
+          got->width, got->height, wanted.width, wanted.height);
+    return false;
+  }
+
+  // Renamed, never copied: whatever is at the PNG's name in the maps
+  // directory (a link, a FIFO) is replaced, not written through.
+  bool move_into_place(const Tile& tile, std::string& reason) {
+    // The directory the line goes to must be this run's.
+    if (job_.lock != nullptr) job_.lock->confirm();
+    std::string from = png_path(work_.path(), work_file_name(tile.name));
+    std::string to = png_path(maps_dir_, tile.name);
+    if (world_.rename_file(from, to)) return true;
+    world_.remove_file(from);
+    reason = "the PNG could not be moved into place as " + to;
     return false;
   }
 
@@ -249,6 +314,9 @@ class TileSteps {
   Progress& progress_;
   // Downloads print nothing to the terminal.
   bool quiet_downloads_;
+  // The working directory of a loop that was given none.
+  std::optional<WorkDirectory> own_work_;
+  WorkDirectory& work_;
   int failures_ = 0;
   bool ended_fatally_ = false;
   bool programs_found_ = false;

@@ -8,8 +8,10 @@
 #include "base/world.h"
 #include "fetch/image_source.h"
 #include "fetch/map_index.h"
+#include "fetch/maps_lock.h"
 #include "fetch/progress.h"
 #include "fetch/resume.h"
+#include "fetch/work_directory.h"
 
 namespace tilegrab {
 
@@ -19,6 +21,9 @@ struct FetchSettings {
   std::string tile_prefix;
   bool quiet_downloads = false;  // downloads print nothing on the terminal
   bool no_pause = false;         // no pause of a second after each tile
+  // "--tile-timeout": seconds one tile's whole download may take (its page
+  // and its image) before wget is stopped and the tile fails.
+  int tile_timeout_seconds = 600;
 };
 
 // What the loop is told for one scale.
@@ -33,6 +38,11 @@ struct FetchJob {
   // A resumed run's map index; every tile is fetched and indexed when
   // null.
   Resume* resume = nullptr;
+  // Where the downloads and conversions happen; the PNG is renamed into
+  // the maps directory from there.
+  WorkDirectory* work = nullptr;
+  // The run's lock, confirmed before each index line; none when null.
+  MapsLock* lock = nullptr;
 };
 
 // Opens the source, fetches the tiles of plan.tiles in order, closes the

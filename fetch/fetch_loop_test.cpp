@@ -33,7 +33,9 @@ constexpr char kCantExecuteWget[] = "no wget started\n";
 // The loop over one_row_plan() with the WgetSource.
 struct LoopRun {
   explicit LoopRun(int snapped = 300000)
-      : plan(testing::one_row_plan(snapped)), source(source_settings, world) {
+      : plan(testing::one_row_plan(snapped)),
+        work(settings.maps_dir, world),
+        source(source_settings, world, work.path()) {
     world.directories.insert("maps");
     index = MapIndex::open(settings.maps_dir, world);
   }
@@ -41,9 +43,9 @@ struct LoopRun {
   // The failure count, or the status the run ended with.
   int run(Progress* progress = nullptr, Resume* resume = nullptr) {
     int status = testing::ended_with([&] {
-      failures =
-          fetch_tiles({settings, plan, kCantExecuteWget, progress, resume},
-                      source, *index, world);
+      failures = fetch_tiles({settings, plan, kCantExecuteWget, progress,
+                              resume, &work, lock.get()},
+                             source, *index, world);
     });
     return status == testing::kReturned ? failures : status;
   }
@@ -54,12 +56,22 @@ struct LoopRun {
   SourceSettings source_settings = testing::plain_source_settings();
   ScalePlan plan;
   OrderedWorld world;
+  WorkDirectory work;
   testing::WgetSource source;
   std::unique_ptr<MapIndex> index;
+  std::unique_ptr<MapsLock> lock;  // none unless a test takes it
   int failures = -1;
 };
 
 const char kFirst[] = "m198-47.0000-1.0000";
+
+// The PNG a conversion command writes.
+std::string output_png(const std::vector<std::string>& argv) {
+  const std::string& gif = argv.back();
+  return gif.substr(0, gif.size() - 4) + ".png";
+}
+// The run's working directory, where the downloads and conversions go.
+const std::string kWork = "maps/.tilegrab-work-100001/";
 const char kSecond[] = "m198-47.0000-1.8615";
 
 std::string direct_line(const std::string& name, const char* lon) {
@@ -87,10 +99,15 @@ TEST(FetchLoop, WholeGridInOrderWithIndexLinesAndPauses) {
   EXPECT_EQ(r.index_file(),
             direct_line(kFirst, "1.000000") + direct_line(kSecond, "1.861531"));
   std::vector<std::string> convert = {"gif2png", "-O", "-d",
-                                      std::string("maps/") + kFirst + ".gif"};
+                                      kWork + kFirst + ".gif"};
   EXPECT_EQ(r.world.runs[1], convert);
-  EXPECT_EQ(testing::output_of(r.world.runs[0]),
-            std::string("maps/") + kFirst + ".gif");
+  EXPECT_EQ(testing::output_of(r.world.runs[0]), kWork + kFirst + ".gif");
+  // Each PNG renamed into the maps directory, and nothing else left.
+  EXPECT_EQ(r.world.directory_names("maps"),
+            (std::vector<std::string>{
+                ".tilegrab-work-100001", std::string(kFirst) + ".png",
+                std::string(kSecond) + ".png", "maps.txt"}));
+  EXPECT_EQ(r.world.directory_names(kWork), std::vector<std::string>{});
 }
 
 TEST(FetchLoop, PoliteRunNeverSleeps) {
@@ -113,7 +130,7 @@ struct FailureCase {
 };
 
 TEST(FetchLoop, FailureTable) {
-  const std::string gif = std::string("maps/") + kFirst + ".gif";
+  const std::string gif = kWork + kFirst + ".gif";
   const std::string png = std::string("maps/") + kFirst + ".png";
   const std::string no_png =
       "*** No " + png +
@@ -190,7 +207,7 @@ TEST(FetchLoop, FailureTable) {
 // a PNG left from an earlier run that the conversion does not rewrite
 // stays, but is not indexed.
 TEST(FetchLoop, NothingOfAFailedTileCounts) {
-  const std::string gif = std::string("maps/") + kFirst + ".gif";
+  const std::string gif = kWork + kFirst + ".gif";
   const std::string png = std::string("maps/") + kFirst + ".png";
   {
     LoopRun r;
@@ -212,23 +229,27 @@ TEST(FetchLoop, NothingOfAFailedTileCounts) {
     EXPECT_EQ(r.run(), 1);
     EXPECT_EQ(r.world.files[png], "earlier");
     EXPECT_EQ(r.index_file(), direct_line(kSecond, "1.861531"));
-    EXPECT_EQ(r.world.out, "");
+    // The conversion made no PNG; the old one is not this run's.
+    EXPECT_TRUE(r.world.out.starts_with("*** No " + png + " after"))
+        << r.world.out;
     EXPECT_EQ(r.world.err,
               "tilegrab: tile " + std::string(kFirst) +
                   " failed: converting the GIF: gif2png ended with status 1; "
                   "its own message says why\n");
   }
   {
-    // The converter says it succeeded, and left the old PNG in place.
+    // The converter says it succeeded, and wrote nothing: the old PNG
+    // stays as it is.
     LoopRun r;
     r.world.files[png] = "earlier";
     testing::install_tools(r.world, {.png_written = {false}});
     EXPECT_EQ(r.run(), 1);
+    EXPECT_EQ(r.world.files[png], "earlier");
     EXPECT_EQ(r.index_file(), direct_line(kSecond, "1.861531"));
     EXPECT_EQ(r.world.err, "tilegrab: tile " + std::string(kFirst) +
-                               " failed: converting the GIF: gif2png did not "
-                               "write " +
-                               png + "; the one there is from before\n");
+                               " failed: converting the GIF: gif2png wrote "
+                               "no " +
+                               png + "\n");
   }
   {
     // Rewritten, though the contents are the same: this run's PNG.
@@ -279,7 +300,7 @@ TEST(FetchLoop, ConverterThatCannotStartEndsTheRunWithThree) {
 // GIF the download was writing goes, and the source cleans up as at a
 // normal end.
 TEST(FetchLoop, SignalDuringADownloadCleansUp) {
-  const std::string gif = std::string("maps/") + kSecond + ".gif";
+  const std::string gif = kWork + kSecond + ".gif";
   LoopRun r;
   testing::install_tools(r.world, {});
   auto tools = r.world.on_run;
@@ -440,12 +461,12 @@ TEST(FetchLoop, AnInterruptedConversionLeavesNoGif) {
                       program](const std::vector<std::string>& argv) {
       if (argv[0] != program) return tools(argv);
       // The GIF is there, whole or in part, when the stop comes.
-      r.world.put(std::string("maps/") + kFirst + ".gif", "GIF8");
+      r.world.put(kWork + kFirst + ".gif", "GIF8");
       r.world.stop_signal = SIGINT;
       end_run(ExitStatus::kInterrupted);
     };
     EXPECT_EQ(r.run(), 130);
-    EXPECT_EQ(r.world.files.count(std::string("maps/") + kFirst + ".gif"), 0u);
+    EXPECT_EQ(r.world.files.count(kWork + kFirst + ".gif"), 0u);
     EXPECT_EQ(r.index_file(), "");
   }
 }
@@ -614,6 +635,145 @@ TEST(FetchLoop, ASuccessOrAnotherCauseStartsTheCountAgain) {
   testing::install_tools(r.world, {.wget = wget});
   EXPECT_EQ(r.run(), 19);
   EXPECT_EQ(lines_with(r.world.err, "all failed for the same cause"), 0u);
+}
+
+// What the service sent is checked before it is indexed: the PNG must be
+// the size asked for, and a GIF that is not one whole image is fetched
+// once more.
+TEST(FetchLoop, OnlyTheImageAskedForIsIndexed) {
+  const std::string gif = testing::small_gif();
+  const std::string spliced = gif.substr(0, 30) + gif;
+  const struct {
+    const char* what;
+    ToolPlan plan;
+    std::size_t first_tile_wgets;
+    std::string reason;  // empty: the first tile is indexed
+  } cases[] = {
+      {"another size",
+       {.png_width = 900, .png_height = 900},
+       1,
+       "the service sent a 900x900 image, not the 1332x1332 one asked for"},
+      {"wider only",
+       {.png_width = 1333, .png_height = 1332},
+       1,
+       "the service sent a 1333x1332 image, not the 1332x1332 one asked for"},
+      {"spliced, then whole", {.images = {spliced, gif}}, 2, ""},
+      {"junk after the trailer, then whole",
+       {.images = {gif + "junk", gif}},
+       2,
+       ""},
+      {"spliced twice",
+       {.images = {spliced, spliced}},
+       2,
+       "the image fetched twice was not one whole GIF (joined from two "
+       "downloads, cut short, or with more after its end)"},
+      {"an error page",
+       {.images = {"<html>busy</html>", "<html>busy</html>"}},
+       2,
+       "the image fetched twice was not one whole GIF (joined from two "
+       "downloads, cut short, or with more after its end)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoopRun r;
+    r.settings.no_pause = true;
+    testing::install_tools(r.world, c.plan);
+    bool indexed = c.reason.empty();
+    // The second tile gets what the plan gives beyond its lists.
+    bool second_indexed = c.plan.png_width == 0;
+    EXPECT_EQ(r.run(), (indexed ? 0 : 1) + (second_indexed ? 0 : 1));
+    std::size_t wgets = 0;
+    for (const std::vector<std::string>& argv : r.world.runs)
+      if (testing::output_of(argv).ends_with(std::string(kFirst) + ".gif"))
+        ++wgets;
+    EXPECT_EQ(wgets, c.first_tile_wgets);
+    std::string first_png = std::string("maps/") + kFirst + ".png";
+    EXPECT_EQ(r.world.files.count(first_png), indexed ? 1u : 0u);
+    EXPECT_EQ(r.index_file().starts_with(direct_line(kFirst, "1.000000")),
+              indexed);
+    if (!indexed) {
+      EXPECT_TRUE(r.world.err.starts_with("tilegrab: tile " +
+                                          std::string(kFirst) +
+                                          " failed: " + c.reason + "\n"))
+          << r.world.err;
+    }
+    // No GIF or PNG is left in the working directory.
+    EXPECT_EQ(r.world.directory_names(kWork), std::vector<std::string>{});
+  }
+}
+
+// Each download runs within the tile's time and the image's size bound;
+// one stopped by either fails the tile with its reason.
+TEST(FetchLoop, DownloadsAreBounded) {
+  const struct {
+    CommandStatus::Outcome outcome;
+    std::string reason;
+  } cases[] = {
+      {CommandStatus::kTimedOut,
+       "fetching the image: the tile's time (--tile-timeout) ran out; wget "
+       "was stopped"},
+      {CommandStatus::kTooLarge,
+       "the image grew beyond 67108864 bytes, more than any map has; wget was "
+       "stopped"},
+  };
+  for (const auto& c : cases) {
+    LoopRun r;
+    r.settings.tile_timeout_seconds = 30;
+    r.world.clock = 100.0;
+    testing::install_tools(r.world, {.wget = {{c.outcome, 128 + SIGTERM}}});
+    EXPECT_EQ(r.run(), 1);
+    EXPECT_EQ(r.world.err, "tilegrab: tile " + std::string(kFirst) +
+                               " failed: " + c.reason + "\n");
+    EXPECT_EQ(r.world.out, download_problem());
+    ASSERT_GE(r.world.limits.size(), 2u);
+    EXPECT_EQ(r.world.limits[0].deadline, 130.0);
+    EXPECT_EQ(r.world.limits[0].watched_path, kWork + kFirst + ".gif");
+    EXPECT_EQ(r.world.limits[0].watched_limit, kImageSizeLimit);
+    // The converter is not bounded.
+    ASSERT_EQ(r.world.runs[2][0], "gif2png");
+    EXPECT_EQ(r.world.limits[2].deadline, 0.0);
+    EXPECT_EQ(r.world.limits[2].watched_path, "");
+  }
+}
+
+// The maps directory removed and made anew during the run: the run locks
+// the new one before the next PNG and line go in, or stops with 21 when
+// another run holds it.
+TEST(FetchLoop, LockFollowsAReplacedMapsDirectory) {
+  for (bool taken : {false, true}) {
+    SCOPED_TRACE(taken ? "another run holds the new one" : "free");
+    LoopRun r;
+    r.lock = std::make_unique<MapsLock>(r.settings.maps_dir, r.world);
+    ASSERT_TRUE(r.lock->held());
+    testing::install_tools(r.world, {});
+    auto tools = r.world.on_run;
+    r.world.on_run = [&, tools](const std::vector<std::string>& argv) {
+      CommandStatus status = tools(argv);
+      // While the first tile is converted, another program replaces the
+      // maps directory; perhaps a second run locks the new one.
+      if (argv[0] == "gif2png" && r.world.runs.size() == 2) {
+        std::string png = r.world.files[output_png(argv)];
+        r.world.renew_directory("maps");
+        r.world.directories.insert(kWork.substr(0, kWork.size() - 1));
+        r.world.put(output_png(argv), png);
+        if (taken) r.world.locked_elsewhere.insert("maps/.tilegrab.lock");
+      }
+      return status;
+    };
+    int status = r.run();
+    if (taken) {
+      EXPECT_EQ(status, static_cast<int>(ExitStatus::kMapsDirectoryInUse));
+      EXPECT_EQ(r.index_file(), "");
+      EXPECT_EQ(r.world.files.count(std::string("maps/") + kFirst + ".png"),
+                0u);
+      EXPECT_TRUE(r.world.err.starts_with("tilegrab: maps/ is in use"));
+    } else {
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(r.world.held, std::set<std::string>{"maps/.tilegrab.lock"});
+      EXPECT_EQ(r.index_file(), direct_line(kFirst, "1.000000") +
+                                    direct_line(kSecond, "1.861531"));
+    }
+  }
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 // GIF, and fake wget and gif2png programs inside a FakeWorld.
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fetch/commands.h"
@@ -43,19 +45,40 @@ inline ScalePlan one_row_plan(int snapped = 300000) {
   return plan;
 }
 
-// An image source that downloads the tile's GIF with one wget, and notes
-// its opening and closing among the world's events.
+// A GIF of one 1x1 image: header, screen with a two-colour table, a
+// graphic control extension, the image with its data, the trailer.
+inline std::string small_gif() {
+  return std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00", 13) +
+         std::string("\x00\x00\x00\xff\xff\xff", 6) +
+         std::string("\x21\xf9\x04\x00\x00\x00\x00\x00", 8) +
+         std::string("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10) +
+         std::string("\x02\x02\x44\x01\x00", 5) + "\x3b";
+}
+
+// The start of a PNG of width x height pixels: its signature and header.
+inline std::string png_header(unsigned width, unsigned height) {
+  std::string png("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR", 16);
+  for (unsigned value : {width, height})
+    for (int shift = 24; shift >= 0; shift -= 8)
+      png += static_cast<char>((value >> shift) & 0xff);
+  return png + std::string("\x08\x03\x00\x00\x00", 5);
+}
+
+// An image source that downloads the tile's GIF with one wget into the
+// working directory, and notes its opening and closing among the world's
+// events.
 class WgetSource : public ImageSource {
  public:
-  WgetSource(const SourceSettings& settings, FakeWorld& world)
-      : settings_(settings), world_(world) {}
+  WgetSource(const SourceSettings& settings, FakeWorld& world,
+             const std::string& work_dir)
+      : settings_(settings), world_(world), work_dir_(work_dir) {}
 
   void source_open() override { world_.events.push_back("source:open"); }
-  std::vector<std::string> source_command(const Tile& tile) override {
-    std::vector<std::string> argv =
-        wget_prefix(settings_.wget, gif_path(settings_.maps_dir, tile.name));
+  Download source_command(const Tile& tile) override {
+    std::string gif = gif_path(work_dir_, work_file_name(tile.name));
+    std::vector<std::string> argv = wget_prefix(settings_.wget, gif);
     argv.push_back("http://tiles.test/" + tile.name);
-    return argv;
+    return {argv, {tile.deadline, gif, kImageSizeLimit}};
   }
   bool source_complete(const Tile&, std::string&) override { return true; }
   void source_close() override { world_.events.push_back("source:close"); }
@@ -63,6 +86,7 @@ class WgetSource : public ImageSource {
  private:
   const SourceSettings& settings_;
   FakeWorld& world_;
+  const std::string& work_dir_;
 };
 
 // The value behind the first "-O" of an argument vector.
@@ -81,23 +105,52 @@ struct ToolPlan {
   std::vector<bool> png_written = {};
   // What a download into tmp.htm writes.
   std::string page = {};
+  // What any other download writes, call by call among the downloads
+  // that are not pages; beyond the list a whole GIF.
+  std::vector<std::string> images = {};
+  // The size of the PNGs gif2png writes; 0: the size the last image
+  // download asked for ("Size=W,H" of the agent, "W900H900" of the page's
+  // address), or else 1332 pixels square.
+  unsigned png_width = 0;
+  unsigned png_height = 0;
 };
+
+// The size an image download's address asks for, as ToolPlan tells.
+inline std::pair<unsigned, unsigned> size_asked(const std::string& address) {
+  std::size_t size = address.find("Size=");
+  if (size != std::string::npos) {
+    unsigned width = 0;
+    unsigned height = 0;
+    if (std::sscanf(address.c_str() + size, "Size=%u,%u", &width, &height) == 2)
+      return {width, height};
+  }
+  if (address.find("W900H900") != std::string::npos) return {900, 900};
+  return {1332, 1332};
+}
 
 // wget writes its output file when it succeeds; gif2png writes the PNG
 // beside its GIF and removes the GIF, as "-d" asks.
 inline void install_tools(FakeWorld& world, const ToolPlan& plan) {
   auto wget_calls = std::make_shared<std::size_t>(0);
+  auto image_calls = std::make_shared<std::size_t>(0);
   auto gif2png_calls = std::make_shared<std::size_t>(0);
-  world.on_run = [&world, plan, wget_calls,
-                  gif2png_calls](const std::vector<std::string>& argv) {
+  auto asked = std::make_shared<std::pair<unsigned, unsigned>>(1332, 1332);
+  world.on_run = [&world, plan, wget_calls, image_calls, gif2png_calls,
+                  asked](const std::vector<std::string>& argv) {
     if (argv[0] == "wget") {
       std::size_t call = (*wget_calls)++;
       CommandStatus status =
           call < plan.wget.size() ? plan.wget[call] : CommandStatus{};
       std::string out = output_of(argv);
+      bool page = out.size() >= 7 && out.ends_with("tmp.htm");
+      std::size_t image = page ? 0 : (*image_calls)++;
+      if (!page) *asked = size_asked(argv.back());
       if (status.succeeded()) {
-        bool page = out.size() >= 7 && out.ends_with("tmp.htm");
-        world.put(out, page ? plan.page : "GIF89a");
+        if (page)
+          world.put(out, plan.page);
+        else
+          world.put(out, image < plan.images.size() ? plan.images[image]
+                                                    : small_gif());
       }
       return status;
     }
@@ -108,7 +161,10 @@ inline void install_tools(FakeWorld& world, const ToolPlan& plan) {
                                                  : status.succeeded();
     const std::string& gif = argv.back();
     if (writes) {
-      world.put(gif.substr(0, gif.size() - 4) + ".png", "PNG");
+      world.put(gif.substr(0, gif.size() - 4) + ".png",
+                plan.png_width != 0
+                    ? png_header(plan.png_width, plan.png_height)
+                    : png_header(asked->first, asked->second));
       world.files.erase(gif);
     }
     return status;

@@ -16,6 +16,15 @@ struct Tile {
   double lat = 0.0;
   double lon = 0.0;
   std::string name;  // prefix, scale in thousands, latitude, longitude
+  // On the world's clock: when the tile's whole download must be done (its
+  // page and its image); 0: no bound.
+  double deadline = 0.0;
+};
+
+// One download: the command and the bounds it runs within.
+struct Download {
+  std::vector<std::string> argv;
+  ProgramLimits limits;
 };
 
 // What an image source reads of the command line.
@@ -31,6 +40,9 @@ struct SourceContext {
   const SourceSettings& settings;
   const ScalePlan& plan;
   World& world;
+  // The run's private working directory (ending with "/"), where every
+  // download goes; the text changes when the directory is made anew.
+  const std::string& work_dir;
 };
 
 class ImageSource {
@@ -38,13 +50,14 @@ class ImageSource {
   virtual ~ImageSource() = default;
   // Once, before the first tile.
   virtual void source_open() = 0;
-  // The tile's download command as an argument vector, argv[0] first.
-  virtual std::vector<std::string> source_command(const Tile& tile) = 0;
+  // The tile's download command as an argument vector, argv[0] first,
+  // with its bounds.
+  virtual Download source_command(const Tile& tile) = 0;
   // What that command fetches, for the reason of a failed tile.
   virtual std::string_view command_fetches() const { return "the image"; }
   // Only after the download command succeeded.  True when the tile's GIF
-  // is in place; on failure the source has printed its own message and
-  // says in `reason`, in plain words, what went wrong.
+  // is in place in the working directory; on failure the source has printed its
+  // own message and says in `reason`, in plain words, what went wrong.
   virtual bool source_complete(const Tile& tile, std::string& reason) = 0;
   // Once, after the last tile.
   virtual void source_close() = 0;

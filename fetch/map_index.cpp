@@ -16,7 +16,8 @@ std::unique_ptr<MapIndex> MapIndex::open(const std::string& maps_dir,
     file = world.open_append(path);
   }
   if (!file) {
-    // The line of old, and the reason beside it.
+    // The line of old, and the reason beside it: also what was planted
+    // there (a FIFO, another user's link), which is never written through.
     std::string reason = world.append_failure(path);
     world.print("can't open mapfile: " + path + "\n");
     world.print_error("tilegrab: the maps directory " + maps_dir +

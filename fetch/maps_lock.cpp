@@ -1,5 +1,7 @@
 #include "fetch/maps_lock.h"
 
+#include <utility>
+
 #include "base/run_end.h"
 
 namespace tilegrab {
@@ -24,6 +26,27 @@ std::unique_ptr<HeldLock> hold_maps_directory(const std::string& maps_dir,
                     "); going on, but another run on " + maps_dir +
                     " at the same time would not be noticed.\n");
   return nullptr;
+}
+
+MapsLock::MapsLock(std::string maps_dir, World& world)
+    : maps_dir_(std::move(maps_dir)), world_(world) {
+  take();
+}
+
+void MapsLock::take() {
+  // The directory first: one replaced between the two would be locked
+  // under the old one's stamp, and the next look would lock it again.
+  locked_ = world_.directory_stamp(maps_dir_);
+  lock_.reset();
+  lock_ = hold_maps_directory(maps_dir_, world_);
+}
+
+void MapsLock::confirm() {
+  std::optional<FileStamp> now = world_.directory_stamp(maps_dir_);
+  if (!now || (locked_ && now->device == locked_->device &&
+               now->inode == locked_->inode))
+    return;
+  take();
 }
 
 }  // namespace tilegrab

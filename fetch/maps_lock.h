@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/world.h"
@@ -24,5 +25,33 @@ inline constexpr char kLockFileName[] = ".tilegrab.lock";
 // run goes on as it would have without the lock.
 std::unique_ptr<HeldLock> hold_maps_directory(const std::string& maps_dir,
                                               World& world);
+
+// The lock of a run, following its maps directory: one removed and made
+// anew during the run (by another program, or a second run that then
+// locked the new one) is another directory, which the old lock does not
+// hold.
+class MapsLock {
+ public:
+  // Locks the maps directory as hold_maps_directory() does.
+  MapsLock(std::string maps_dir, World& world);
+
+  // True while this run holds a lock on its maps directory.
+  bool held() const { return lock_ != nullptr; }
+
+  // Before each index line: when the maps directory is no longer the one
+  // locked, locks the one there now, or ends the run with
+  // kMapsDirectoryInUse when another run holds it.  A directory that is
+  // gone is left to the index line to find.
+  void confirm();
+
+ private:
+  void take();
+
+  std::string maps_dir_;
+  World& world_;
+  std::unique_ptr<HeldLock> lock_;
+  // The device and inode of the directory that was locked.
+  std::optional<FileStamp> locked_;
+};
 
 }  // namespace tilegrab

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/text_format.h"
 #include "geo/tile_grid.h"
 
 namespace tilegrab {
@@ -42,6 +43,21 @@ std::optional<GeoRect> indexed_tile_footprint(const IndexEntry& entry,
       !std::isfinite(ground.west) || !std::isfinite(ground.east) ||
       !(ground.north > ground.south) || !(ground.east > ground.west)) {
     *reason = "the tile's ground cannot be worked out at this place";
+    return std::nullopt;
+  }
+  // No tile of the earth lies there, or shows that much of it: a centre
+  // beyond a pole, a scale far beyond any map's, or a latitude so close to
+  // a pole that a row's tiles would each span the earth many times.
+  if (!(std::fabs(entry.lat) <= 90)) {
+    *reason = text_format("latitude %.10g lies beyond the poles", entry.lat);
+    return std::nullopt;
+  }
+  double height = ground.north - ground.south;
+  double width = ground.east - ground.west;
+  if (height > 180 || width > 360) {
+    *reason = text_format(
+        "the tile's ground, %.4g by %.4g degrees, is larger than the earth's",
+        width, height);
     return std::nullopt;
   }
   return ground;

@@ -78,8 +78,9 @@ GeoRect tile_footprint(double step_base, double lat_factor, double lat,
 
 // The ground of the tile an index line gives: its shape from the image
 // size, its step base from the scale.  nullopt, with `reason` set, for an
-// image size no edition writes, or a box too large or too small to hold
-// in doubles at that place.
+// image size no edition writes, a box too large or too small to hold in
+// doubles at that place, a centre beyond the poles, or ground wider than
+// 360 or taller than 180 degrees, which no tile of the earth shows.
 std::optional<GeoRect> indexed_tile_footprint(const IndexEntry& entry,
                                               std::string* reason);
 

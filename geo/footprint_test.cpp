@@ -160,6 +160,13 @@ TEST(IndexedTileFootprint, GrowsWithScaleResolutionAndLatitude) {
   GeoRect north = ground(300000, 900, 60, -8);
   EXPECT_NEAR(south.east - south.west, north.east - north.west, 1e-12);
   EXPECT_NEAR(north.east - north.west, 0.45 * 1.25 * 2, 1e-9);
+
+  // Near a pole a coarse tile spans most of the earth's longitudes, and
+  // reaches a little beyond the pole, and is still placed.
+  GeoRect polar = ground(3000000, 900, -89, 8);
+  EXPECT_NEAR(polar.east - polar.west, 4.5 * 1.25 / std::cos(89 * kPi / 180),
+              1e-9);
+  EXPECT_LT(polar.south, -90);
 }
 
 TEST(IndexedTileFootprint, RefusesWhatCannotBePlaced) {
@@ -179,6 +186,15 @@ TEST(IndexedTileFootprint, RefusesWhatCannotBePlaced) {
        "the tile's ground cannot be worked out at this place"},
       {entry(2000000000, 900, 47, huge),
        "the tile's ground cannot be worked out at this place"},
+      // Nowhere on the earth, or more of it than there is.
+      {entry(300000, 900, 147.2, 8), "latitude 147.2 lies beyond the poles"},
+      {entry(300000, 900, -90.000001, 8),
+       "latitude -90.000001 lies beyond the poles"},
+      {entry(300000, 900, 89.9999999, 8),
+       "the tile's ground, 3.223e+08 by 0.5769 degrees, is larger than the "
+       "earth's"},
+      {entry(2000000000, 1332, 0, 8),
+       "the tile's ground, 7000 by 6720 degrees, is larger than the earth's"},
   };
   for (const Case& c : cases) {
     std::string reason;

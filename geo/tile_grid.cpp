@@ -185,10 +185,4 @@ void walk_plan(const ScalePlan& plan,
   });
 }
 
-int count_planned(const ScalePlan& plan) {
-  std::int64_t n = 0;
-  walk_plan(plan, [&n](double, double) { ++n; });
-  return n < INT_MAX ? static_cast<int>(n) : INT_MAX;
-}
-
 }  // namespace tilegrab

@@ -43,7 +43,4 @@ void walk_grid(const Borders& borders, const GridSteps& steps,
 void walk_plan(const ScalePlan& plan,
                const std::function<void(double lat, double lon)>& per_tile);
 
-// How many tiles walk_plan hands on; saturates at the largest int.
-int count_planned(const ScalePlan& plan);
-
 }  // namespace tilegrab

@@ -82,10 +82,19 @@ Number read_coordinate(std::string_view text, double low, double high,
   return Number::kRead;
 }
 
-class Reader {
+}  // namespace
+
+// Expat and what the handlers found so far.
+class GpxStream::Parser {
  public:
-  Reader(XML_Parser parser, const GpxLimits& limits)
-      : parser_(parser), limits_(limits) {
+  explicit Parser(const GpxLimits& limits)
+      : limits_(limits),
+        parser_(XML_ParserCreateNS(nullptr, kNamespaceSeparator)) {
+    if (!parser_) {
+      error_ = "out of memory while reading the file";
+      return;
+    }
+    XML_Parser parser = parser_.get();
     XML_SetUserData(parser, this);
     XML_SetElementHandler(parser, on_start, on_end);
     XML_SetStartDoctypeDeclHandler(parser, on_doctype);
@@ -93,42 +102,66 @@ class Reader {
     XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
   }
 
-  GpxReading read(std::string_view bytes) {
-    do {
-      std::size_t length = std::min(bytes.size(), kPiece);
-      bool last = length == bytes.size();
-      if (XML_Parse(parser_, bytes.data(), static_cast<int>(length), last) !=
-          XML_STATUS_OK) {
-        if (error_.empty()) {
-          fail(std::string("not readable as XML: ") +
-               XML_ErrorString(XML_GetErrorCode(parser_)));
-        }
-        return {{}, error_};
-      }
-      bytes.remove_prefix(length);
-    } while (!bytes.empty());
+  void feed(std::string_view piece) {
+    fed_ += piece.size();
+    if (too_large()) {
+      // Nothing read so far counts any more.
+      parser_.reset();
+      std::vector<GpxPoint>().swap(points_);
+      return;
+    }
+    while (error_.empty() && !piece.empty()) {
+      std::size_t length = std::min(piece.size(), kPiece);
+      parse(piece.data(), length, false);
+      piece.remove_prefix(length);
+    }
+  }
+
+  bool too_large() const { return fed_ > limits_.max_bytes; }
+
+  GpxReading finish() {
+    if (fed_ == 0) return {{}, "the file is empty"};
+    if (too_large())
+      return {{}, "the file is larger than " + size_text(limits_.max_bytes)};
+    if (error_.empty()) parse(nullptr, 0, true);
+    if (!error_.empty()) return {{}, error_};
     if (points_.empty())
       return {{}, "no track, route or way point in the file"};
     return {std::move(points_), {}};
   }
 
  private:
+  struct ParserFree {
+    void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
+  };
+
+  void parse(const char* data, std::size_t length, bool last) {
+    if (XML_Parse(parser_.get(), data, static_cast<int>(length), last) ==
+        XML_STATUS_OK)
+      return;
+    // A handler that stopped the parser has said why.
+    if (error_.empty()) {
+      fail(std::string("not readable as XML: ") +
+           XML_ErrorString(XML_GetErrorCode(parser_.get())));
+    }
+  }
+
   static void on_start(void* self, const XML_Char* name,
                        const XML_Char** attributes) {
-    static_cast<Reader*>(self)->start(split(name), attributes);
+    static_cast<Parser*>(self)->start(split(name), attributes);
   }
   static void on_end(void* self, const XML_Char*) {
-    static_cast<Reader*>(self)->end();
+    static_cast<Parser*>(self)->end();
   }
   static void on_doctype(void* self, const XML_Char*, const XML_Char*,
                          const XML_Char*, int) {
-    static_cast<Reader*>(self)->fail(
+    static_cast<Parser*>(self)->fail(
         "a DOCTYPE declaration, which GPX files do not have");
   }
   static void on_entity(void* self, const XML_Char*, int, const XML_Char*, int,
                         const XML_Char*, const XML_Char*, const XML_Char*,
                         const XML_Char*) {
-    static_cast<Reader*>(self)->fail(
+    static_cast<Parser*>(self)->fail(
         "an entity declaration, which GPX files do not have");
   }
 
@@ -137,9 +170,9 @@ class Reader {
     if (!error_.empty()) return;
     error_ = "line " +
              std::to_string(static_cast<unsigned long long>(
-                 XML_GetCurrentLineNumber(parser_))) +
+                 XML_GetCurrentLineNumber(parser_.get()))) +
              ": " + what;
-    XML_StopParser(parser_, XML_FALSE);
+    XML_StopParser(parser_.get(), XML_FALSE);
   }
 
   void start(Name name, const XML_Char** attributes) {
@@ -209,8 +242,9 @@ class Reader {
     return false;
   }
 
-  XML_Parser parser_;
-  const GpxLimits& limits_;
+  const GpxLimits limits_;
+  std::unique_ptr<XML_ParserStruct, ParserFree> parser_;
+  std::size_t fed_ = 0;  // bytes of the file so far
   std::vector<GpxPoint> points_;
   std::string error_;
   std::string gpx_namespace_;
@@ -218,20 +252,19 @@ class Reader {
   int extensions_depth_ = 0;  // depth of the open <extensions>, 0 if none
 };
 
-struct ParserFree {
-  void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
-};
+GpxStream::GpxStream(const GpxLimits& limits)
+    : parser_(std::make_unique<Parser>(limits)) {}
 
-}  // namespace
+GpxStream::~GpxStream() = default;
+
+void GpxStream::feed(std::string_view piece) { parser_->feed(piece); }
+
+GpxReading GpxStream::finish() { return parser_->finish(); }
 
 GpxReading read_gpx(std::string_view bytes, const GpxLimits& limits) {
-  if (bytes.empty()) return {{}, "the file is empty"};
-  if (bytes.size() > limits.max_bytes)
-    return {{}, "the file is larger than " + size_text(limits.max_bytes)};
-  std::unique_ptr<XML_ParserStruct, ParserFree> parser(
-      XML_ParserCreateNS(nullptr, kNamespaceSeparator));
-  if (!parser) return {{}, "out of memory while reading the file"};
-  return Reader(parser.get(), limits).read(bytes);
+  GpxStream stream(limits);
+  stream.feed(bytes);
+  return stream.finish();
 }
 
 }  // namespace tilegrab

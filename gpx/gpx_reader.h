@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,31 @@ struct GpxReading {
   std::string error;
 };
 
+// Reads a GPX file piece by piece, as it comes from the disk: it keeps the
+// points and expat's buffer, never the file.  What it accepts and refuses
+// is read_gpx's, whatever the pieces are: the same points or the same
+// line, the refusal of a file larger than limits.max_bytes before every
+// other one.
+class GpxStream {
+ public:
+  explicit GpxStream(const GpxLimits& limits = {});
+  ~GpxStream();
+  GpxStream(const GpxStream&) = delete;
+  GpxStream& operator=(const GpxStream&) = delete;
+
+  // The next piece of the file, of any length.  Once the file is refused,
+  // the pieces are only counted, as a larger file is refused for its size
+  // whatever else is wrong with it; past limits.max_bytes no piece can
+  // change the reading, and the caller reads no further.
+  void feed(std::string_view piece);
+  // The end of the file: its reading.  Called once.
+  GpxReading finish();
+
+ private:
+  class Parser;
+  std::unique_ptr<Parser> parser_;
+};
+
 // Reads the bytes of a GPX file (1.0 or 1.1; the GPX namespace may be
 // left out).  The points are the trkpt, rtept and wpt elements, each with
 // its lat and lon attributes, in file order; elements of other namespaces
@@ -44,7 +70,8 @@ struct GpxReading {
 // how entity expansion attacks come in; nothing outside the bytes is ever
 // loaded), and anything beyond `limits`.  A caller reading a file reads
 // at most limits.max_bytes + 1 bytes, so that a larger file is refused
-// without being read whole.
+// without being read whole; one that reads it from the disk feeds a
+// GpxStream instead of holding the file.
 GpxReading read_gpx(std::string_view bytes, const GpxLimits& limits = {});
 
 }  // namespace tilegrab

@@ -1,7 +1,9 @@
 // Fuzz target for the GPX reader: whatever the bytes, reading them ends,
 // and what comes back holds together: points within range and no error,
 // or an error of one line and no point.  Tighter limits may refuse a file
-// but never change the points of one they accept.
+// but never change the points of one they accept, and the file fed in
+// pieces reads exactly as it does whole.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +32,29 @@ void check_reading(const tilegrab::GpxReading& r) {
   }
 }
 
+bool same(const tilegrab::GpxReading& a, const tilegrab::GpxReading& b) {
+  if (a.error != b.error || a.points.size() != b.points.size()) return false;
+  for (std::size_t i = 0; i < a.points.size(); ++i) {
+    if (a.points[i].lat != b.points[i].lat ||
+        a.points[i].lon != b.points[i].lon)
+      return false;
+  }
+  return true;
+}
+
+// The bytes fed in pieces of 1 to 64 bytes, the first byte choosing.
+tilegrab::GpxReading read_in_pieces(std::string_view bytes) {
+  tilegrab::GpxStream stream;
+  std::size_t piece =
+      bytes.empty() ? 1 : static_cast<unsigned char>(bytes[0]) % 64 + 1;
+  while (!bytes.empty()) {
+    std::size_t n = std::min(piece, bytes.size());
+    stream.feed(bytes.substr(0, n));
+    bytes.remove_prefix(n);
+  }
+  return stream.finish();
+}
+
 }  // namespace
 
 // The name libFuzzer calls.
@@ -39,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   tilegrab::GpxReading r = tilegrab::read_gpx(bytes);
   check_reading(r);
+  check(same(read_in_pieces(bytes), r), "pieces read otherwise than whole");
 
   tilegrab::GpxLimits tight;
   tight.max_points = 4;
@@ -46,13 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   tilegrab::GpxReading t = tilegrab::read_gpx(bytes, tight);
   check_reading(t);
   check(t.points.size() <= tight.max_points, "more points than the limit");
-  if (t.error.empty()) {
-    check(r.points.size() == t.points.size(), "the limits changed the points");
-    for (std::size_t i = 0; i < r.points.size(); ++i) {
-      check(r.points[i].lat == t.points[i].lat &&
-                r.points[i].lon == t.points[i].lon,
-            "the limits changed the points");
-    }
-  }
+  if (t.error.empty()) check(same(r, t), "the limits changed the points");
   return 0;
 }

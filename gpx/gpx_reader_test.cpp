@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tilegrab {
@@ -250,6 +253,81 @@ TEST(GpxReader, AcceptsUpToItsLimits) {
     EXPECT_EQ(r.error, c.error);
     EXPECT_EQ(r.points.empty(), !c.error.empty());
   }
+}
+
+GpxReading read_in_pieces(std::string_view text, std::size_t piece,
+                          const GpxLimits& limits = {}) {
+  GpxStream stream(limits);
+  while (!text.empty()) {
+    std::size_t n = std::min(piece, text.size());
+    stream.feed(text.substr(0, n));
+    text.remove_prefix(n);
+  }
+  return stream.finish();
+}
+
+// Fed piece by piece, as a file is read from the disk, a file gives what
+// it gives whole: the same points, or the same line with the same line
+// number, wherever the pieces split a name, a number or a line.
+TEST(GpxReader, PiecesOfAnySizeReadAsTheWholeFile) {
+  const std::string wpt = "<wpt lat=\"1.25\" lon=\"-2.5\"/>\n";
+  const std::string error_first = "<nope/>" + std::string(100, ' ');
+  struct Case {
+    const char* name;
+    std::string text;
+    GpxLimits limits;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"points", gpx(repeated(wpt, 40)), {}, ""},
+      {"a track with extensions",
+       gpx("<trk><trkseg><trkpt lat=\"47.5\" lon=\"8.25\"><extensions>"
+           "<trkpt lat=\"99\"/></extensions></trkpt></trkseg></trk>"),
+       {},
+       ""},
+      {"a value that is not a number",
+       gpx(repeated(wpt, 5) + "<wpt lat=\"1x\" lon=\"2\"/>"),
+       {},
+       "line 8: <wpt> lat=\"1x\" is not a number"},
+      {"not well-formed",
+       gpx(repeated(wpt, 5) + "<wpt"),
+       {},
+       "line 8: not readable as XML: not well-formed (invalid token)"},
+      {"cut short",
+       kHead + repeated(wpt, 3),
+       {},
+       "line 6: not readable as XML: no element found"},
+      {"a DOCTYPE",
+       "<?xml version=\"1.0\"?>\n<!DOCTYPE gpx>\n<gpx/>",
+       {},
+       "line 2: a DOCTYPE declaration, which GPX files do not have"},
+      {"one point more than allowed",
+       gpx(repeated(wpt, 4)),
+       {1000, 3, 64},
+       "line 6: more than 3 points"},
+      {"too large, though wrong from its first bytes",
+       error_first,
+       {error_first.size() - 1, 3, 64},
+       "the file is larger than " + std::to_string(error_first.size() - 1) +
+           " bytes"},
+      {"as large as allowed, and wrong",
+       error_first,
+       {error_first.size(), 3, 64},
+       "line 1: the root element is <nope>, not <gpx>: not a GPX file"},
+  };
+  for (const Case& c : cases) {
+    GpxReading whole = read_gpx(c.text, c.limits);
+    ASSERT_EQ(whole.error, c.error) << c.name;
+    for (std::size_t piece : {1, 2, 7, 4096}) {
+      SCOPED_TRACE(std::string(c.name) + ", pieces of " +
+                   std::to_string(piece));
+      GpxReading r = read_in_pieces(c.text, piece, c.limits);
+      EXPECT_EQ(r.error, c.error);
+      EXPECT_EQ(points_of(r), points_of(whole));
+    }
+  }
+  // Nothing fed at all.
+  EXPECT_EQ(GpxStream().finish().error, "the file is empty");
 }
 
 TEST(GpxReader, StopsAtThePointLimitOfALargeFile) {

@@ -15,12 +15,11 @@ class DirectSource : public ImageSource {
 
   void source_open() override {}
 
-  std::vector<std::string> source_command(const Tile& tile) override {
-    const SourceSettings& settings = context_.settings;
-    std::vector<std::string> argv =
-        wget_prefix(settings.wget, gif_path(settings.maps_dir, tile.name));
+  Download source_command(const Tile& tile) override {
+    std::string gif = gif_path(context_.work_dir, work_file_name(tile.name));
+    std::vector<std::string> argv = wget_prefix(context_.settings.wget, gif);
     argv.push_back(agent_address(tile));
-    return argv;
+    return {std::move(argv), {tile.deadline, gif, kImageSizeLimit}};
   }
 
   // After a successful download the GIF is in place; nothing is left to do.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "build_settings.h"
+#include "fetch/commands.h"
 #include "fetch/fetch_loop.h"
 #include "fetch/fetch_test_support.h"
 #include "tests/fake_world.h"
@@ -33,11 +34,18 @@ Words command(double lat, double lon,
   plan.image_width = plan.image_height = 1332.0;
   if (adjust) adjust(settings, plan);
   FakeWorld world;
+  const std::string work_dir = "work/";
   std::unique_ptr<ImageSource> source =
-      make_direct_source({settings, plan, world});
-  Tile tile{lat, lon, tile_name(prefix, plan.actual_scale, lat, lon)};
+      make_direct_source({settings, plan, world, work_dir});
+  Tile tile{lat, lon, tile_name(prefix, plan.actual_scale, lat, lon), 99.0};
   source->source_open();
-  Words argv = source->source_command(tile);
+  Download download = source->source_command(tile);
+  // Into the working directory, bounded by the tile's time and the image
+  // bound.
+  EXPECT_EQ(download.limits.deadline, 99.0);
+  EXPECT_EQ(download.limits.watched_path, "work/" + tile.name + ".gif");
+  EXPECT_EQ(download.limits.watched_limit, kImageSizeLimit);
+  Words argv = download.argv;
   std::string reason;
   EXPECT_TRUE(source->source_complete(tile, reason));
   EXPECT_EQ(reason, "");
@@ -50,8 +58,8 @@ Words command(double lat, double lon,
 
 TEST(DirectSource, DefaultCommand) {
   EXPECT_EQ(command(47, 1),
-            (Words{"wget", "-nd", "-t", "7", "-T", "60", "-q", "-O",
-                   "maps/m198-47.0000-1.0000.gif",
+            (Words{"wget", "-nd", "-t", "7", "-T", "60", "--start-pos=0", "-q",
+                   "-O", "work/m198-47.0000-1.0000.gif",
                    agent("&CenP=47.000000,1.000000&Lang=EUR0809&Alti=50"
                          "&Size=1332,1332&Offs=0.000000,0.000000")}));
 }
@@ -66,8 +74,8 @@ TEST(DirectSource, SouthWestHighResolutionVerboseWithParameters) {
       },
       "t");
   EXPECT_EQ(argv,
-            (Words{"wget", "-nd", "-t", "7", "-T", "60", "-nv", "--no-proxy",
-                   "-O", "maps/t198--33.8000--70.6000.gif",
+            (Words{"wget", "-nd", "-t", "7", "-T", "60", "--start-pos=0", "-nv",
+                   "--no-proxy", "-O", "work/t198--33.8000--70.6000.gif",
                    agent("&CenP=-33.800000,-70.600000&Lang=WLD0409"
                          "&Alti=50&Size=1998,1998&Offs=0.000000,0.000000")}));
 }

@@ -76,9 +76,12 @@ void check_source(const std::string& page, const std::string& signature) {
   ScalePlan plan;
   plan.snapped_scale = plan.actual_scale = 300000;
   world.directories.insert("maps");
-  world.files["maps/tmp.htm"] = page;
+  // The run's working directory, where the page file lies.
+  const std::string work_dir = "maps/.tilegrab-work-100001/";
+  world.directories.insert("maps/.tilegrab-work-100001");
+  world.files[work_dir + "tmp.htm"] = page;
   std::unique_ptr<ImageSource> source =
-      make_scrape_source({settings, plan, world});
+      make_scrape_source({settings, plan, world, work_dir});
   Tile tile{47, 1, "m300-47.0000-1.0000"};
   source->source_open();
   std::string reason;
@@ -96,11 +99,12 @@ void check_source(const std::string& page, const std::string& signature) {
   check(got && world.runs.size() == 1, "one fetch for an address");
   check(reason.empty(), "a reason for a fetch that went well");
   std::vector<std::string> expected =
-      wget_prefix(settings.wget, gif_path(settings.maps_dir, tile.name));
+      wget_prefix(settings.wget, gif_path(work_dir, work_file_name(tile.name)));
   expected.push_back("--");
   expected.push_back(cut.address);
   check(world.runs[0] == expected, "the image command");
-  check(world.files.count("maps/tmp.htm") == 0, "the page file left behind");
+  check(world.files.count(work_dir + "tmp.htm") == 0,
+        "the page file left behind");
 }
 
 }  // namespace

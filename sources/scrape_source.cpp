@@ -17,13 +17,13 @@ class ScrapeSource : public ImageSource {
 
   void source_open() override {}
 
-  std::vector<std::string> source_command(const Tile& tile) override {
+  Download source_command(const Tile& tile) override {
     std::vector<std::string> argv =
         wget_prefix(context_.settings.wget, page_path());
     argv.push_back(text_format(
         "http://%s/map/browse.cgi?lat=%f&lon=%f&scale=%i&icon=x",
         build::kPageHost, tile.lat, tile.lon, context_.plan.snapped_scale));
-    return argv;
+    return {std::move(argv), {tile.deadline, page_path(), kPageSizeLimit}};
   }
 
   std::string_view command_fetches() const override { return "the map page"; }
@@ -34,29 +34,30 @@ class ScrapeSource : public ImageSource {
     const SourceSettings& settings = context_.settings;
     // The address is the page's, not ours: behind "--" no page can make it
     // an option of wget.
-    std::vector<std::string> argv =
-        wget_prefix(settings.wget, gif_path(settings.maps_dir, tile.name));
+    std::string gif = gif_path(context_.work_dir, work_file_name(tile.name));
+    std::vector<std::string> argv = wget_prefix(settings.wget, gif);
     argv.push_back("--");
     argv.push_back(std::move(address));
-    CommandStatus status = context_.world.run_program(argv);
+    CommandStatus status =
+        context_.world.run_program(argv, {tile.deadline, gif, kImageSizeLimit});
     if (status.succeeded()) return true;
     // "directoy": the message's wording, kept as it stands.
     context_.world.print("Error Can't download gif file (" + tile.name +
                          ".gif) to target directoy (" + settings.maps_dir +
                          ")\n");
-    reason = "fetching the image: " + program_failure("wget", status);
+    reason = download_failure("the image", status, kImageSizeLimit);
     return false;
   }
 
   void source_close() override {
-    // There may be no page file at all; that is fine.
-    context_.world.remove_file(page_path());
+    // There may be no page file at all; that is fine.  Without a working
+    // directory there is none.
+    if (!context_.work_dir.empty()) context_.world.remove_file(page_path());
   }
 
  private:
-  std::string page_path() const {
-    return context_.settings.maps_dir + kPageFileName;
-  }
+  // In the working directory, as every download.
+  std::string page_path() const { return context_.work_dir + kPageFileName; }
 
   bool read_image_address(std::string& address, std::string& reason) {
     World& world = context_.world;
@@ -98,7 +99,7 @@ class ScrapeSource : public ImageSource {
     return false;
   }
 
-  SourceContext context_;
+  const SourceContext context_;
 };
 
 }  // namespace

@@ -23,6 +23,10 @@ inline constexpr std::string_view kSizeMarker = "W500H300.gif";
 // Only this much of a page is looked at.
 constexpr std::size_t kPageLimit = 40000;
 
+// A page download that grows beyond this is stopped: no map page is
+// nearly as large.
+constexpr long long kPageSizeLimit = 1LL << 20;
+
 // What the page gave for the image address.
 struct ImageAddress {
   enum Result { kFound, kNoSignature, kNoSizeMarker, kNoClosingQuote };

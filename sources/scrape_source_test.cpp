@@ -80,7 +80,7 @@ ScalePlan scrape_plan(const Borders& borders) {
 struct ScrapeTile {
   ScrapeTile()
       : plan(scrape_plan({47, 1, 47, 1})),
-        context{settings, plan, world},
+        context{settings, plan, world, work_dir},
         source(make_scrape_source(context)) {
     settings.signature = kSignature;
     source->source_open();
@@ -88,13 +88,15 @@ struct ScrapeTile {
 
   // The page the page command left behind, then the rest of the tile.
   bool complete(const std::string& page) {
-    world.files["maps/tmp.htm"] = page;
+    world.files["work/tmp.htm"] = page;
     return source->source_complete(tile, reason);
   }
 
   SourceSettings settings = testing::plain_source_settings();
   ScalePlan plan;
   FakeWorld world;
+  // Where the downloads go: not the maps directory.
+  std::string work_dir = "work/";
   SourceContext context;
   std::unique_ptr<ImageSource> source;
   Tile tile{47, 1, "m300-47.0000-1.0000"};
@@ -102,20 +104,24 @@ struct ScrapeTile {
 };
 
 Words image_command(const std::string& address) {
-  return {"wget", "-nd",  "-t",
-          "7",    "-T",   "60",
-          "-q",   "-O",   "maps/m300-47.0000-1.0000.gif",
+  return {"wget", "-nd",           "-t", "7",  "-T",
+          "60",   "--start-pos=0", "-q", "-O", "work/m300-47.0000-1.0000.gif",
           "--",   address};
 }
 
 TEST(ScrapeSource, PageCommand) {
   ScrapeTile t;
-  EXPECT_EQ(
-      t.source->source_command(t.tile),
-      (Words{"wget", "-nd", "-t", "7", "-T", "60", "-q", "-O", "maps/tmp.htm",
-             std::string("http://") + build::kPageHost +
-                 "/map/browse.cgi?lat=47.000000&lon=1.000000"
-                 "&scale=300000&icon=x"}));
+  t.tile.deadline = 1234.5;
+  Download page = t.source->source_command(t.tile);
+  EXPECT_EQ(page.argv, (Words{"wget", "-nd", "-t", "7", "-T", "60",
+                              "--start-pos=0", "-q", "-O", "work/tmp.htm",
+                              std::string("http://") + build::kPageHost +
+                                  "/map/browse.cgi?lat=47.000000&lon=1.000000"
+                                  "&scale=300000&icon=x"}));
+  // The page is bounded in time by the tile and in size by its own bound.
+  EXPECT_EQ(page.limits.deadline, 1234.5);
+  EXPECT_EQ(page.limits.watched_path, "work/tmp.htm");
+  EXPECT_EQ(page.limits.watched_limit, kPageSizeLimit);
   EXPECT_TRUE(t.world.runs.empty());
 }
 
@@ -179,7 +185,7 @@ TEST(ScrapeSource, TilesThatFailBeforeTheImage) {
   const std::vector<FailedTile> cases = {
       {"no page file", std::nullopt,
        "Fatal error: can't open downloaded file \"tmp.htm\"\n",
-       "the map page could not be read back from maps/tmp.htm"},
+       "the map page could not be read back from work/tmp.htm"},
       {"no signature", "<html></html>",
        "Fatal error no \"" + kSignature + "\" in the file.\n",
        "the map page holds no image address: no \"" + kSignature + "\" in it"},
@@ -242,7 +248,7 @@ TEST(ScrapeSource, ItsCommandFetchesThePage) {
 TEST(ScrapeSource, CloseRemovesThePageFileEvenWhenThereIsNone) {
   ScrapeTile t;
   t.source->source_close();
-  EXPECT_EQ(t.world.events, Words{"remove:maps/tmp.htm"});
+  EXPECT_EQ(t.world.events, Words{"remove:work/tmp.htm"});
 }
 
 }  // namespace
@@ -258,14 +264,15 @@ struct ScrapeLoop {
     settings.no_pause = true;
     world.directories.insert("maps");
     index = MapIndex::open(settings.maps_dir, world);
-    source = make_scrape_source({source_settings, plan, world});
+    source = make_scrape_source({source_settings, plan, world, work.path()});
   }
 
   int run() {
     int failures = -1;
     int status = testing::ended_with([&] {
-      failures =
-          fetch_tiles({settings, plan, "no wget\n"}, *source, *index, world);
+      failures = fetch_tiles(
+          {settings, plan, "no wget\n", nullptr, nullptr, &work, nullptr},
+          *source, *index, world);
     });
     return status == testing::kReturned ? failures : status;
   }
@@ -274,6 +281,7 @@ struct ScrapeLoop {
   SourceSettings source_settings = testing::plain_source_settings();
   ScalePlan plan;
   FakeWorld world;
+  WorkDirectory work{"maps/", world};
   std::unique_ptr<MapIndex> index;
   std::unique_ptr<ImageSource> source;
 };
@@ -282,12 +290,16 @@ TEST(ScrapeSourceInTheLoop, PageRemovedAfterTheLastTile) {
   ScrapeLoop l;
   testing::install_tools(l.world, {.page = "\"http://i/cs/W500H300.gif\""});
   EXPECT_EQ(l.run(), 0);
-  EXPECT_EQ(l.world.events.back(), "remove:maps/tmp.htm");
+  const std::string page = l.work.path() + "tmp.htm";
+  EXPECT_EQ(page, "maps/.tilegrab-work-100001/tmp.htm");
+  EXPECT_EQ(l.world.events.back(), "remove:" + page);
   EXPECT_EQ(l.world.runs.size(), 6u);  // page, image, conversion per tile
-  EXPECT_EQ(l.world.files.count("maps/tmp.htm"), 0u);
+  EXPECT_EQ(l.world.files.count(page), 0u);
 }
 
-TEST(ScrapeSourceInTheLoop, ConverterThatCannotStartLeavesThePage) {
+// The fatal exit skips the source's close; the page goes with the working
+// directory at the end of the run.
+TEST(ScrapeSourceInTheLoop, ConverterThatCannotStartLeavesThePageUntilTheEnd) {
   ScrapeLoop l;
   testing::install_tools(
       l.world, {.gif2png = {testing::exited(0), testing::not_started()},
@@ -296,7 +308,7 @@ TEST(ScrapeSourceInTheLoop, ConverterThatCannotStartLeavesThePage) {
   EXPECT_EQ(
       l.world.files["maps/maps.txt"],
       "FRITZ m300-47.0000-1.0000.png 300000 900 900 47.000000 1.000000\r\n");
-  EXPECT_EQ(l.world.files.count("maps/tmp.htm"), 1u);
+  EXPECT_EQ(l.world.files.count(l.work.path() + "tmp.htm"), 1u);
 }
 
 }  // namespace

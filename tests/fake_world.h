@@ -3,6 +3,8 @@
 // only the test moves.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <set>
@@ -25,12 +27,25 @@ class FakeWorld : public World {
   std::map<std::string, std::string> files;    // path -> contents
   std::set<std::string> directories;           // existing directories
   std::set<std::string> unwritable;            // appends to these fail
+  std::set<std::string> unreadable;  // open_read opens these, reads fail
+  // The most a read of open_read hands back at once; 0: as much as asked.
+  std::size_t read_piece = 0;
+  std::size_t bytes_read = 0;  // handed back by open_read's files so far
   // How often each file was rewritten by put(); part of its stamp.
   std::map<std::string, unsigned long long> generation;
   unsigned slept = 0;
   int stop_signal = 0;                     // what stop_requested() answers
   std::set<std::string> locked_elsewhere;  // another process holds these
   std::set<std::string> held;              // the locks this run holds
+  // Something other than a regular file planted at these paths, with what
+  // it is: opening them for writing is refused with that reason.
+  std::map<std::string, std::string> planted;
+  // The limits every started program was given, in the order of `runs`.
+  std::vector<ProgramLimits> limits;
+  // Made anew (removed and made again) this often; part of its stamp.
+  std::map<std::string, unsigned long long> directory_generation;
+  // How many private directories were made; the next one's suffix.
+  unsigned private_made = 0;
   std::set<std::string> missing_programs;  // not on PATH; others are
 
   // Answers a started program; may change `files`.  Default: success.
@@ -60,8 +75,10 @@ class FakeWorld : public World {
     ++generation[path];
   }
 
-  CommandStatus run_program(const std::vector<std::string>& argv) override {
+  CommandStatus run_program(const std::vector<std::string>& argv,
+                            const ProgramLimits& program_limits) override {
     runs.push_back(argv);
+    limits.push_back(program_limits);
     events.push_back("run:" + (argv.empty() ? std::string() : argv[0]));
     if (on_run) return on_run(argv);
     return {};
@@ -81,6 +98,7 @@ class FakeWorld : public World {
   std::unique_ptr<AppendFile> open_append(const std::string& path) override {
     std::string dir = parent_of(path);
     if (!dir.empty() && directories.count(dir) == 0) return nullptr;
+    if (planted.count(path) != 0) return nullptr;
     files[path];  // created when missing
     return std::make_unique<FakeAppendFile>(*this, path);
   }
@@ -91,6 +109,8 @@ class FakeWorld : public World {
     if (!dir.empty() && directories.count(dir) == 0)
       return "No such file or directory";
     if (unwritable.count(path) != 0) return "Permission denied";
+    if (auto it = planted.find(path); it != planted.end())
+      return path + " is " + it->second;
     return "";
   }
 
@@ -101,6 +121,14 @@ class FakeWorld : public World {
     if (!parent.empty() && directories.count(parent) == 0) return false;
     if (files.count(p) != 0) return false;  // a file has the name
     return directories.insert(p).second;
+  }
+
+  // Reads what the file holds when it is opened.
+  std::unique_ptr<ReadFile> open_read(const std::string& path) override {
+    auto it = files.find(path);
+    if (it == files.end()) return nullptr;
+    return std::make_unique<FakeReadFile>(
+        it->second, unreadable.count(path) != 0, read_piece, bytes_read);
   }
 
   std::optional<std::string> read_prefix(const std::string& path,
@@ -136,11 +164,86 @@ class FakeWorld : public World {
       return {FileLock::kFailed, nullptr, "Is a directory"};
     if (!dir.empty() && directories.count(dir) == 0)
       return {FileLock::kFailed, nullptr, "No such file or directory"};
+    if (auto it = planted.find(path); it != planted.end())
+      return {FileLock::kFailed, nullptr, it->second};
     files[path];
     if (locked_elsewhere.count(path) != 0 || held.count(path) != 0)
       return {FileLock::kTaken, nullptr, ""};
     held.insert(path);
     return {FileLock::kHeld, std::make_unique<FakeHeldLock>(held, path), ""};
+  }
+
+  std::optional<FileStamp> directory_stamp(const std::string& path) override {
+    std::string p = without_slash(path);
+    if (directories.count(p) == 0) return std::nullopt;
+    FileStamp stamp;
+    stamp.inode = directory_generation[p];
+    return stamp;
+  }
+
+  bool rename_file(const std::string& from, const std::string& to) override {
+    auto it = files.find(from);
+    std::string dir = parent_of(to);
+    if (it == files.end() || directories.count(to) != 0 ||
+        (!dir.empty() && directories.count(dir) == 0))
+      return false;
+    planted.erase(to);
+    put(to, std::move(it->second));
+    files.erase(from);
+    return true;
+  }
+
+  std::optional<std::string> make_private_directory(
+      const std::string& path_prefix, std::string& reason) override {
+    std::string parent = parent_of(path_prefix);
+    if (!parent.empty() && directories.count(parent) == 0) {
+      reason = "No such file or directory";
+      return std::nullopt;
+    }
+    std::string path = path_prefix + std::to_string(100000 + ++private_made);
+    directories.insert(path);
+    return path;
+  }
+
+  void remove_private_directory(const std::string& path) override {
+    events.push_back("remove-private:" + path);
+    std::string p = without_slash(path);
+    if (directories.erase(p) == 0) return;
+    std::erase_if(files,
+                  [&](const auto& file) { return parent_of(file.first) == p; });
+  }
+
+  std::vector<std::string> directory_names(const std::string& path) override {
+    std::string p = without_slash(path);
+    std::set<std::string> names;
+    for (const auto& [file, contents] : files)
+      if (parent_of(file) == p) names.insert(file.substr(p.size() + 1));
+    for (const std::string& dir : directories)
+      if (parent_of(dir) == p) names.insert(dir.substr(p.size() + 1));
+    return {names.begin(), names.end()};
+  }
+
+  // Removes a directory with all in it and makes it again, as another
+  // program could during a run: a new directory under the same path.
+  void renew_directory(const std::string& path) {
+    std::string p = without_slash(path);
+    std::erase_if(files, [&](const auto& file) {
+      return file.first.starts_with(p + "/");
+    });
+    std::erase_if(directories, [&](const std::string& dir) {
+      return dir.starts_with(p + "/");
+    });
+    // The old lock file went with it: a lock is on a file, not a path.
+    std::erase_if(held, [&](const std::string& lock) {
+      return lock.starts_with(p + "/");
+    });
+    directories.insert(p);
+    ++directory_generation[p];
+  }
+
+  static std::string without_slash(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
   }
 
   // "a/b/c" -> "a/b"; "c" -> "".
@@ -163,6 +266,31 @@ class FakeWorld : public World {
    private:
     std::set<std::string>& held_;
     std::string path_;
+  };
+
+  class FakeReadFile : public ReadFile {
+   public:
+    FakeReadFile(std::string contents, bool fails, std::size_t piece,
+                 std::size_t& counted)
+        : contents_(std::move(contents)),
+          fails_(fails),
+          piece_(piece),
+          counted_(counted) {}
+    std::ptrdiff_t read(char* buffer, std::size_t size) override {
+      if (fails_) return -1;
+      if (piece_ != 0) size = std::min(size, piece_);
+      std::size_t n = contents_.copy(buffer, size, at_);
+      at_ += n;
+      counted_ += n;
+      return static_cast<std::ptrdiff_t>(n);
+    }
+
+   private:
+    std::string contents_;
+    bool fails_;
+    std::size_t piece_;
+    std::size_t& counted_;
+    std::size_t at_ = 0;
   };
 
   class FakeAppendFile : public AppendFile {

@@ -5,8 +5,10 @@ Each Run gets its own scratch directory: the working directory of the run
 that is the whole PATH and holds only the doubles asked for, and the log
 in which the doubles record every argument vector.
 """
+import glob
 import json
 import os
+import re
 import resource
 import shutil
 import signal
@@ -15,6 +17,9 @@ import sys
 import time
 
 from harness import DOWNLOAD_PROBLEM, TIMEOUT, program, scratch_dir
+
+# The run's private working directory inside the maps directory.
+WORK_DIR = re.compile(r"(^|/)\.tilegrab-work-[A-Za-z0-9]{6}/")
 
 DOUBLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
                        "doubles")
@@ -81,6 +86,13 @@ class Run:
     def path(self, *names):
         return os.path.join(self.cwd, *names)
 
+    def work_path(self, name, maps="maps"):
+        """`name` in the run's private working directory inside `maps`;
+        None while there is no such file."""
+        found = glob.glob(os.path.join(glob.escape(self.path(maps)),
+                                       ".tilegrab-work-*", glob.escape(name)))
+        return found[0] if found else None
+
     def start(self, edition, args, **streams):
         """Standard output and standard error are pipes, unless `streams`
         says otherwise."""
@@ -98,12 +110,19 @@ class Run:
         out, self.stderr = proc.communicate(timeout=TIMEOUT)
         return out, proc.returncode
 
-    def calls(self):
+    def raw_calls(self):
         """[(program, [arguments])] in the order the doubles ran."""
         if not os.path.exists(self.log):
             return []
         with open(self.log, encoding="utf-8") as f:
             return [(c["prog"], c["args"]) for c in map(json.loads, f)]
+
+    def calls(self):
+        """raw_calls() with the run's private working directory left out
+        of each path: what the tests compare is which file in the maps
+        directory a program works on."""
+        return [(prog, [WORK_DIR.sub(r"\1", arg) for arg in args])
+                for prog, args in self.raw_calls()]
 
     def pids(self):
         with open(self.log, encoding="utf-8") as f:

@@ -32,7 +32,7 @@ def scrape_line(name, lon):
 
 
 def wget(output, address, *extra):
-    return ("wget", ["-nd", "-t", "7", "-T", "60", "-q", "-O", output, *extra, address])
+    return ("wget", ["-nd", "-t", "7", "-T", "60", "--start-pos=0", "-q", "-O", output, *extra, address])
 
 
 def gif2png(name):
@@ -192,8 +192,8 @@ class FailedTiles(unittest.TestCase):
         stale = b"an earlier PNG"
         for status, reason in (
                 ("1", b"gif2png ended with status 1; its own message says why"),
-                ("0", b"gif2png did not write maps/%s.png; the one there is "
-                      b"from before" % DIRECT_TILES[0][0].encode())):
+                ("0", b"gif2png wrote no maps/%s.png"
+                      % DIRECT_TILES[0][0].encode())):
             with self.subTest(status=status):
                 run = Run(self)
                 os.mkdir(run.path("maps"))
@@ -201,7 +201,7 @@ class FailedTiles(unittest.TestCase):
                           "wb") as f:
                     f.write(stale)
                 run.env.update(TG_GIF2PNG_STATUS=status, TG_GIF2PNG_WRITE="0")
-                self.check(run, b"", [1],
+                self.check(run, self.no_png(0), [1],
                            [(0, b"converting the GIF: " + reason)])
                 with open(run.path("maps", DIRECT_TILES[0][0] + ".png"),
                           "rb") as f:
@@ -221,11 +221,20 @@ class FailedTiles(unittest.TestCase):
             b"tilegrab: tile %s failed: its line could not be written to "
             b"maps/maps.txt\n" % name.encode() for name, _ in DIRECT_TILES))
 
-    def test_index_cannot_be_written(self):
+    def test_device_at_the_index_is_refused(self):
+        # Even through a link of the user's own: only a regular file is
+        # written to.
         run = Run(self)
         os.mkdir(run.path("maps"))
         os.symlink("/dev/full", run.path("maps", "maps.txt"))
-        self.check_lines_refused(run)
+        out, status = run.run("direct", GRID)
+        self.assertEqual(status, 1, out)
+        self.assertTrue(out.endswith(b"can't open mapfile: maps/maps.txt\n"))
+        self.assertEqual(run.stderr,
+                         b"tilegrab: the maps directory maps/ cannot be used: "
+                         b"maps/maps.txt is a device, not a regular file; give "
+                         b"-md a directory that you can write to.\n")
+        self.assertEqual(run.calls(), [])
 
     def test_file_size_limit(self):
         # maps.txt has reached the limit (ulimit -f): the writes fail as on
@@ -302,13 +311,19 @@ class MapIndexFile(unittest.TestCase):
         self.assertEqual(mode, 0o700)
 
     def test_maps_directory_made_anew_during_the_run(self):
-        # The second tile's line goes to the maps.txt that is there when it
-        # is written, not to the one removed with the old directory.
+        # The first tile's download loses its working directory with the
+        # old maps directory; the second tile's line goes to the maps.txt
+        # that is there when it is written, not to the one removed with the
+        # old directory, and its PNG to the new directory, whose lock the
+        # run now holds.
         run = Run(self)
-        run.env["TG_WGET_RENEW"] = "0,1"
+        run.env["TG_WGET_RENEW"] = "1"
         out, status = run.run("direct", GRID)
-        self.assertEqual(status, 0, out)
+        self.assertEqual(status, 127, out)
         self.assertEqual(run.index(), direct_line(*DIRECT_TILES[1]))
+        self.assertEqual(sorted(os.listdir(run.path("maps"))),
+                         [".tilegrab.lock", DIRECT_TILES[1][0] + ".png",
+                          "maps.txt"])
 
     def test_two_runs_append(self):
         run = Run(self)

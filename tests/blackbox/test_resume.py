@@ -82,14 +82,14 @@ class ResumeTest(unittest.TestCase):
         self.assertEqual(run.index(), BOTH + BOTH)
 
     def test_endless_map_index_is_refused(self):
-        # A map index that never ends is read only so far.
+        # A map index that never ends (a device) is not even opened.
         run = Run(self)
         os.mkdir(run.path("maps"))
         os.symlink("/dev/zero", run.path("maps", "maps.txt"))
         out, status = run.run("direct", RESUME)
         self.assertEqual(status, 1, out)
-        self.assertEqual(run.stderr, b"tilegrab: can't resume from "
-                         b"maps/maps.txt: it is larger than 64 MiB.\n")
+        self.assertIn(b"maps/maps.txt is a device, not a regular file",
+                      run.stderr)
         self.assertEqual(run.calls(), [])
 
 

@@ -32,12 +32,18 @@ def download_problem(maps_dir, name):
     return support.DOWNLOAD_PROBLEM
 
 
+def nothing(maps_dir, name):
+    return ""
+
+
 # Why each tile failed, as standard error says it.
 SERVER_ERROR = ("wget ended with status 8: the server answered with an error, such as "
                 "404 Not Found or 500 Internal Server Error")
 NO_NETWORK = ("wget ended with status 4: a network failure (the server or the proxy cannot "
               "be reached)")
-NOT_CONVERTED = "converting the GIF: gif2png ended with status 1; its own message says why"
+# What is no GIF is fetched once more, then given up before the converter.
+NOT_WHOLE = ("the image fetched twice was not one whole GIF (joined from two downloads, cut "
+             "short, or with more after its end)")
 
 # edition, service arguments (None: no service at all), what each tile
 # prints, why it failed, the (kind, status) of each tile's requests.
@@ -46,7 +52,7 @@ CASES = [
      [("agent", 404)]),
     ("direct", ["--mode", "500"], download_problem, "fetching the image: " + SERVER_ERROR,
      [("agent", 500)]),
-    ("direct", ["--mode", "garbage"], no_png, NOT_CONVERTED, [("agent", 200)]),
+    ("direct", ["--mode", "garbage"], nothing, NOT_WHOLE, [("agent", 200)] * 2),
     ("direct", None, download_problem, "fetching the image: " + NO_NETWORK, []),
     ("scrape", ["--mode", "404"], download_problem, "fetching the map page: " + SERVER_ERROR,
      [("page", 404)]),
@@ -56,7 +62,8 @@ CASES = [
      "fetching the image: " + SERVER_ERROR, [("page", 200), ("image", 404)]),
     ("scrape", ["--mode", "500", "--scope", "images"], no_gif,
      "fetching the image: " + SERVER_ERROR, [("page", 200), ("image", 500)]),
-    ("scrape", ["--mode", "garbage"], no_png, NOT_CONVERTED, [("page", 200), ("image", 200)]),
+    ("scrape", ["--mode", "garbage"], nothing, NOT_WHOLE,
+     [("page", 200), ("image", 200)] * 2),
     ("scrape", None, download_problem, "fetching the map page: " + NO_NETWORK, []),
 ]
 
@@ -91,28 +98,18 @@ class FailingServiceTest(unittest.TestCase):
                     grid.announced(edition, *BORDERS, SCALE),
                     "".join(message(run.maps_dir, name) for name in names), 2))
                 self.assertEqual(run.read("maps.txt"), b"")
-                if message is no_png:
-                    # gif2png keeps what it could not convert, and says why
-                    # before each of our lines.
-                    self.assertEqual(run.files(), sorted(
-                        ["maps.txt", support.LOCK] + [name + ".gif" for name in names]))
-                    for name in names:
-                        self.assertEqual(run.read(name + ".gif"), routes.GARBAGE)
-                    ours = [line for line in run.stderr.splitlines(True)
-                            if not line.startswith("gif2png: ")]
-                    self.assertEqual("".join(ours), reasons(names, reason))
-                else:
-                    # A failed download leaves no GIF, empty or partial.
-                    self.assertEqual(run.files(), sorted(["maps.txt", support.LOCK]))
-                    self.assertEqual(run.stderr, reasons(names, reason))
-                # One try per request: wget does not retry these answers.
+                # A failed download leaves no GIF, empty, partial or garbage.
+                self.assertEqual(run.files(), sorted(["maps.txt", support.LOCK]))
+                self.assertEqual(run.stderr, reasons(names, reason))
+                # One try per request: wget does not retry these answers
+                # (tilegrab fetches what is no GIF once more).
                 self.assertEqual([(r["kind"], r["status"]) for r in requests], per_tile * 2)
 
 
 class PngFromBeforeTest(unittest.TestCase):
     """A PNG left from an earlier run is no proof that this run converted
-    the tile: when the service sends what gif2png cannot read, the old PNG
-    stays and gets no line."""
+    the tile: when the service sends what is no GIF, the old PNG stays and
+    gets no line."""
 
     def test_unconverted_tile_keeps_its_old_png_unindexed(self):
         for edition_name in ("direct", "scrape"):
@@ -133,12 +130,10 @@ class PngFromBeforeTest(unittest.TestCase):
                 self.assertEqual(run.status, 127, run.stdout + run.stderr)
                 self.assertEqual(run.read("maps.txt"), b"")
                 self.assertEqual(run.read(names[0] + ".png"), b"an earlier PNG")
-                ours = [line for line in run.stderr.splitlines(True)
-                        if not line.startswith("gif2png: ")]
-                self.assertEqual("".join(ours), reasons(names, NOT_CONVERTED))
-                # Only the tile without a PNG says so on standard output.
-                self.assertNotIn(no_png(run.maps_dir, names[0]), run.stdout)
-                self.assertIn(no_png(run.maps_dir, names[1]), run.stdout)
+                self.assertEqual(run.stderr, reasons(names, NOT_WHOLE))
+                # Nothing reached the converter.
+                for name in names:
+                    self.assertNotIn(no_png(run.maps_dir, name), run.stdout)
 
 
 class WgetMissingTest(unittest.TestCase):

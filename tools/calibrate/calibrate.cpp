@@ -77,11 +77,13 @@ bool set_output_dir(const std::string& value, Options* options,
   return true;
 }
 
-const companion::OptionRow<Options> kOptions[] = {
-    {'\0', true,
-     "LIST  the formats, separated by commas: map, world, kml, kmz, geojson "
+const companion::LongOptionRow<Options> kLongOptions[] = {
+    {"--format", "LIST",
+     "the formats, separated by commas: map, world, kml, kmz, geojson "
      "(default map,world,kml)",
-     set_formats, "--format"},
+     set_formats},
+};
+const companion::OptionRow<Options> kOptions[] = {
     {'o', true, "DIR  write the files into DIR instead of MAPS_DIR",
      set_output_dir},
 };
@@ -90,6 +92,7 @@ void print_help(std::ostream& out) {
   out << kCommandLine.usage
       << "Writes calibration files for the tiles that MAPS_DIR/maps.txt "
          "lists.\n";
+  companion::print_long_option_help<Options>(kLongOptions, out);
   companion::print_option_help<Options>(kOptions, out);
 }
 
@@ -317,8 +320,9 @@ int calibrate_directory(const Options& options, std::ostream& out,
 int parse_command_line(const std::vector<std::string>& args, Options* options,
                        std::ostream& out, std::ostream& err) {
   size_t i = 0;
-  const int ended = companion::read_options<Options>(
-      kCommandLine, kOptions, kWords, args, options, out, err, &i);
+  const int ended =
+      companion::read_options<Options>(kCommandLine, kOptions, kWords, args,
+                                       options, out, err, &i, kLongOptions);
   if (ended >= 0) return ended;
   if (i == args.size())
     return companion::usage_error(kCommandLine, err, "no maps directory named");

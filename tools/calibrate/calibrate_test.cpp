@@ -256,6 +256,18 @@ TEST(CalibrateCommandLine, ReadsTheFormatsAndRefusesMistakes) {
        "",
        "",
        "tilegrab-calibrate: unknown option --formats\n" + usage},
+      {{"--formats=kml", "maps"},
+       2,
+       0,
+       "",
+       "",
+       "tilegrab-calibrate: unknown option --formats\n" + usage},
+      {{"--format"},
+       2,
+       0,
+       "",
+       "",
+       "tilegrab-calibrate: option --format needs a value\n" + usage},
   };
   for (const Case& c : cases) {
     std::string words;
@@ -275,7 +287,7 @@ TEST(CalibrateCommandLine, ReadsTheFormatsAndRefusesMistakes) {
   const Result help = run_with({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind(usage, 0), 0u);
-  EXPECT_NE(help.out.find("  --format  LIST  the formats"), std::string::npos);
+  EXPECT_NE(help.out.find("  --format LIST  the formats"), std::string::npos);
 }
 
 }  // namespace

@@ -12,39 +12,29 @@
 
 namespace companion {
 
-// One option: a letter, a long word, or both, and what it does to the
-// program's `Settings`.  A flag letter may be given together with others
-// ("-Od"); a letter that takes a value takes the rest of its word
-// ("-wVALUE") or the next word, a long word its text after '='
-// ("--format=LIST") or the next word.
+// One option: a letter, and what it does to the program's `Settings`.
+// A flag may be given together with others ("-Od"); an option that takes
+// a value takes the rest of its word ("-wVALUE") or the next word.
 template <typename Settings>
 struct OptionRow {
-  char letter;  // '\0': a long word only
+  char letter;
   bool takes_value;
   const char* help;  // one line for --help, or nullptr
   // Applies the option; false, with `error` set to one line, when its
   // value will not do.
   bool (*apply)(const std::string& value, Settings* settings,
                 std::string* error);
-  const char* word = nullptr;  // the long spelling, "--format", or nullptr
 };
 
-// The row whose long word `arg` is, alone or before '=', or nullptr; sets
-// `value` to what follows the '=' and `inline_value` to whether there is
-// one.
+// A long option that takes a value: "--WORD VALUE" or "--WORD=VALUE".
 template <typename Settings>
-const OptionRow<Settings>* find_word_row(
-    std::span<const OptionRow<Settings>> rows, const std::string& arg,
-    std::string* value, bool* inline_value) {
-  const std::string name = arg.substr(0, arg.find('='));
-  for (const OptionRow<Settings>& r : rows) {
-    if (r.word == nullptr || name != r.word) continue;
-    *inline_value = name.size() < arg.size();
-    *value = *inline_value ? arg.substr(name.size() + 1) : std::string();
-    return &r;
-  }
-  return nullptr;
-}
+struct LongOptionRow {
+  const char* word;        // "--borders"
+  const char* value_name;  // for --help: "SOUTH,WEST,NORTH,EAST"
+  const char* help;        // one line for --help
+  bool (*apply)(const std::string& value, Settings* settings,
+                std::string* error);
+};
 
 // A whole word that does the program's one job instead, such as --help:
 // it prints to standard output and the program ends with status 0.
@@ -67,13 +57,15 @@ int usage_error(const Program& program, std::ostream& err,
 // everywhere) or "--" (which is passed over), applying each option to
 // `settings`; sets `operands` to where the operands begin.  Returns -1
 // when the program goes on, else the status to end with: a word
-// option's, or a usage mistake's after its message.
+// option's, or a usage mistake's after its message.  `long_rows` are the
+// long options that take a value.
 template <typename Settings>
 int read_options(const Program& program,
                  std::span<const OptionRow<Settings>> rows,
                  std::span<const WordOption> words,
                  const std::vector<std::string>& args, Settings* settings,
-                 std::ostream& out, std::ostream& err, size_t* operands) {
+                 std::ostream& out, std::ostream& err, size_t* operands,
+                 std::span<const LongOptionRow<Settings>> long_rows = {}) {
   size_t i = 0;
   for (; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -88,19 +80,18 @@ int read_options(const Program& program,
       }
     if (arg.size() < 2 || arg[0] != '-') break;
     if (arg[1] == '-') {
+      const size_t equals = arg.find('=');
+      const std::string word = arg.substr(0, equals);
+      const LongOptionRow<Settings>* row = nullptr;
+      for (const LongOptionRow<Settings>& r : long_rows)
+        if (word == r.word) row = &r;
+      if (!row) return usage_error(program, err, "unknown option " + word);
       std::string value;
-      bool inline_value = false;
-      const OptionRow<Settings>* row =
-          find_word_row(rows, arg, &value, &inline_value);
-      if (!row) return usage_error(program, err, "unknown option " + arg);
-      const std::string option = row->word;
-      if (!row->takes_value && inline_value)
-        return usage_error(program, err,
-                           "option " + option + " takes no value");
-      if (row->takes_value && !inline_value) {
+      if (equals != std::string::npos) {
+        value = arg.substr(equals + 1);
+      } else {
         if (++i == args.size())
-          return usage_error(program, err,
-                             "option " + option + " needs a value");
+          return usage_error(program, err, "option " + word + " needs a value");
         value = args[i];
       }
       std::string error;
@@ -112,7 +103,7 @@ int read_options(const Program& program,
       const std::string option = {'-', arg[k]};
       const OptionRow<Settings>* row = nullptr;
       for (const OptionRow<Settings>& r : rows)
-        if (r.letter != '\0' && r.letter == arg[k]) row = &r;
+        if (r.letter == arg[k]) row = &r;
       if (!row) return usage_error(program, err, "unknown option " + option);
       std::string value;
       if (row->takes_value) {
@@ -134,18 +125,21 @@ int read_options(const Program& program,
   return -1;
 }
 
-// The help lines of the rows that have one: "  -L  HELP", or
-// "  --WORD  HELP" for a row without a letter.
+// The help lines of the rows that have one: "  -L  HELP".
 template <typename Settings>
 void print_option_help(std::span<const OptionRow<Settings>> rows,
                        std::ostream& out) {
-  for (const OptionRow<Settings>& row : rows) {
-    if (!row.help) continue;
-    if (row.letter != '\0')
-      out << "  -" << row.letter << "  " << row.help << "\n";
-    else
-      out << "  " << row.word << "  " << row.help << "\n";
-  }
+  for (const OptionRow<Settings>& row : rows)
+    if (row.help) out << "  -" << row.letter << "  " << row.help << "\n";
+}
+
+// The help lines of the long rows: "  --WORD VALUE  HELP".
+template <typename Settings>
+void print_long_option_help(std::span<const LongOptionRow<Settings>> rows,
+                            std::ostream& out) {
+  for (const LongOptionRow<Settings>& row : rows)
+    out << "  " << row.word << " " << row.value_name << "  " << row.help
+        << "\n";
 }
 
 }  // namespace companion

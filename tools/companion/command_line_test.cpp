@@ -11,7 +11,6 @@ struct Settings {
   bool quick = false;
   bool loud = false;
   std::string name;
-  std::string format;
 };
 
 const OptionRow<Settings> kRows[] = {
@@ -34,18 +33,17 @@ const OptionRow<Settings> kRows[] = {
        s->name = value;
        return true;
      }},
-    {'\0', true, "the format",
-     [](const std::string& value, Settings* s, std::string*) {
-       s->format = value;
+};
+const LongOptionRow<Settings> kLongRows[] = {
+    {"--name", "NAME", "the name, in full",
+     [](const std::string& value, Settings* s, std::string* error) {
+       if (value.empty()) {
+         *error = "--name takes a name";
+         return false;
+       }
+       s->name = value;
        return true;
-     },
-     "--format"},
-    {'v', false, nullptr,
-     [](const std::string&, Settings* s, std::string*) {
-       s->loud = true;
-       return true;
-     },
-     "--verbose"},
+     }},
 };
 const WordOption kWords[] = {
     {"--help", [](std::ostream& out) { out << "help text\n"; }},
@@ -62,7 +60,7 @@ struct Case {
 
 std::string shown(const Settings& s) {
   return std::string(s.quick ? "q" : "") + (s.loud ? "l" : "") + "[" + s.name +
-         "]" + (s.format.empty() ? "" : "{" + s.format + "}");
+         "]";
 }
 
 TEST(ReadOptions, ReadsTheTableAsPosixUtilitiesDo) {
@@ -83,35 +81,12 @@ TEST(ReadOptions, ReadsTheTableAsPosixUtilitiesDo) {
       {{"--long"}, 2, 0, "", "", "prog: unknown option --long\n" + usage},
       {{"-q", "-n"}, 2, 0, "", "", "prog: option -n needs a value\n" + usage},
       {{"-n", "bad"}, 2, 0, "", "", "prog: -n will not take 'bad'\n" + usage},
-      {{"--format", "kml", "file"}, -1, 2, "[]{kml}", "", ""},
-      {{"--format=kml,map", "file"}, -1, 1, "[]{kml,map}", "", ""},
-      {{"--format=", "file"}, -1, 1, "[]", "", ""},
-      {{"--format", "--", "file"}, -1, 2, "[]{--}", "", ""},
-      {{"--verbose", "-v", "file"}, -1, 2, "l[]", "", ""},
-      {{"--format"},
-       2,
-       0,
-       "",
-       "",
-       "prog: option --format needs a value\n" + usage},
-      {{"--verbose=yes"},
-       2,
-       0,
-       "",
-       "",
-       "prog: option --verbose takes no value\n" + usage},
-      {{"--form", "kml"},
-       2,
-       0,
-       "",
-       "",
-       "prog: unknown option --form\n" + usage},
-      {{"--formats=kml"},
-       2,
-       0,
-       "",
-       "",
-       "prog: unknown option --formats=kml\n" + usage},
+      {{"--name", "abc", "file"}, -1, 2, "[abc]", "", ""},
+      {{"--name=a=b", "-q", "file"}, -1, 2, "q[a=b]", "", ""},
+      {{"--name", "-q", "file"}, -1, 2, "[-q]", "", ""},
+      {{"--name"}, 2, 0, "", "", "prog: option --name needs a value\n" + usage},
+      {{"--name="}, 2, 0, "", "", "prog: --name takes a name\n" + usage},
+      {{"--names=x"}, 2, 0, "", "", "prog: unknown option --names\n" + usage},
   };
   for (const Case& c : cases) {
     std::string words;
@@ -120,8 +95,9 @@ TEST(ReadOptions, ReadsTheTableAsPosixUtilitiesDo) {
     Settings settings;
     std::ostringstream out, err;
     size_t operands = 99;
-    const int status = read_options<Settings>(kProgram, kRows, kWords, c.args,
-                                              &settings, out, err, &operands);
+    const int status =
+        read_options<Settings>(kProgram, kRows, kWords, c.args, &settings, out,
+                               err, &operands, kLongRows);
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(out.str(), c.out);
     EXPECT_EQ(err.str(), c.err);
@@ -135,8 +111,10 @@ TEST(ReadOptions, ReadsTheTableAsPosixUtilitiesDo) {
 TEST(ReadOptions, HelpListsTheRowsThatHaveHelp) {
   std::ostringstream out;
   print_option_help<Settings>(kRows, out);
-  EXPECT_EQ(out.str(),
-            "  -q  be quick\n  -n  the name\n  --format  the format\n");
+  EXPECT_EQ(out.str(), "  -q  be quick\n  -n  the name\n");
+  std::ostringstream long_out;
+  print_long_option_help<Settings>(kLongRows, long_out);
+  EXPECT_EQ(long_out.str(), "  --name NAME  the name, in full\n");
 }
 
 }  // namespace

@@ -52,38 +52,38 @@ class BlockWriter {
 void write_blocks(std::span<const Token> tokens, std::span<const uint8_t> data,
                   size_t begin, bool last, BitWriter* bits);
 
-// Collects tokens and writes them out a block at a time.
+// Collects the tokens of data[begin, end) and writes them out a block of
+// kBlockTokens at a time.
 class TokenStream {
  public:
-  TokenStream(std::vector<uint8_t>* out, std::span<const uint8_t> data)
-      : bits_(out), blocks_(&bits_, data), data_size_(data.size()) {
+  TokenStream(BitWriter* bits, std::span<const uint8_t> data, size_t begin,
+              size_t end)
+      : blocks_(bits, data), end_(end), block_start_(begin), position_(begin) {
     tokens_.reserve(kBlockTokens);
   }
   void literal(uint8_t byte) { add(Token::literal(byte), 1); }
   void copy(Match m) { add(Token::copy(m.length, m.distance), m.length); }
-  // Writes the last block and pads the stream to a whole byte.
-  void finish() {
-    blocks_.write(tokens_, block_start_, position_, true);
-    bits_.flush();
+  // Writes the last block, the stream's last when `last`.
+  void finish(bool last) {
+    blocks_.write(tokens_, block_start_, position_, last);
   }
 
  private:
   void add(Token t, size_t length) {
     tokens_.push_back(t);
     position_ += length;
-    if (tokens_.size() == kBlockTokens && position_ < data_size_) {
+    if (tokens_.size() == kBlockTokens && position_ < end_) {
       blocks_.write(tokens_, block_start_, position_, false);
       tokens_.clear();
       block_start_ = position_;
     }
   }
 
-  BitWriter bits_;
   BlockWriter blocks_;
-  size_t data_size_;
+  size_t end_;
   std::vector<Token> tokens_;
-  size_t block_start_ = 0;
-  size_t position_ = 0;
+  size_t block_start_;
+  size_t position_;
 };
 
 }  // namespace gif2png

@@ -18,28 +18,33 @@ namespace {
 // strongest level stated.
 constexpr uint8_t kZlibHeader[] = {0x78, 0xda};
 
-// The cost-based parse takes most of -O's time, so the data is cut into
-// pieces of whole rows, parsed side by side.  Each piece sees the window
-// before it as the whole stream does and learns its costs afresh.  How
-// the data is cut depends on its size alone: the stream is the same on
-// every machine, whatever the number of processors.
-// Pieces of kPieceBytes, but a smaller input is cut into up to kPieces
-// pieces of at least kSmallestPiece, so that it too is spread over the
-// processors.
+// The data is cut into pieces of whole rows, parsed side by side.  Each
+// piece sees the window before it as the whole stream does, and the
+// cost-based parse learns its costs afresh for each.  How the data is cut
+// depends on its size alone: the stream is the same on every machine,
+// whatever the number of processors, and whether its pieces are made one
+// after the other or side by side.
+//
+// The cost-based parse takes most of -O's time: pieces of kPieceBytes,
+// but a smaller input is cut into up to kPieces pieces of at least
+// kSmallestPiece, so that it too is spread over the processors.  The
+// quick parse cuts only large inputs, into pieces of kLazyPieceBytes to
+// twice that: its pieces are what -O waits for last (see
+// zlib_compress_together).
 constexpr size_t kPieceBytes = size_t{1} << 16;
 constexpr size_t kSmallestPiece = size_t{1} << 15;
 constexpr size_t kPieces = 16;
+constexpr size_t kLazyPieceBytes = size_t{1} << 17;
 
 struct Segment {
   size_t begin;
   size_t end;
 };
 
-std::vector<Segment> segments_of(size_t size, size_t stride) {
+// `count` pieces of about one size, cut at rows.
+std::vector<Segment> cut(size_t size, size_t stride, size_t count) {
   const size_t rows = (size + stride - 1) / stride;
-  const size_t wanted =
-      std::min(std::max(kPieces, size / kPieceBytes), size / kSmallestPiece);
-  const size_t count = std::clamp<size_t>(wanted, 1, std::max<size_t>(rows, 1));
+  count = std::clamp<size_t>(count, 1, std::max<size_t>(rows, 1));
   std::vector<Segment> parts;
   for (size_t k = 0; k < count; ++k) {
     size_t begin = std::min(size, rows * k / count * stride);
@@ -51,12 +56,26 @@ std::vector<Segment> segments_of(size_t size, size_t stride) {
   return parts;
 }
 
+std::vector<Segment> segments_of(size_t size, size_t stride,
+                                 DeflateEffort effort) {
+  if (effort.optimal_passes == 0)
+    return cut(size, stride, size / kLazyPieceBytes);
+  return cut(
+      size, stride,
+      std::min(std::max(kPieces, size / kPieceBytes), size / kSmallestPiece));
+}
+
+// The first place a piece's finder knows: a window before the piece.
+size_t window_start(Segment part) {
+  return part.begin > kWindow ? part.begin - kWindow : 0;
+}
+
 // A piece and its window fill half of a table of the whole stream's
 // size; the smaller tables are fewer pages to fault in.
 constexpr int kPieceHashBits = 15;
 
-// What one thread keeps from piece to piece: its tables are cleared, not
-// made again, for every piece.
+// What one thread keeps from piece to piece of the cost-based parse: its
+// tables are cleared, not made again, for every piece.
 class PieceParser {
  public:
   // Four-byte chains: the parse drops far three-byte copies anyway, and
@@ -70,8 +89,7 @@ class PieceParser {
   // before it.
   std::vector<Token> parse(Segment part) {
     finder_.reset();
-    for (size_t pos = part.begin > kWindow ? part.begin - kWindow : 0;
-         pos < part.begin; ++pos)
+    for (size_t pos = window_start(part); pos < part.begin; ++pos)
       finder_.insert(pos);
     std::vector<Token> tokens;
     parser_.run(part.begin, part.end, &tokens);
@@ -92,61 +110,102 @@ struct PieceStream {
   size_t length = 0;  // of its part of the data
 };
 
-// The deflate stream of `data` from the cost-based parse, piece by piece
-// side by side, and its Adler-32.
-std::vector<PieceStream> deflate_optimal(std::span<const uint8_t> data,
-                                         size_t stride, DeflateEffort effort) {
-  const std::vector<Segment> parts = segments_of(data.size(), stride);
-  const size_t workers = std::min(parts.size(), usable_processors());
-  std::vector<PieceStream> pieces(parts.size());
-  std::vector<std::unique_ptr<PieceParser>> parsers(workers);
-  for_each_index(parts.size(), workers, [&](size_t k, size_t worker) {
-    if (!parsers[worker])
-      parsers[worker] = std::make_unique<PieceParser>(data, stride, effort);
-    const std::vector<Token> tokens = parsers[worker]->parse(parts[k]);
-    PieceStream& piece = pieces[k];
-    BitWriter bits(&piece.bytes);
-    write_blocks(tokens, data, parts[k].begin, k + 1 == parts.size(), &bits);
-    piece.bits = bits.bits_written();
-    bits.flush();
-    piece.length = parts[k].end - parts[k].begin;
-    piece.adler = adler32_z(adler32(0, nullptr, 0),
-                            data.data() + parts[k].begin, piece.length);
+// One stream to make, and what its pieces need.
+struct Job {
+  DeflateJob job;
+  std::vector<Segment> parts;
+  std::vector<PieceStream> pieces;
+  std::vector<std::unique_ptr<PieceParser>> parsers;  // one per worker
+};
+
+// The blocks of piece `k` of `job` into its PieceStream.
+void make_piece(Job* job, size_t k, size_t worker) {
+  const std::span<const uint8_t> data = job->job.data;
+  const size_t stride = std::max<size_t>(job->job.stride, 1);
+  const DeflateEffort effort = job->job.effort;
+  const Segment part = job->parts[k];
+  const bool last = k + 1 == job->parts.size();
+  PieceStream& piece = job->pieces[k];
+  BitWriter bits(&piece.bytes);
+  if (effort.optimal_passes > 0) {
+    std::unique_ptr<PieceParser>& parser = job->parsers[worker];
+    if (!parser) parser = std::make_unique<PieceParser>(data, stride, effort);
+    write_blocks(parser->parse(part), data, part.begin, last, &bits);
+  } else {
+    MatchFinder finder(data, stride, effort.chain_depth, 3,
+                       hash_bits_for(data.size()));
+    for (size_t pos = window_start(part); pos < part.begin; ++pos)
+      finder.insert(pos);
+    TokenStream stream(&bits, data, part.begin, part.end);
+    parse_lazy(data, part.begin, part.end, &finder, &stream);
+    stream.finish(last);
+  }
+  piece.bits = bits.bits_written();
+  bits.flush();
+  piece.length = part.end - part.begin;
+  piece.adler =
+      adler32_z(adler32(0, nullptr, 0), data.data() + part.begin, piece.length);
+}
+
+// The zlib stream of the pieces: the header, their bits joined and the
+// Adler-32 of the data, most significant byte first.
+std::vector<uint8_t> joined(const std::vector<PieceStream>& pieces) {
+  std::vector<uint8_t> out(std::begin(kZlibHeader), std::end(kZlibHeader));
+  size_t bytes = out.size();
+  for (const PieceStream& piece : pieces) bytes += piece.bytes.size();
+  out.reserve(bytes + 4);
+  uLong adler = adler32(0, nullptr, 0);
+  BitWriter bits(&out);
+  for (const PieceStream& piece : pieces) {
+    bits.append(piece.bytes, piece.bits);
+    adler =
+        adler32_combine(adler, piece.adler, static_cast<z_off_t>(piece.length));
+  }
+  bits.flush();
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<uint8_t>(adler >> shift));
+  return out;
+}
+
+std::vector<std::vector<uint8_t>> compress_all(std::span<const DeflateJob> jobs,
+                                               size_t workers) {
+  std::vector<Job> work(jobs.size());
+  // Every piece of every stream, in the order of the jobs.
+  std::vector<std::pair<size_t, size_t>> items;
+  for (size_t j = 0; j < jobs.size(); ++j) {
+    Job& job = work[j];
+    job.job = jobs[j];
+    job.parts =
+        segments_of(job.job.data.size(), std::max<size_t>(job.job.stride, 1),
+                    job.job.effort);
+    job.pieces.resize(job.parts.size());
+    for (size_t k = 0; k < job.parts.size(); ++k) items.emplace_back(j, k);
+  }
+  workers = std::min(workers, items.size());
+  for (Job& job : work) job.parsers.resize(workers);
+  for_each_index(items.size(), workers, [&](size_t i, size_t worker) {
+    make_piece(&work[items[i].first], items[i].second, worker);
   });
-  return pieces;
+  std::vector<std::vector<uint8_t>> streams;
+  streams.reserve(work.size());
+  for (const Job& job : work) streams.push_back(joined(job.pieces));
+  return streams;
 }
 
 }  // namespace
 
 std::vector<uint8_t> zlib_compress(std::span<const uint8_t> data, size_t stride,
                                    DeflateEffort effort) {
-  std::vector<uint8_t> out(std::begin(kZlibHeader), std::end(kZlibHeader));
-  const size_t row = std::max<size_t>(stride, 1);
-  uLong adler = adler32(0, nullptr, 0);
-  if (effort.optimal_passes > 0) {
-    std::vector<PieceStream> pieces = deflate_optimal(data, row, effort);
-    size_t bytes = out.size();
-    for (const PieceStream& piece : pieces) bytes += piece.bytes.size();
-    out.reserve(bytes + 4);
-    BitWriter bits(&out);
-    for (const PieceStream& piece : pieces) {
-      bits.append(piece.bytes, piece.bits);
-      adler = adler32_combine(adler, piece.adler,
-                              static_cast<z_off_t>(piece.length));
-    }
-    bits.flush();
-  } else {
-    TokenStream stream(&out, data);
-    MatchFinder finder(data, row, effort.chain_depth, 3,
-                       hash_bits_for(data.size()));
-    parse_lazy(data, &finder, &stream);
-    stream.finish();
-    adler = adler32_z(adler, data.data(), data.size());
-  }
-  // The Adler-32 of the data, most significant byte first.
-  for (int shift = 24; shift >= 0; shift -= 8)
-    out.push_back(static_cast<uint8_t>(adler >> shift));
-  return out;
+  const DeflateJob job{data, stride, effort};
+  // The quick parse alone runs on the calling thread: plain mode starts no
+  // others.
+  const size_t workers = effort.optimal_passes > 0 ? usable_processors() : 1;
+  return std::move(compress_all({&job, 1}, workers).front());
+}
+
+std::vector<std::vector<uint8_t>> zlib_compress_together(
+    std::span<const DeflateJob> jobs) {
+  return compress_all(jobs, usable_processors());
 }
 
 }  // namespace gif2png

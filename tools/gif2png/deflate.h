@@ -7,7 +7,8 @@
 //
 // Its parts: the format's numbers (deflate_format.h), block coding
 // (block_writer, huffman, bit_writer.h), match finding (match_finder)
-// and the parsers (parsers); this file cuts -O's work into pieces.
+// and the parsers (parsers); this file cuts the data into pieces of
+// whole rows and shares them out.
 
 #ifndef TILEGRAB_TOOLS_GIF2PNG_DEFLATE_H_
 #define TILEGRAB_TOOLS_GIF2PNG_DEFLATE_H_
@@ -26,9 +27,22 @@ struct DeflateEffort {
 };
 
 // The zlib stream (RFC 1950) of `data`, whose rows are `stride` bytes
-// apart.
+// apart.  The cost-based parse is shared out to the processors; the lazy
+// one runs on the calling thread.
 std::vector<uint8_t> zlib_compress(std::span<const uint8_t> data, size_t stride,
                                    DeflateEffort effort);
+
+struct DeflateJob {
+  std::span<const uint8_t> data;
+  size_t stride = 1;
+  DeflateEffort effort;
+};
+
+// The zlib streams of several inputs at once, the pieces of all of them
+// shared out to the processors together, those of the first jobs taken
+// first; each stream the same bytes as zlib_compress would make.
+std::vector<std::vector<uint8_t>> zlib_compress_together(
+    std::span<const DeflateJob> jobs);
 
 }  // namespace gif2png
 

@@ -124,5 +124,26 @@ TEST(Deflate, CostBasedStreamDoesNotDependOnTheProcessors) {
   EXPECT_EQ(inflated(all, many.data.size()), many.data);
 }
 
+// Made together, side by side, each stream is the one made alone: the
+// quick parse's pieces too are cut by the data's size only.
+TEST(Deflate, StreamsMadeTogetherAreThoseMadeAlone) {
+  const std::vector<Input> cases = inputs();
+  std::vector<DeflateJob> jobs;
+  for (const Input& c : cases)
+    for (DeflateEffort effort : {DeflateEffort{8, 0}, DeflateEffort{8, 1}})
+      jobs.push_back({c.data, c.stride, effort});
+  const std::vector<std::vector<uint8_t>> together =
+      zlib_compress_together(jobs);
+  ASSERT_EQ(together.size(), jobs.size());
+  for (size_t j = 0; j < jobs.size(); ++j) {
+    SCOPED_TRACE(std::string(cases[j / 2].name) + ", passes " +
+                 std::to_string(jobs[j].effort.optimal_passes));
+    EXPECT_EQ(together[j],
+              zlib_compress(jobs[j].data, jobs[j].stride, jobs[j].effort));
+    EXPECT_EQ(inflated(together[j], jobs[j].data.size()),
+              std::vector<uint8_t>(jobs[j].data.begin(), jobs[j].data.end()));
+  }
+}
+
 }  // namespace
 }  // namespace gif2png

@@ -11,19 +11,36 @@ int hash_bits_for(size_t size) {
   return std::clamp(static_cast<int>(std::bit_width(size)), 10, kHashBits);
 }
 
-void parse_lazy(std::span<const uint8_t> data, MatchFinder* finder,
-                TokenStream* out) {
-  size_t pos = 0;
-  Match current = finder->find(0);
-  while (pos < data.size()) {
+namespace {
+
+// The longest copy at `pos` that ends by `end`.
+Match copy_within(MatchFinder* finder, size_t pos, size_t end) {
+  if (pos >= end) return Match{};
+  Match m = finder->find(pos);
+  if (m.length > end - pos) {
+    m.length = static_cast<uint32_t>(end - pos);
+    if (m.length < kMinMatch ||
+        (m.length == kMinMatch && m.distance > kFarForThree))
+      m = Match{};
+  }
+  return m;
+}
+
+}  // namespace
+
+void parse_lazy(std::span<const uint8_t> data, size_t begin, size_t end,
+                MatchFinder* finder, TokenStream* out) {
+  size_t pos = begin;
+  Match current = copy_within(finder, pos, end);
+  while (pos < end) {
     finder->insert(pos);
     if (current.length < kMinMatch) {
       out->literal(data[pos]);
-      current = finder->find(++pos);
+      current = copy_within(finder, ++pos, end);
       continue;
     }
-    if (current.length < kMaxMatch && pos + 1 < data.size()) {
-      Match next = finder->find(pos + 1);
+    if (current.length < kMaxMatch && pos + 1 < end) {
+      Match next = copy_within(finder, pos + 1, end);
       if (next.length > current.length) {
         out->literal(data[pos++]);
         current = next;
@@ -33,7 +50,7 @@ void parse_lazy(std::span<const uint8_t> data, MatchFinder* finder,
     out->copy(current);
     for (size_t i = pos + 1; i < pos + current.length; ++i) finder->insert(i);
     pos += current.length;
-    current = finder->find(pos);
+    current = copy_within(finder, pos, end);
   }
 }
 
@@ -68,13 +85,42 @@ void OptimalParser::run(size_t begin, size_t end, std::vector<Token>* tokens) {
   for (size_t start = begin; start < end; start += kStretch) {
     size_t stop = std::min(end, start + kStretch);
     find_copies(start, stop);
-    const int passes = passes_ + (start == begin ? 1 : 0);
-    for (int pass = 0; pass < passes; ++pass) {
+    // The first stretch has no costs learnt yet: a first guess at its
+    // tokens, from the copies just found, tells them well enough.
+    if (start == begin) {
+      first_guess(start, stop);
+      model_.learn(chosen_);
+    }
+    for (int pass = 0; pass < passes_; ++pass) {
       choose(start, stop);
       collect(start, stop);
       model_.learn(chosen_);
     }
     tokens->insert(tokens->end(), chosen_.begin(), chosen_.end());
+  }
+}
+
+void OptimalParser::first_guess(size_t start, size_t end) {
+  chosen_.clear();
+  const size_t n = end - start;
+  for (size_t i = 0; i < n;) {
+    if (run_of_[i] != kNotInRun) {
+      const RunCopies& run = runs_[static_cast<size_t>(run_of_[i])];
+      const size_t pos = start + i;
+      size_t rest = std::min<size_t>({run.end - pos, kMaxMatch, n - i});
+      if ((pos > run.begin || run.repeat_possible) && rest >= kMinMatch) {
+        chosen_.push_back(Token::copy(static_cast<uint32_t>(rest), 1));
+        i += rest;
+        continue;
+      }
+    } else if (first_[i] < first_[i + 1]) {
+      const Match m = copies_[first_[i + 1] - 1];
+      chosen_.push_back(Token::copy(m.length, m.distance));
+      i += m.length;
+      continue;
+    }
+    chosen_.push_back(Token::literal(data_[start + i]));
+    ++i;
   }
 }
 

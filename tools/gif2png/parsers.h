@@ -21,9 +21,10 @@ namespace gif2png {
 int hash_bits_for(size_t size);
 
 // Greedy matching that defers a copy by one byte when the copy there is
-// longer, as zlib does.
-void parse_lazy(std::span<const uint8_t> data, MatchFinder* finder,
-                TokenStream* out);
+// longer, as zlib does, over data[begin, end): no copy reaches past
+// `end`.  The finder knows the places before `begin` that it may use.
+void parse_lazy(std::span<const uint8_t> data, size_t begin, size_t end,
+                MatchFinder* finder, TokenStream* out);
 
 // What a parse costs in bits, symbol by symbol, from the codes a block of
 // such tokens would get.
@@ -81,6 +82,10 @@ class OptimalParser {
                    float* best, Match* choice) const;
   void choose(size_t start, size_t end);
   void collect(size_t start, size_t end);
+  // Tokens for the stretch without any costs: the longest copy found at
+  // each place, else a literal.  Not a parse to write (a copy may end
+  // inside a run, between nodes), only one to learn costs from.
+  void first_guess(size_t start, size_t end);
 
   std::span<const uint8_t> data_;
   MatchFinder* finder_;

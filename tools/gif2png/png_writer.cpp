@@ -5,10 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <functional>
-#include <future>
+#include <cstring>
 #include <span>
-#include <system_error>
 #include <unordered_map>
 
 #include "tools/gif2png/deflate.h"
@@ -182,14 +180,35 @@ bool filters_pay(std::span<const uint8_t> rows, size_t stride) {
   return filtered_size < plain_size;
 }
 
+// Whether every pixel is an index of a palette of `colours` entries.
+// Eight pixels at a time where the highest index allowed is below 128:
+// adding 127 - highest to every byte sets its top bit exactly when it
+// is above the highest (the top bit, set already, is ORed in as well).
+bool indices_within(std::span<const uint8_t> pixels, size_t colours) {
+  if (colours >= 256) return true;
+  const auto highest = static_cast<uint8_t>(colours - 1);
+  size_t i = 0;
+  if (highest < 128) {
+    constexpr uint64_t kOnes = ~uint64_t{0} / 255;
+    const uint64_t add = kOnes * (127 - highest);
+    for (; i + 8 <= pixels.size(); i += 8) {
+      uint64_t v;
+      std::memcpy(&v, pixels.data() + i, 8);
+      if (((v + add) | v) & (kOnes * 128)) return false;
+    }
+  }
+  for (; i < pixels.size(); ++i)
+    if (pixels[i] > highest) return false;
+  return true;
+}
+
 bool consistent(const IndexedImage& image) {
   return image.width > 0 && image.height > 0 &&
          image.pixels.size() == static_cast<size_t>(image.width) *
                                     static_cast<size_t>(image.height) &&
          !image.palette.empty() && image.palette.size() <= 256 &&
          image.transparent < static_cast<int>(image.palette.size()) &&
-         *std::max_element(image.pixels.begin(), image.pixels.end()) <
-             image.palette.size();
+         indices_within(image.pixels, image.palette.size());
 }
 
 std::vector<uint8_t> assemble(const std::vector<Rgb>& colours, int transparent,
@@ -289,27 +308,11 @@ IndexedImage with_used_colours(const IndexedImage& image) {
 
 namespace {
 
-// Plain mode's PNG: the image's own palette, no filters, quick matching.
-std::vector<uint8_t> plain_png(const IndexedImage& image) {
-  const int depth = png_bit_depth(image.palette.size());
-  size_t stride = 0;
-  // One thread: plain mode starts no others.
-  std::vector<uint8_t> rows =
-      packed_rows(image, identity_map(), depth, 1, &stride);
-  return assemble(image.palette, image.transparent, image.width, image.height,
-                  depth, zlib_compress(rows, stride, kQuick));
-}
-
-// What Effort::kBest makes before it is held against plain mode.
-std::vector<uint8_t> smallest_png(const IndexedImage& image) {
-  const ColourReduction reduced = used_colours(image);
-  const int depth = png_bit_depth(reduced.palette.size());
-  size_t stride = 0;
-  std::vector<uint8_t> rows =
-      packed_rows(image, reduced.map, depth, usable_processors(), &stride);
-  if (filters_pay(rows, stride)) rows = filtered_rows(rows, stride);
-  return assemble(reduced.palette, reduced.transparent, image.width,
-                  image.height, depth, zlib_compress(rows, stride, kThorough));
+// The rows plain mode writes: the image's own palette, no filters.
+std::vector<uint8_t> plain_rows(const IndexedImage& image, size_t workers,
+                                size_t* stride) {
+  return packed_rows(image, identity_map(), png_bit_depth(image.palette.size()),
+                     workers, stride);
 }
 
 }  // namespace
@@ -320,24 +323,36 @@ bool encode_png(const IndexedImage& image, Effort effort,
     *error = "cannot encode the PNG: inconsistent image";
     return false;
   }
+  const int plain_depth = png_bit_depth(image.palette.size());
   if (effort == Effort::kNormal) {
-    *png = plain_png(image);
+    size_t stride = 0;
+    // One thread: plain mode starts no others.
+    std::vector<uint8_t> rows = plain_rows(image, 1, &stride);
+    *png = assemble(image.palette, image.transparent, image.width, image.height,
+                    plain_depth, zlib_compress(rows, stride, kQuick));
     return true;
   }
-  // -O is never larger than plain mode: its PNG is made too and the
-  // smaller kept.  Where there is a processor to spare it is made beside
-  // the rest, on a thread of its own.
-  std::future<std::vector<uint8_t>> beside;
-  if (usable_processors() > 1) {
-    try {
-      beside = std::async(std::launch::async, plain_png, std::cref(image));
-    } catch (const std::system_error&) {
-      // No thread to be had: it is made afterwards.
-    }
-  }
-  *png = smallest_png(image);
-  std::vector<uint8_t> plain = beside.valid() ? beside.get() : plain_png(image);
-  if (plain.size() < png->size()) png->swap(plain);
+  const size_t workers = usable_processors();
+  const ColourReduction reduced = used_colours(image);
+  const int depth = png_bit_depth(reduced.palette.size());
+  size_t stride = 0;
+  std::vector<uint8_t> rows =
+      packed_rows(image, reduced.map, depth, workers, &stride);
+  if (filters_pay(rows, stride)) rows = filtered_rows(rows, stride);
+  // -O is never larger than plain mode: plain mode's stream is made too,
+  // its pieces shared out first with those of -O's own, and the smaller
+  // PNG kept.
+  size_t plain_stride = 0;
+  const std::vector<uint8_t> plain = plain_rows(image, workers, &plain_stride);
+  const DeflateJob jobs[] = {{plain, plain_stride, kQuick},
+                             {rows, stride, kThorough}};
+  std::vector<std::vector<uint8_t>> streams = zlib_compress_together(jobs);
+  *png = assemble(reduced.palette, reduced.transparent, image.width,
+                  image.height, depth, streams[1]);
+  std::vector<uint8_t> quick =
+      assemble(image.palette, image.transparent, image.width, image.height,
+               plain_depth, streams[0]);
+  if (quick.size() < png->size()) png->swap(quick);
   return true;
 }
 

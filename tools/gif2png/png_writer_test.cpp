@@ -225,8 +225,20 @@ TEST(PngWriter, RefusesAnInconsistentImage) {
   no_palette.palette.clear();
   IndexedImage short_pixels = image_of(4, -1);
   short_pixels.pixels.pop_back();
+  // The pixels are checked eight at a time below 128 colours: an index
+  // just beyond the palette anywhere in a group, or in the last pixels
+  // beyond the whole groups, and above 127 colours one at a time.
+  IndexedImage last_beyond = image_of(4, -1);
+  last_beyond.pixels.back() = 4;
+  IndexedImage far_beyond = image_of(127, -1);
+  far_beyond.pixels[43] = 255;
+  IndexedImage beyond_128 = image_of(128, -1);
+  beyond_128.pixels[8] = 128;
+  IndexedImage beyond_200 = image_of(200, -1);
+  beyond_200.pixels[100] = 200;
   for (const IndexedImage* image :
-       {&index_beyond, &transparent_beyond, &no_palette, &short_pixels}) {
+       {&index_beyond, &transparent_beyond, &no_palette, &short_pixels,
+        &last_beyond, &far_beyond, &beyond_128, &beyond_200}) {
     std::vector<uint8_t> png;
     std::string error;
     EXPECT_FALSE(encode_png(*image, Effort::kNormal, &png, &error));

@@ -12,6 +12,7 @@
 #include "tools/companion/files.h"
 #include "tools/overview/frame.h"
 #include "tools/overview/graticule.h"
+#include "tools/overview/outline.h"
 #include "tools/overview/png_writer.h"
 #include "tools/overview/raster.h"
 #include "tools/overview/reducer.h"
@@ -32,12 +33,16 @@ using tilegrab::IndexEntry;
 const char kProgram[] = "tilegrab-overview";
 const companion::Program kCommandLine = {
     kProgram,
-    "usage: tilegrab-overview [-o FILE.png] [-w WIDTH] [--] MAPS_DIR\n"};
+    "usage: tilegrab-overview [-o FILE.png] [-w WIDTH]\n"
+    "         [--borders SOUTH,WEST,NORTH,EAST] [--track FILE.gpx] [--] "
+    "MAPS_DIR\n"};
 const char kDefaultOutput[] = "overview.png";
 
 constexpr Rgb kBackground{224, 224, 224};
 constexpr Rgb kOutlineColour{48, 48, 48};
 constexpr Rgb kMissingColour{230, 0, 0};
+// The area asked for: a colour that no map and no mark uses.
+constexpr Rgb kAskedColour{200, 0, 200};
 
 // Problems past this many are only counted.
 constexpr int kMostNamed = 50;
@@ -70,9 +75,32 @@ bool set_width(const std::string& value, Options* options, std::string* error) {
   return true;
 }
 
+bool set_borders(const std::string& value, Options* options,
+                 std::string* error) {
+  GeoRect borders;
+  if (!parse_borders(value, &borders, error)) return false;
+  options->borders = borders;
+  return true;
+}
+
+bool set_track(const std::string& value, Options* options, std::string* error) {
+  if (value.empty()) {
+    *error = "--track takes the name of a GPX file";
+    return false;
+  }
+  options->track = value;
+  return true;
+}
+
 const companion::OptionRow<Options> kOptions[] = {
     {'o', true, nullptr, set_output},
     {'w', true, nullptr, set_width},
+};
+
+const companion::LongOptionRow<Options> kLongOptions[] = {
+    {"--borders", "SOUTH,WEST,NORTH,EAST",
+     "draw the area asked for, in decimal degrees", set_borders},
+    {"--track", "FILE.gpx", "draw the track of a GPX file", set_track},
 };
 
 // ---- Problems with the maps directory's contents.
@@ -284,6 +312,15 @@ int make_overview(const Options& options, std::ostream& out,
     return fail(err, "will not write the picture over the map index " +
                          index_path + "; name another file with -o");
 
+  std::vector<Outline> asked;
+  if (options.borders) asked.push_back(borders_outline(*options.borders));
+  if (!options.track.empty()) {
+    Outline track;
+    if (!read_track_outline(options.track, &track, &error))
+      return fail(err, error + "; --track needs a GPX file with points");
+    asked.push_back(std::move(track));
+  }
+
   Reporter reporter(err, index_path);
   Survey found;
   survey(index.get(), &reporter, &found);
@@ -297,8 +334,11 @@ int make_overview(const Options& options, std::ostream& out,
     return fail(err,
                 "no line of " + index_path + " places a tile; nothing to draw");
   }
+  // The area asked for shows whole, also where no tile came.
+  GeoRect drawn = found.extent;
+  for (const Outline& outline : asked) include(&drawn, outline);
   Frame frame;
-  if (!Frame::make(found.extent, options.width, &frame, &error)) {
+  if (!Frame::make(drawn, options.width, &frame, &error)) {
     reporter.finish();
     return fail(err, error + "; nothing drawn");
   }
@@ -312,6 +352,8 @@ int make_overview(const Options& options, std::ostream& out,
              &reporter, &counts);
   draw_grid_lines(&canvas, frame);
   apply_marks(marks, &canvas);
+  for (const Outline& outline : asked)
+    draw_outline_path(&canvas, frame, outline, kAskedColour);
   draw_grid_labels(&canvas, frame);
   reporter.finish();
   if (found.skipped > 0)
@@ -324,6 +366,9 @@ int make_overview(const Options& options, std::ostream& out,
   if (!write_file(output, write, &error))
     return fail(err, "cannot write " + output + ": " + error +
                          "; check that its directory is writable");
+  // A line that places no tile (garbage, or ground that is not the
+  // earth's) is as unreadable as a tile whose PNG cannot be read.
+  counts.unreadable += found.skipped;
   out << summary(output, counts, found.extent) << "\n";
   return 0;
 }
@@ -334,7 +379,7 @@ int parse_command_line(const std::vector<std::string>& args, Options* options,
                        std::ostream& err) {
   size_t i = 0;
   const int ended = companion::read_options<Options>(
-      kCommandLine, kOptions, {}, args, options, err, err, &i);
+      kCommandLine, kOptions, {}, args, options, err, err, &i, kLongOptions);
   if (ended >= 0) return ended;
   if (i == args.size())
     return companion::usage_error(kCommandLine, err, "no maps directory named");

@@ -4,9 +4,12 @@
 #ifndef TILEGRAB_TOOLS_OVERVIEW_OVERVIEW_H_
 #define TILEGRAB_TOOLS_OVERVIEW_OVERVIEW_H_
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "tools/overview/frame.h"
 
 namespace overview {
 
@@ -18,6 +21,9 @@ struct Options {
   std::string maps_dir;
   std::string output;  // "": overview.png in the maps directory
   int width = kDefaultWidth;
+  // The area asked for, drawn over the tiles: borders, a track file.
+  std::optional<GeoRect> borders;
+  std::string track;  // "": none
 };
 
 // Reads the arguments after the program name into `options`.  Returns

@@ -273,11 +273,121 @@ TEST(Overview, CountsAndNamesTheLinesItCannotReadAndDrawsTheRest) {
           ":7: longer than 4096 characters; line skipped\n"
           "tilegrab-overview: 6 lines of " +
           dir.file("maps.txt") + " skipped\n");
-  expect_drawn(result, "1 tile drawn, 0 missing, 0 unreadable");
+  // Each line named is counted.
+  expect_drawn(result, "1 tile drawn, 0 missing, 6 unreadable");
   // The one tile fills the picture.
   fixtures::RgbPicture picture = read_picture(dir.file("overview.png"));
   expect_colour_around(picture, {picture.width / 2, picture.height / 2},
                        tiles[0].colour, "the tile");
+}
+
+// A line whose tile lies nowhere on the earth, or would show more of it
+// than there is, is left out: the picture's frame is the real tiles'.
+TEST(Overview, LeavesOutLinesOfGroundThatIsNotTheEarths) {
+  ScratchDir dir;
+  const std::vector<Tile> tiles = two_by_two();
+  write_maps_dir(dir.path(), {tiles[0]});
+  fixtures::write_text(
+      dir.file("maps.txt"),
+      "FRITZ beyond.png 300000 900 900 147.200000 8.000000\r\n" +
+          index_line(tiles[0]) +
+          "FRITZ polar.png 300000 900 900 89.9999999 8.000000\r\n");
+  Result result = run_overview({"-w", "200", dir.path()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::string index = "tilegrab-overview: " + dir.file("maps.txt");
+  EXPECT_EQ(result.err,
+            index + ":1: latitude 147.2 lies beyond the poles; line skipped\n" +
+                index +
+                ":3: the tile's ground, 3.223e+08 by 0.5769 degrees, is "
+                "larger than the earth's; line skipped\n"
+                "tilegrab-overview: 2 lines of " +
+                dir.file("maps.txt") + " skipped\n");
+  const GeoRect box = ground(tiles[0]);
+  char summary[300];
+  std::snprintf(summary, sizeof summary,
+                "%s/overview.png: 1 tile drawn, 0 missing, 2 unreadable; "
+                "latitude %.4f to %.4f, longitude %.4f to %.4f\n",
+                dir.path().c_str(), box.south, box.north, box.west, box.east);
+  EXPECT_EQ(result.out, summary);
+  fixtures::RgbPicture picture = read_picture(dir.file("overview.png"));
+  EXPECT_EQ(picture.width, 200);
+  expect_colour_around(picture, {picture.width / 2, picture.height / 2},
+                       tiles[0].colour, "the tile");
+}
+
+const Rgb kAsked{200, 0, 200};
+
+// The area asked for is drawn over the tiles, and the picture grows to
+// show it whole where no tile came.
+TEST(Overview, DrawsTheBordersAskedFor) {
+  ScratchDir dir;
+  const std::vector<Tile> tiles = two_by_two();
+  write_maps_dir(dir.path(), {tiles[0]});
+  const GeoRect tile = ground(tiles[0]);
+  // One tile's width more to the east than the tile reaches.
+  const double east = tile.east + (tile.east - tile.west);
+  char borders[200];
+  std::snprintf(borders, sizeof borders, "%.6f,%.6f,%.6f,%.6f", tile.south,
+                tile.west, tile.north, east);
+  Result result = run_overview({"-w", "400", "--borders", borders, dir.path()});
+  // The summary still gives the tiles' extent.
+  expect_drawn(result, "1 tile drawn, 0 missing, 0 unreadable");
+  char extent[200];
+  std::snprintf(extent, sizeof extent,
+                "latitude %.4f to %.4f, longitude %.4f to %.4f\n", tile.south,
+                tile.north, tile.west, tile.east);
+  EXPECT_TRUE(result.out.ends_with(extent)) << result.out;
+  fixtures::RgbPicture picture = read_picture(dir.file("overview.png"));
+  EXPECT_EQ(picture.width, 400);
+  // Twice as wide as the tile: the tile fills the western half, the
+  // eastern half is empty ground inside the asked-for outline.
+  expect_colour_around(picture, {100, picture.height / 2}, tiles[0].colour,
+                       "the tile");
+  expect_colour_around(picture, {300, picture.height / 2}, kBackground,
+                       "asked for, not fetched");
+  EXPECT_EQ(picture.at(300, picture.height - 1), kAsked);
+  EXPECT_EQ(picture.at(399, picture.height / 2), kAsked);
+  EXPECT_EQ(picture.at(0, picture.height / 2), kAsked);
+}
+
+TEST(Overview, DrawsTheTrackOfAGpxFile) {
+  ScratchDir dir;
+  const std::vector<Tile> tiles = two_by_two();
+  write_maps_dir(dir.path(), tiles);
+  const Tile& sw = tiles[0];
+  const Tile& ne = tiles[3];
+  char gpx[400];
+  std::snprintf(gpx, sizeof gpx,
+                "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" "
+                "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>"
+                "<trkpt lat=\"%f\" lon=\"%f\"/><trkpt lat=\"%f\" "
+                "lon=\"%f\"/></trkseg></trk></gpx>\n",
+                sw.lat, sw.lon, ne.lat, ne.lon);
+  fixtures::write_text(dir.file("trip.gpx"), gpx);
+  Result result =
+      run_overview({"-w", "400", "--track", dir.file("trip.gpx"), dir.path()});
+  expect_drawn(result, "4 tiles drawn, 0 missing, 0 unreadable");
+  fixtures::RgbPicture picture = read_picture(dir.file("overview.png"));
+  const Placement place(tiles, 400);
+  // Along the line from the south-western centre to the north-eastern.
+  for (double f : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+    int x = place.x(sw.lon + f * (ne.lon - sw.lon));
+    int y = place.y(sw.lat + f * (ne.lat - sw.lat));
+    EXPECT_GE(fixtures::count_around(picture, x, y, 2, kAsked), 2) << f;
+  }
+  expect_colour_around(picture, place.in(tiles[1], 0.5, 0.5), tiles[1].colour,
+                       "off the track");
+
+  // A file that holds no track ends the run before anything is drawn.
+  fixtures::write_text(dir.file("none.gpx"), "<gpx/>");
+  result =
+      run_overview({"-w", "400", "--track", dir.file("none.gpx"), dir.path()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "tilegrab-overview: cannot use " +
+                            dir.file("none.gpx") +
+                            " as a track: no track, route or way point in the "
+                            "file; --track needs a GPX file with points\n");
 }
 
 // A maps.txt of nothing but garbage must not flood the terminal.
@@ -289,7 +399,7 @@ TEST(Overview, NamesTheFirstFiftyProblemsAndCountsTheRest) {
   for (int i = 0; i < 60; ++i) index += "garbage\r\n";
   fixtures::write_text(dir.file("maps.txt"), index + index_line(tiles[0]));
   Result result = run_overview({"-w", "100", dir.path()});
-  expect_drawn(result, "1 tile drawn, 0 missing, 0 unreadable");
+  expect_drawn(result, "1 tile drawn, 0 missing, 60 unreadable");
   const std::string named = "tilegrab-overview: " + dir.file("maps.txt") + ":";
   EXPECT_TRUE(result.err.starts_with(
       named + "1: does not start with FRITZ; line skipped\n"))
@@ -434,6 +544,7 @@ TEST(CommandLine, TakesTheOptionsBeforeTheMapsDirectory) {
       {{"-w", "8192", "-w", "900", "maps"}, "maps", "", 900},
       {{"-o", "-w", "--", "-maps"}, "-maps", "-w", 1600},
       {{"-"}, "-", "", 1600},
+      {{"--track", "t.gpx", "--borders=1,2,3,4", "maps"}, "maps", "", 1600},
   };
   for (const Case& c : cases) {
     Options options;
@@ -448,7 +559,9 @@ TEST(CommandLine, TakesTheOptionsBeforeTheMapsDirectory) {
 
 TEST(CommandLine, RefusesAWrongCommandLineWithStatusTwo) {
   const std::string usage =
-      "usage: tilegrab-overview [-o FILE.png] [-w WIDTH] [--] MAPS_DIR\n";
+      "usage: tilegrab-overview [-o FILE.png] [-w WIDTH]\n"
+      "         [--borders SOUTH,WEST,NORTH,EAST] [--track FILE.gpx] [--] "
+      "MAPS_DIR\n";
   struct Case {
     std::vector<std::string> args;
     std::string message;
@@ -473,6 +586,12 @@ TEST(CommandLine, RefusesAWrongCommandLineWithStatusTwo) {
        "-w takes a whole number of pixels from 16 to 8192, not '8193'"},
       {{"-w", "800px", "maps"},
        "-w takes a whole number of pixels from 16 to 8192, not '800px'"},
+      {{"--borders", "47,8,46,9", "maps"},
+       "--borders takes SOUTH,WEST,NORTH,EAST in decimal degrees, south "
+       "below north and west below east, not '47,8,46,9'"},
+      {{"--borders"}, "option --borders needs a value"},
+      {{"--track=", "maps"}, "--track takes the name of a GPX file"},
+      {{"--area", "1", "maps"}, "unknown option --area"},
       {{"-w", "99999999999999", "maps"},
        "-w takes a whole number of pixels from 16 to 8192, not "
        "'99999999999999'"},

@@ -1,0 +1,168 @@
+#include "tools/overview/outline.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <system_error>
+
+#include "gpx/gpx_reader.h"
+#include "tools/companion/files.h"
+
+namespace overview {
+namespace {
+
+using companion::File;
+using companion::open_regular;
+using companion::Opened;
+
+// A track file is read in pieces of this size and let go.
+constexpr size_t kTrackPiece = size_t{64} << 10;
+
+bool read_degrees(std::string_view text, double low, double high,
+                  double* value) {
+  const char* end = text.data() + text.size();
+  auto [stop, code] = std::from_chars(text.data(), end, *value);
+  return code == std::errc() && stop == end && *value >= low && *value <= high;
+}
+
+struct PixelPoint {
+  double x;
+  double y;
+};
+
+// Cuts the segment from `a` to `b` to [low, high] in both coordinates
+// (Liang and Barsky's way); false when nothing of it lies inside.
+bool clip(PixelPoint* a, PixelPoint* b, double low, double high_x,
+          double high_y) {
+  double t0 = 0;
+  double t1 = 1;
+  const double dx = b->x - a->x;
+  const double dy = b->y - a->y;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {a->x - low, high_x - a->x, a->y - low, high_y - a->y};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    double t = q[i] / p[i];
+    if (p[i] < 0)
+      t0 = std::max(t0, t);
+    else
+      t1 = std::min(t1, t);
+  }
+  if (!(t0 <= t1)) return false;
+  *b = {a->x + t1 * dx, a->y + t1 * dy};
+  *a = {a->x + t0 * dx, a->y + t0 * dy};
+  return true;
+}
+
+}  // namespace
+
+Outline borders_outline(const GeoRect& b) {
+  return {{{b.south, b.west},
+           {b.north, b.west},
+           {b.north, b.east},
+           {b.south, b.east}},
+          true};
+}
+
+bool parse_borders(const std::string& value, GeoRect* borders,
+                   std::string* error) {
+  double numbers[4];
+  std::string_view rest = value;
+  bool read = true;
+  for (int i = 0; i < 4 && read; ++i) {
+    size_t comma = i < 3 ? rest.find(',') : rest.size();
+    if (comma == std::string_view::npos) {
+      read = false;
+      break;
+    }
+    bool lat = i % 2 == 0;
+    read = read_degrees(rest.substr(0, comma), lat ? -90 : -180, lat ? 90 : 180,
+                        &numbers[i]);
+    rest.remove_prefix(std::min(comma + 1, rest.size()));
+  }
+  if (!read || !(numbers[0] < numbers[2]) || !(numbers[1] < numbers[3])) {
+    *error =
+        "--borders takes SOUTH,WEST,NORTH,EAST in decimal degrees, south "
+        "below north and west below east, not '" +
+        value + "'";
+    return false;
+  }
+  *borders = {numbers[0], numbers[2], numbers[1], numbers[3]};
+  return true;
+}
+
+bool read_track_outline(const std::string& path, Outline* outline,
+                        std::string* error) {
+  File file;
+  std::string reason;
+  if (open_regular(path, &file, &reason) != Opened::kOk) {
+    *error = "cannot read the track " + path + ": " + reason;
+    return false;
+  }
+  const tilegrab::GpxLimits limits;
+  tilegrab::GpxStream gpx(limits);
+  std::vector<char> piece(kTrackPiece);
+  size_t left = limits.max_bytes + 1;
+  while (left > 0) {
+    size_t n =
+        std::fread(piece.data(), 1, std::min(piece.size(), left), file.get());
+    if (n == 0) break;
+    gpx.feed({piece.data(), n});
+    left -= n;
+  }
+  if (std::ferror(file.get())) {
+    *error = "cannot read the track " + path;
+    return false;
+  }
+  tilegrab::GpxReading reading = gpx.finish();
+  if (!reading.error.empty()) {
+    *error = "cannot use " + path + " as a track: " + reading.error;
+    return false;
+  }
+  outline->closed = false;
+  outline->points.clear();
+  outline->points.reserve(reading.points.size());
+  for (const tilegrab::GpxPoint& p : reading.points)
+    outline->points.push_back({p.lat, p.lon});
+  return true;
+}
+
+void include(GeoRect* extent, const Outline& outline) {
+  for (const GeoPoint& p : outline.points)
+    include(extent, GeoRect{p.lat, p.lat, p.lon, p.lon});
+}
+
+void draw_outline_path(Canvas* canvas, const Frame& frame,
+                       const Outline& outline, Rgb colour) {
+  // Two pixels wide: the one a point falls on and those left of and
+  // above it, so that a path along the frame's east or south edge shows.
+  auto plot = [canvas, colour](int x, int y) {
+    for (int dy = -1; dy <= 0; ++dy)
+      for (int dx = -1; dx <= 0; ++dx) canvas->set(x + dx, y + dy, colour);
+  };
+  auto at = [&frame](const GeoPoint& p) {
+    return PixelPoint{frame.x_of(p.lon), frame.y_of(p.lat)};
+  };
+  auto segment = [&](PixelPoint a, PixelPoint b) {
+    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) ||
+        !std::isfinite(b.y))
+      return;
+    if (!clip(&a, &b, -1, frame.width() + 1.0, frame.height() + 1.0)) return;
+    draw_line(static_cast<int>(std::lround(a.x)),
+              static_cast<int>(std::lround(a.y)),
+              static_cast<int>(std::lround(b.x)),
+              static_cast<int>(std::lround(b.y)), plot);
+  };
+  const std::vector<GeoPoint>& points = outline.points;
+  if (points.size() == 1) segment(at(points[0]), at(points[0]));
+  if (points.size() < 2) return;
+  size_t segments = points.size() - (outline.closed ? 0 : 1);
+  for (size_t i = 0; i < segments; ++i)
+    segment(at(points[i]), at(points[(i + 1) % points.size()]));
+}
+
+}  // namespace overview
