@@ -106,7 +106,7 @@ TEST_F(CalibrateRun, NamesEachProblemAndWritesNothingOutside) {
                  line("../outside.png", 900, 46.0, 9.0) +  // 5
                  line("good.png", 900, 47.0, 8.0) +        // 6: again
                  line("notpng.png", 900, 45.0, 8.0) +      // 7
-                 line("polar.png", 900, 89.99, 8.0));      // 8
+                 line("polar.png", 900, 89.8, 8.0));       // 8
   const Result r = run_with({"--format", "map,world,kml,geojson,kmz", maps});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, maps + ": 1 tile calibrated, 6 skipped; 6 files written\n");

@@ -46,9 +46,9 @@ TEST(CalibratedTile, RefusesWhatWouldWriteElsewhereOrCannotBePlaced) {
       {entry("tile.gif", 1332, 47), "tile name 'tile.gif' is not NAME.png"},
       {entry(".png", 1332, 47), "tile name '.png' is not NAME.png"},
       {entry("tile.png", 1000, 47), "image size 1000x1000 is none that"},
-      {entry("north.png", 1332, 89.9),
+      {entry("north.png", 1332, 89.75),
        "the tile reaches beyond 90 degrees of latitude"},
-      {entry("south.png", 900, -89.95),
+      {entry("south.png", 900, -89.85),
        "the tile reaches beyond 90 degrees of latitude"},
   };
   for (const Case& c : cases) {
