@@ -18,6 +18,10 @@ namespace {
 constexpr std::size_t kMapsDirMax = 147;
 constexpr std::size_t kPrefixMax = 18;
 constexpr std::size_t kWgetArgMax = 397;
+// The words of all -c and -C values together, each with the blank that
+// follows it.  Every such option prints all the words so far, so without a
+// bound a long command line would print gigabytes.
+constexpr std::size_t kWgetWordsMax = std::size_t{64} * 1024;
 
 // Far beyond any tile's time, and within every integer's range of seconds
 // on the clock.
@@ -37,9 +41,11 @@ std::string_view without_leading_blanks(std::string_view text) {
 // A value is read as it always was: its longest beginning that forms a
 // number or a word ("47,5" as 47, "10km" as 10, "my maps/" as "my").  What
 // that leaves unread, or a value of which nothing could be read, gets one
-// warning on standard error.  `used` is what the reading consumed.
+// warning on standard error.  `used` is what the reading consumed; `advice`
+// (a sentence with its leading blank) ends the warning about a rest.
 void warn_unless_read_whole(const OptionContext& context,
-                            std::string_view value, std::size_t used) {
+                            std::string_view value, std::size_t used,
+                            std::string_view advice = {}) {
   std::string option(context.option);
   std::string shown(value);
   if (used == 0) {
@@ -53,10 +59,12 @@ void warn_unless_read_whole(const OptionContext& context,
   if (only_blanks(rest)) return;
   std::string read(without_leading_blanks(value.substr(0, used)));
   std::string ignored(rest);
-  context.world.print_error(text_format(
-      "tilegrab: warning: %s \"%s\" is read as \"%s\"; the rest, "
-      "\"%s\", is ignored.\n",
-      option.c_str(), shown.c_str(), read.c_str(), ignored.c_str()));
+  std::string then(advice);
+  context.world.print_error(
+      text_format("tilegrab: warning: %s \"%s\" is read as \"%s\"; the rest, "
+                  "\"%s\", is ignored.%s\n",
+                  option.c_str(), shown.c_str(), read.c_str(), ignored.c_str(),
+                  then.c_str()));
 }
 
 // A handler that reads a coordinate of the area into one field of the
@@ -230,6 +238,25 @@ void read_format(OptionContext& context, const std::string& value) {
            ExitStatus::kBadFormatSwitch);
 }
 
+// How to give wget every word of `value`: each as the value of its own
+// option, spelled as the user spelled it ("-c -T -c 300").
+std::string one_option_per_word(std::string_view option,
+                                std::string_view value) {
+  std::string advice = " To give wget several words, give each its own ";
+  advice += option;
+  advice += ':';
+  std::string word;
+  for (std::size_t used = 0; (used = scan_word(value, word)) != 0;
+       value.remove_prefix(used)) {
+    advice += ' ';
+    advice += option;
+    advice += ' ';
+    advice += word;
+  }
+  advice += '.';
+  return advice;
+}
+
 void add_wget_arg(OptionContext& context, const std::string& value) {
   // The maps-directory text is the message for this refusal too; kept as
   // it stands.
@@ -237,8 +264,17 @@ void add_wget_arg(OptionContext& context, const std::string& value) {
     refuse(context.world, "\n*** Maps directory path too long.\n",
            ExitStatus::kWgetArgTooLong);
   std::string word;
-  scan_word(value, word);
+  std::size_t used = scan_word(value, word);
   std::string& args = context.request.extra_wget_args;
+  if (args.size() + word.size() + 1 > kWgetWordsMax)
+    refuse(context.world,
+           text_format("\n*** The -c and -C words together pass %zu "
+                       "characters, a blank after each counted: give wget "
+                       "fewer words.\n",
+                       kWgetWordsMax),
+           ExitStatus::kWgetWordsTooLong);
+  warn_unless_read_whole(context, value, used,
+                         one_option_per_word(context.option, value));
   args += word;
   args += ' ';
   context.world.print("\n Additional parameter to WGET: " + args + "\n");

@@ -446,7 +446,103 @@ TEST(ParseOptions, WgetParametersAccumulate) {
   }
 }
 
-TEST(ParseOptions, NoFixedCapOnAccumulatedParameters) {
+// Each -c or -C passes one word; a value with more is read as ever, and
+// one warning says how to pass the others.
+TEST(ParseOptions, WgetValuesOfSeveralWordsAreWarnedAbout) {
+  const struct {
+    std::vector<std::string> args;
+    std::string extra_wget_args;
+    std::string err;
+  } cases[] = {
+      {{"-c", "-T 300"},
+       "-T ",
+       "tilegrab: warning: -c \"-T 300\" is read as \"-T\"; the rest, \" "
+       "300\", is ignored. To give wget several words, give each its own -c: "
+       "-c -T -c 300.\n"},
+      {{"-C", " --tries=3\t--wait 2 "},
+       "--tries=3 ",
+       "tilegrab: warning: -C \" --tries=3\t--wait 2 \" is read as "
+       "\"--tries=3\"; the rest, \"\t--wait 2 \", is ignored. To give wget "
+       "several words, give each its own -C: -C --tries=3 -C --wait -C 2.\n"},
+      // One warning per value, each naming its own words.
+      {{"-c", "-t 1", "-c", "-nv", "-c", "a b"},
+       "-t -nv a ",
+       "tilegrab: warning: -c \"-t 1\" is read as \"-t\"; the rest, \" 1\", "
+       "is ignored. To give wget several words, give each its own -c: -c -t "
+       "-c 1.\n"
+       "tilegrab: warning: -c \"a b\" is read as \"a\"; the rest, \" b\", is "
+       "ignored. To give wget several words, give each its own -c: -c a -c "
+       "b.\n"},
+      // The way the warning shows: nothing to say.
+      {{"-c", "-T", "-c", "300", "-C", " -nv "}, "-T 300 -nv ", ""},
+      {{"-c", ""},
+       " ",
+       "tilegrab: warning: -c \"\": nothing of it could be read, so the "
+       "option is ignored.\n"},
+  };
+  for (const Edition* e : kEditions)
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(e->name) + " " + c.args[1]);
+      Parsed p = parse(*e, c.args);
+      EXPECT_EQ(p.status, kReturned);
+      EXPECT_EQ(p.settings.extra_wget_args, c.extra_wget_args);
+      EXPECT_EQ(p.err, c.err);
+    }
+}
+
+// All -c and -C words together, each with its blank (an empty value's
+// blank too), make at most 64 KiB; each option prints all so far, so this
+// also bounds what they print.
+TEST(ParseOptions, WgetWordsTogetherAreCapped) {
+  constexpr std::size_t kCap = std::size_t{64} * 1024;
+  const std::string refusal =
+      "\n*** The -c and -C words together pass 65536 characters, a blank "
+      "after each counted: give wget fewer words.\n";
+  const std::string word(397, 'w');  // the longest value, 398 with its blank
+  const std::size_t full = kCap / 398;
+  const std::string fill(kCap - full * 398 - 1, 'f');
+  const struct {
+    const char* name;
+    std::vector<std::string> last;  // options after `full` long words
+    std::size_t words_size;         // 0: refused
+  } cases[] = {
+      {"exactly at the cap", {"-c", fill}, kCap},
+      {"one past", {"-c", fill + "f"}, 0},
+      {"a word past", {"-c", fill, "-C", "x"}, 0},
+      {"an empty value past", {"-c", fill, "-c", ""}, 0},
+      {"a cut value at the cap", {"-c", fill + " more words"}, kCap},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args;
+    for (std::size_t i = 0; i < full; ++i) {
+      args.push_back("-c");
+      args.push_back(word);
+    }
+    args.insert(args.end(), c.last.begin(), c.last.end());
+    Parsed p = parse(direct_edition(), args);
+    if (c.words_size != 0) {
+      EXPECT_EQ(p.status, kReturned);
+      EXPECT_EQ(p.settings.extra_wget_args.size(), c.words_size);
+      EXPECT_FALSE(p.out.ends_with(refusal));
+      continue;
+    }
+    EXPECT_EQ(p.status, 26);
+    ASSERT_TRUE(p.out.ends_with(refusal));
+    // The confirmations before the refusal stand; none after it.
+    std::string confirmations = p.out.substr(0, p.out.size() - refusal.size());
+    std::size_t lines = 0;
+    for (std::size_t at = 0;
+         (at = confirmations.find(" Additional parameter to WGET: ", at)) !=
+         std::string::npos;
+         ++at)
+      ++lines;
+    EXPECT_EQ(lines, args.size() / 2 - 1);
+  }
+}
+
+// Far beyond a few hundred bytes, below the cap.
+TEST(ParseOptions, AccumulatedParametersHaveNoSmallCap) {
   std::vector<std::string> args;
   for (int i = 0; i < 3; ++i) {
     args.push_back("-c");

@@ -254,18 +254,20 @@ class TileSteps {
     std::string png = png_path(work_.path(), work_file_name(tile.name));
     std::optional<std::string> header =
         world_.read_prefix(png, kPngHeaderBytes);
-    std::optional<PixelSize> got = header ? png_size(*header) : std::nullopt;
+    // No header reads as no size: a PNG is never 0 pixels wide.
+    const PixelSize got =
+        header ? png_size(*header).value_or(PixelSize{}) : PixelSize{};
     const PixelSize wanted{static_cast<long long>(job_.plan.image_width),
                            static_cast<long long>(job_.plan.image_height)};
-    if (got && *got == wanted) return true;
+    if (got == wanted) return true;
     world_.remove_file(png);
-    if (!got)
+    if (got == PixelSize{})
       reason = "gif2png wrote no PNG header to " + png;
     else
       reason = text_format(
-          "the service sent a %lldx%lld image, not the "
-          "%lldx%lld one asked for",
-          got->width, got->height, wanted.width, wanted.height);
+          "the service sent a %lldx%lld image, not the %lldx%lld one asked "
+          "for",
+          got.width, got.height, wanted.width, wanted.height);
     return false;
   }
 

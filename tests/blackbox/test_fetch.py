@@ -4,7 +4,7 @@ import stat
 import unittest
 
 from doubles import Run, after_announcement, download_problem
-from harness import build_setting
+from harness import EDITIONS, build_setting
 
 # One row of two tiles at 47 N in either edition; -p: no pauses.
 GRID = ["-f", "Dd", "-sla", "47", "-ela", "47.5", "-slo", "1", "-elo", "1.5",
@@ -344,6 +344,65 @@ class MapIndexFile(unittest.TestCase):
                 self.assertEqual(status, 0, out)
                 self.assertEqual(after_announcement(out), failcount(0))
                 self.assertEqual(run.index(), b"")
+
+WGET_WORDS_TOO_LONG = (b"\n*** The -c and -C words together pass 65536 "
+                       b"characters, a blank after each counted: give wget "
+                       b"fewer words.\n")
+
+
+def confirmation(words):
+    return b"\n Additional parameter to WGET: " + words + b"\n"
+
+
+class WgetWords(unittest.TestCase):
+    """What -c and -C hand on to wget, one word each."""
+
+    def test_a_value_of_several_words_is_warned_about(self):
+        # Read as ever (the first word only, so wget would take -O as the
+        # timeout); one warning shows how to pass both words.
+        run = Run(self)
+        out, status = run.run("direct", ["-c", "-T 300"] + GRID)
+        self.assertEqual(status, 0, out)
+        self.assertTrue(out.startswith(confirmation(b"-T ")), out)
+        self.assertEqual(after_announcement(out), failcount(0))
+        self.assertEqual(run.stderr, (
+            b'tilegrab: warning: -c "-T 300" is read as "-T"; the rest, '
+            b'" 300", is ignored. To give wget several words, give each its '
+            b'own -c: -c -T -c 300.\n'))
+        # The one word kept stands right before -O, as every -c word does.
+        self.assertEqual([args[args.index("-O") - 1:args.index("-O") + 1]
+                          for prog, args in run.calls() if prog == "wget"],
+                         [["-T", "-O"]] * 2)
+
+        # The advice, taken: both words reach wget, nothing to warn about.
+        advised = Run(self)
+        out, status = advised.run("direct", ["-c", "-T", "-c", "300"] + GRID)
+        self.assertEqual(status, 0, out)
+        self.assertTrue(out.startswith(confirmation(b"-T ") +
+                                       confirmation(b"-T 300 ")), out)
+        self.assertEqual(advised.stderr, b"")
+        self.assertEqual([args[args.index("-O") - 2:args.index("-O") + 1]
+                          for prog, args in advised.calls() if prog == "wget"],
+                         [["-T", "300", "-O"]] * 2)
+
+    def test_words_beyond_64_kib_are_refused(self):
+        # 164 words of 397 characters and their blanks, then 264 more
+        # characters: one past the cap.  Each -c printed all words so far;
+        # nothing is made and no program runs.
+        words = ["c" * 397] * 164 + ["c" * 263, "c"]
+        args = [arg for word in words for arg in ("-c", word)] + GRID
+        for edition in EDITIONS:
+            with self.subTest(edition=edition):
+                run = Run(self)
+                out, status = run.run(edition, args)
+                self.assertEqual(status, 26)
+                printed = b"".join(confirmation(
+                    b"".join(w.encode() + b" " for w in words[:n]))
+                    for n in range(1, len(words)))
+                self.assertEqual(out, printed + WGET_WORDS_TOO_LONG)
+                self.assertEqual(run.stderr, b"")
+                self.assertEqual(os.listdir(run.cwd), [])
+                self.assertEqual(run.calls(), [])
 
 
 if __name__ == "__main__":
