@@ -11,16 +11,18 @@ CMAKE_ARGS ?=
 LIBRARIES = libexpat1-dev libgif-dev libpng-dev zlib1g-dev \
             libjpeg62-turbo-dev libminizip-dev
 # dpkg-dev, lintian: the package tests build each tree's package, find its
-# shared libraries with dpkg-shlibdeps and check it with lintian.  gdal-bin
-# and unzip: clients that nobody here wrote read the calibration files
-# back in the tests.
+# shared libraries with dpkg-shlibdeps and check it with lintian.
+# Headers only, one package for every architecture: the outline reader's
+# JSON parser.  gdal-bin and unzip: clients that nobody here wrote read
+# the calibration files back in the tests.
+HEADER_LIBRARIES = nlohmann-json3-dev
 BUILD_PACKAGES = cmake ninja-build g++ clang make libgtest-dev googletest \
-                 $(LIBRARIES) python3 wget mandoc dpkg-dev lintian gdal-bin \
-                 unzip
+                 $(LIBRARIES) $(HEADER_LIBRARIES) python3 wget mandoc \
+                 dpkg-dev lintian gdal-bin unzip
 ENSURE = sh scripts/ensure-packages
 
 .PHONY: all deps build test test-native test-sanitize test-clang lint demo bench clean \
-        fuzz fuzz-build fuzz-smoke bench-converter
+        fuzz fuzz-build fuzz-smoke bench-converter bench-run
 
 all: build
 
@@ -123,16 +125,30 @@ bench-converter-armhf: scrape-armhf
 	$(MAKE) bench-converter GIF2PNG=$(CROSS_ARMHF)/tools/gif2png \
 	  EMULATOR=qemu-arm REFERENCE_ROOT=$(ARMHF_REFERENCE)
 
+# A whole run of 100 tiles against the loopback map service, held to one
+# core: with the pause against its floor (its downloads plus 100 s), with
+# -p against a bare shell loop of the same wget and gif2png commands.
+# Takes some six minutes; not part of `make test`.
+BENCH_RUN_RUNS ?= 3
+BENCH_RUN_EDITIONS ?= direct,scrape
+
+bench-run: build
+	@$(ENSURE) util-linux
+	python3 bench/run_bench.py --build $(BUILD) --runs $(BENCH_RUN_RUNS) \
+	  --editions $(BENCH_RUN_EDITIONS)
+
 # Benchmarks (Google Benchmark): how long the tile count takes at its worst,
 # choosing the tiles along a track with and without the segment index, and
-# gif2png's GIF decoder beside giflib's.
+# those of an outline with and without its edge index, and gif2png's GIF
+# decoder beside giflib's.
 bench: deps
 	@$(ENSURE) libbenchmark-dev
 	cmake -S . -B $(BUILD) -G Ninja -DTILEGRAB_WERROR=ON $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS) --target file_count_bench corridor_bench \
-	  gif_decode_bench
+	  polygon_bench gif_decode_bench
 	$(BUILD)/bench/file_count_bench
 	$(BUILD)/bench/corridor_bench
+	$(BUILD)/bench/polygon_bench
 	$(BUILD)/bench/gif_decode_bench
 
 clean:

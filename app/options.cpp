@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -109,8 +110,13 @@ void read_track(OptionContext& context, const std::string& value) {
   context.request.track_path = value;
 }
 
-// "--width KM": kilometres on each side of the track; 0 keeps the tiles
-// the track itself crosses.
+void read_polygon(OptionContext& context, const std::string& value) {
+  context.request.polygon_path = value;
+}
+
+// "--width KM": kilometres on each side of the track, and around the
+// polygon; 0 keeps the tiles the track crosses and those that meet the
+// polygon.
 void read_width(OptionContext& context, const std::string& value) {
   double km = 0;
   std::size_t used = scan_number(value, km);
@@ -118,8 +124,8 @@ void read_width(OptionContext& context, const std::string& value) {
       !std::isfinite(km) || km < 0)
     refuse(context.world,
            "\n*** Bad --width value: " + value +
-               ". Give the kilometres on each side of the track, 0 or more, "
-               "such as --width 5.\n",
+               ". Give the kilometres on each side of the track or around "
+               "the polygon, 0 or more, such as --width 5.\n",
            ExitStatus::kBadWidth);
   context.request.track_width_km = km;
   context.request.width_given = true;
@@ -162,10 +168,16 @@ void check_together(const RunRequest& request, World& world) {
            "\n*** --track takes the place of the area options -la, -lo, -a "
            "and the borders: give either a track or an area.\n",
            ExitStatus::kOptionsApart);
-  if (!request.track_path && request.width_given)
+  if (request.polygon_path && request.area_given)
     refuse(world,
-           "\n*** --width is the width along a track: add --track FILE.gpx, "
-           "or leave --width out.\n",
+           "\n*** --polygon takes the place of the area options -la, -lo, "
+           "-a and the borders: give either a polygon or an area.\n",
+           ExitStatus::kOptionsApart);
+  if (!request.track_path && !request.polygon_path && request.width_given)
+    refuse(world,
+           "\n*** --width is the width along a track or the margin around a "
+           "polygon: add --track FILE.gpx or --polygon FILE, or leave "
+           "--width out.\n",
            ExitStatus::kOptionsApart);
 }
 
@@ -214,6 +226,15 @@ void read_prefix(OptionContext& context, const std::string& value) {
 void print_help(OptionContext& context, const std::string&) {
   context.world.print(context.usage);
   context.world.print(context.example);
+  end_run(ExitStatus::kDone);
+}
+
+// The help texts as "-h" prints them, and then a line on every long
+// option.
+void print_help_and_long_options(OptionContext& context, const std::string&) {
+  context.world.print(context.usage);
+  context.world.print(context.example);
+  context.world.print(context.long_options);
   end_run(ExitStatus::kDone);
 }
 
@@ -314,36 +335,56 @@ constexpr OptionRow kSharedOptions[] = {
     {"-la", OptionRow::kValue, read_area_number<&RunRequest::centre_lat>},
     {"-lo", OptionRow::kValue, read_area_number<&RunRequest::centre_lon>},
     {"-sla -slat --start-lat -start-lat", OptionRow::kValue,
-     read_area_number<&RunRequest::start_lat>},
+     read_area_number<&RunRequest::start_lat>, "D",
+     "the area's south border, as -sla"},
     {"-ela -elat --end-lat -end-lat", OptionRow::kValue,
-     read_area_number<&RunRequest::end_lat>},
+     read_area_number<&RunRequest::end_lat>, "D",
+     "the area's north border, as -ela"},
     {"-slo -slon --start-lon -start-lon", OptionRow::kValue,
-     read_area_number<&RunRequest::start_lon>},
+     read_area_number<&RunRequest::start_lon>, "D",
+     "the area's west border, as -slo"},
     {"-elo -elon --end-lon -end-lon", OptionRow::kValue,
-     read_area_number<&RunRequest::end_lon>},
+     read_area_number<&RunRequest::end_lon>, "D",
+     "the area's east border, as -elo"},
     {"-sc", OptionRow::kValue, read_scale},
     {"-a", OptionRow::kValue, read_area},
     {"-p", OptionRow::kNoValue, set_no_pause},
     {"-md", OptionRow::kValue, read_maps_dir},
     {"-P", OptionRow::kValue, read_prefix},
-    {"-h --help", OptionRow::kNoValue, print_help},
+    {"-h", OptionRow::kNoValue, print_help},
+    {"--help", OptionRow::kNoValue, print_help_and_long_options, "",
+     "the help of -h, then this list of long options"},
     {"-v", OptionRow::kNoValue, let_wget_talk},
     {"-f", OptionRow::kValue, read_format},
     {"-c -C", OptionRow::kValue, add_wget_arg},
-    {"-wld -WLD --wld", OptionRow::kNoValue, use_world_map},
-    {"-nowld --nowld", OptionRow::kNoValue, use_road_map},
-    {"--version", OptionRow::kNoValue, print_version},
+    {"-wld -WLD --wld", OptionRow::kNoValue, use_world_map, "",
+     "the world map set for every tile, as -wld"},
+    {"-nowld --nowld", OptionRow::kNoValue, use_road_map, "",
+     "the road map (the default), as -nowld"},
+    {"--version", OptionRow::kNoValue, print_version, "",
+     "the version, edition and hosts it was built for"},
     {"--progress", OptionRow::kNoValue,
-     choose_progress<ProgressChoice::kAlways>},
+     choose_progress<ProgressChoice::kAlways>, "",
+     "progress on standard error, terminal or not"},
     {"--no-progress", OptionRow::kNoValue,
-     choose_progress<ProgressChoice::kNever>},
-    {"--resume", OptionRow::kNoValue, resume_run},
-    {"--list", OptionRow::kNoValue, list_only},
-    {"--scales", OptionRow::kValue, read_scales},
-    {"--track", OptionRow::kValue, read_track},
-    {"--width", OptionRow::kValue, read_width},
-    {"--tile-timeout", OptionRow::kValue, read_tile_timeout},
+     choose_progress<ProgressChoice::kNever>, "", "no progress line"},
+    {"--resume", OptionRow::kNoValue, resume_run, "",
+     "leave alone the tiles already indexed with their PNG"},
+    {"--list", OptionRow::kNoValue, list_only, "",
+     "print the tiles instead of fetching them"},
+    {"--scales", OptionRow::kValue, read_scales, "S1,S2,...",
+     "several map scales, fetched one after the other"},
+    {"--track", OptionRow::kValue, read_track, "FILE.gpx",
+     "the maps along a GPX file's track instead of an area"},
+    {"--polygon", OptionRow::kValue, read_polygon, "FILE",
+     "the maps of a GeoJSON or KML file's polygons"},
+    {"--width", OptionRow::kValue, read_width, "KM",
+     "km beside the track (5), around the polygon (0)"},
+    {"--tile-timeout", OptionRow::kValue, read_tile_timeout, "SECONDS",
+     "longest a tile's download may take (default 600)"},
 };
+static_assert(long_options_told(kSharedOptions),
+              "a row with a long spelling needs its line for --help");
 
 const OptionRow* find_in(std::span<const OptionRow> rows,
                          std::string_view arg) {
@@ -355,6 +396,28 @@ const OptionRow* find_in(std::span<const OptionRow> rows,
 }  // namespace
 
 std::span<const OptionRow> shared_options() { return kSharedOptions; }
+
+std::string long_option_lines(const Edition& edition) {
+  struct Line {
+    std::string left;
+    std::string_view help;
+  };
+  std::vector<Line> lines;
+  std::size_t width = 0;
+  for (std::span<const OptionRow> rows : {shared_options(), edition.options})
+    for (const OptionRow& row : rows) {
+      std::string left = row.long_spellings();
+      if (left.empty()) continue;
+      if (!row.value_name.empty()) left += " " + std::string(row.value_name);
+      width = std::max(width, left.size());
+      lines.push_back({std::move(left), row.long_help});
+    }
+  std::string text = "\nLong options:\n";
+  for (const Line& line : lines)
+    text += "  " + line.left + std::string(width - line.left.size() + 2, ' ') +
+            std::string(line.help) + "\n";
+  return text;
+}
 
 const OptionRow* find_option(std::string_view arg, const Edition& edition) {
   const OptionRow* row = find_in(kSharedOptions, arg);
@@ -396,8 +459,9 @@ void note_degrees_minutes(const RunRequest& request, World& world) {
 
 void parse_options(int argc, const char* const* argv, const Edition& edition,
                    RunRequest& request, World& world) {
-  OptionContext context{request, world, edition.usage, edition.example,
-                        edition.version};
+  const std::string long_options = long_option_lines(edition);
+  OptionContext context{request,         world,           edition.usage,
+                        edition.example, edition.version, long_options};
   int i = 1;
   while (i < argc) {
     std::string_view arg = argv[i];

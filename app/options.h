@@ -3,6 +3,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "base/option_row.h"
@@ -15,12 +16,19 @@ namespace tilegrab {
 // The rows both editions have.
 std::span<const OptionRow> shared_options();
 
+// What "--help" prints after the help texts: an empty line, "Long
+// options:", and one line for every row of `edition`'s table that has a
+// long spelling, in the tables' order: its long spellings, its value's
+// name and what it does, the descriptions in one column.
+std::string long_option_lines(const Edition& edition);
+
 // The row of `edition`'s table (shared rows and its own) that spells
 // `arg`, or nullptr.
 const OptionRow* find_option(std::string_view arg, const Edition& edition);
 
 // Reads arguments 1 onward into `request`, left to right.  "-h" prints the
-// help texts and ends the run with ExitStatus::kDone; a refused argument or
+// help texts, "--help" the same and then long_option_lines(), and both end
+// the run with ExitStatus::kDone; a refused argument or
 // value prints its message and ends the run with its status.  Options that
 // cannot make one run together ("--track" with an area option, "--width"
 // without "--track") end it with ExitStatus::kOptionsApart.

@@ -332,10 +332,10 @@ TEST(ParseOptions, SpellingsTheHelpLists) {
   const struct {
     const char* spelling;
     const char* like;
-  } pairs[] = {{"-slat", "-sla"}, {"-elat", "-ela"},
-               {"-slon", "-slo"}, {"-elon", "-elo"},
-               {"--wld", "-wld"}, {"--nowld", "-nowld"},
-               {"--help", "-h"},  {"--start-lat", "-slat"}};
+  } pairs[] = {{"-slat", "-sla"},       {"-elat", "-ela"},
+               {"-slon", "-slo"},       {"-elon", "-elo"},
+               {"--wld", "-wld"},       {"--nowld", "-nowld"},
+               {"--start-lat", "-slat"}};
   for (const Edition* e : kEditions)
     for (const auto& p : pairs) {
       const OptionRow* row = find_option(p.spelling, *e);
@@ -558,10 +558,15 @@ TEST(ParseOptions, AccumulatedParametersHaveNoSmallCap) {
 TEST(ParseOptions, HelpEndsTheWalk) {
   for (const Edition* e : kEditions) {
     std::string help = std::string(e->usage) + std::string(e->example);
-    for (const char* spelling : {"-h", "--help"}) {
-      Parsed p = parse(*e, {spelling, "-x"});
+    // "--help" prints the same and then the long options' lines.
+    const struct {
+      const char* spelling;
+      std::string out;
+    } helps[] = {{"-h", help}, {"--help", help + long_option_lines(*e)}};
+    for (const auto& h : helps) {
+      Parsed p = parse(*e, {h.spelling, "-x"});
       EXPECT_EQ(p.status, 0);
-      EXPECT_EQ(p.out, help);
+      EXPECT_EQ(p.out, h.out);
     }
 
     Parsed p = parse(*e, {"-c", "x", "-h", "-md", std::string(200, 'd')});
@@ -582,8 +587,8 @@ const std::string kBadScales =
     ". Give whole numbers separated by commas, such as --scales "
     "100000,300000.\n";
 const std::string kBadWidth =
-    ". Give the kilometres on each side of the track, 0 or more, such as "
-    "--width 5.\n";
+    ". Give the kilometres on each side of the track or around the polygon, "
+    "0 or more, such as --width 5.\n";
 const std::string kBadTimeout =
     ". Give the seconds one tile's download may take, 1 to 86400, such as "
     "--tile-timeout 600.\n";
@@ -592,6 +597,9 @@ const std::string kBadScale =
 const std::string kTrackAndArea =
     "\n*** --track takes the place of the area options -la, -lo, -a and the "
     "borders: give either a track or an area.\n";
+const std::string kPolygonAndArea =
+    "\n*** --polygon takes the place of the area options -la, -lo, -a and "
+    "the borders: give either a polygon or an area.\n";
 
 TEST(ParseOptions, RefusalsOfTheScalesAndTheTrack) {
   const Refusal cases[] = {
@@ -659,8 +667,18 @@ TEST(ParseOptions, RefusalsOfTheScalesAndTheTrack) {
       {{"--track", "t.gpx", "-sla", "none"}, kTrackAndArea, 18},
       {{"--track", "t.gpx", "-la", "999999999"}, kTrackAndArea, 18},
       {{"--width", "3", "-la", "47"},
-       "\n*** --width is the width along a track: add --track FILE.gpx, or "
-       "leave --width out.\n",
+       "\n*** --width is the width along a track or the margin around a "
+       "polygon: add --track FILE.gpx or --polygon FILE, or leave --width "
+       "out.\n",
+       18},
+      {{"--polygon"}, "\n*** Missing value for option: --polygon\n", 4},
+      {{"--polygon", "p.kml", "-la", "47"}, kPolygonAndArea, 18},
+      {{"-elo", "9", "--polygon", "p.kml", "--width", "1"},
+       kPolygonAndArea,
+       18},
+      // With both, the track is named.
+      {{"--polygon", "p.kml", "--track", "t.gpx", "-a", "10"},
+       kTrackAndArea,
        18},
       // Each value is refused as it is read, before the combination.
       {{"--track", "t.gpx", "-la", "47", "--width", "x"},
@@ -737,6 +755,45 @@ TEST(ParseOptions, TrackAndWidth) {
       ASSERT_EQ(p.status, kReturned);
       EXPECT_EQ(p.settings.track_path, c.track);
       EXPECT_EQ(p.settings.track_width_km, c.width_km);
+      EXPECT_FALSE(p.settings.area_given);
+      EXPECT_EQ(p.out, "");
+    }
+}
+
+// "--width" is the track's width and the polygon's margin; without it
+// the track keeps 5 km and the polygon none.
+TEST(ParseOptions, PolygonAndItsMargin) {
+  const struct {
+    std::vector<std::string> args;
+    std::optional<std::string> polygon;
+    std::optional<std::string> track;
+    double width_km;
+    double margin_km;
+  } cases[] = {
+      {{}, std::nullopt, std::nullopt, 5, 0},
+      {{"--polygon", "ch.geojson"}, "ch.geojson", std::nullopt, 5, 0},
+      {{"--polygon", "a.kml", "--polygon", "b.kml"},
+       "b.kml",
+       std::nullopt,
+       5,
+       0},
+      {{"--width", "2", "--polygon", "a.kml"}, "a.kml", std::nullopt, 2, 2},
+      {{"--polygon", "a.kml", "--track", "t.gpx"}, "a.kml", "t.gpx", 5, 0},
+      {{"--polygon", "a.kml", "--track", "t.gpx", "--width", "0.5"},
+       "a.kml",
+       "t.gpx",
+       0.5,
+       0.5},
+  };
+  for (const Edition* e : kEditions)
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(e->name) + " " + std::to_string(c.args.size()));
+      Parsed p = parse(*e, c.args);
+      ASSERT_EQ(p.status, kReturned);
+      EXPECT_EQ(p.settings.polygon_path, c.polygon);
+      EXPECT_EQ(p.settings.track_path, c.track);
+      EXPECT_EQ(p.settings.track_width_km, c.width_km);
+      EXPECT_EQ(p.settings.polygon_margin_km(), c.margin_km);
       EXPECT_FALSE(p.settings.area_given);
       EXPECT_EQ(p.out, "");
     }

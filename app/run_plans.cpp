@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 
+#include "app/polygon_file.h"
 #include "app/track_file.h"
 #include "base/run_end.h"
 #include "base/text_format.h"
 #include "fetch/fetch_loop.h"
+#include "geo/footprint.h"
 #include "geo/on_earth.h"
 #include "geo/scale.h"
 #include "geo/tile_grid.h"
@@ -172,9 +175,36 @@ std::vector<ScaleRun> plan_area(const RunRequest& request,
 std::vector<ScaleRun> plan_track(const RunRequest& request,
                                  const Edition& edition,
                                  std::span<const TrackPoint> track) {
+  return plan_shapes(request, edition, track, {});
+}
+
+namespace {
+
+GeoRect hull(const GeoRect& a, const GeoRect& b) {
+  return {std::min(a.south, b.south), std::max(a.north, b.north),
+          std::min(a.west, b.west), std::max(a.east, b.east)};
+}
+
+}  // namespace
+
+std::vector<ScaleRun> plan_shapes(const RunRequest& request,
+                                  const Edition& edition,
+                                  std::span<const TrackPoint> track,
+                                  std::span<const AreaPolygon> area) {
   const double width_km = request.track_width_km;
-  auto corridor = std::make_shared<const Corridor>(track, width_km);
-  const GeoRect box = track_box(track, width_km);
+  const double margin_km = request.polygon_margin_km();
+  std::shared_ptr<const Corridor> corridor;
+  std::shared_ptr<const AreaIndex> inside;
+  std::optional<GeoRect> box;
+  if (!track.empty()) {
+    corridor = std::make_shared<const Corridor>(track, width_km);
+    box = track_box(track, width_km);
+  }
+  if (!area.empty()) {
+    inside = std::make_shared<const AreaIndex>(area, margin_km);
+    GeoRect area_rect = area_box(area, margin_km);
+    box = box ? hull(*box, area_rect) : area_rect;
+  }
   const double factor = edition.tile_height_factor;
   return plan_scales(request, edition, [&](ScaleRun& scale, int) {
     ScalePlan& plan = scale.plan;
@@ -182,12 +212,14 @@ std::vector<ScaleRun> plan_track(const RunRequest& request,
     // Rows beyond the pole would be left out again: the grid stops just
     // past it.
     double north = std::min(
-        covering_north(box.north, plan.walk_steps.lat_step, base * factor),
+        covering_north(box->north, plan.walk_steps.lat_step, base * factor),
         kPastThePole);
-    plan.borders = {thousandths_down(box.south), thousandths_down(box.west),
-                    thousandths_up(north), thousandths_up(box.east)};
-    plan.keep_tile = [corridor, base, factor](double lat, double lon) {
-      return corridor->near(tile_footprint(base, factor, lat, lon));
+    plan.borders = {thousandths_down(box->south), thousandths_down(box->west),
+                    thousandths_up(north), thousandths_up(box->east)};
+    plan.keep_tile = [corridor, inside, base, factor](double lat, double lon) {
+      GeoRect ground = tile_footprint(base, factor, lat, lon);
+      return (corridor && corridor->near(ground)) ||
+             (inside && inside->meets(ground));
     };
     scale.coordinate_line = border_line(plan.borders);
     // The announced count is the number of tiles written down: settle_tiles
@@ -196,6 +228,17 @@ std::vector<ScaleRun> plan_track(const RunRequest& request,
 }
 
 namespace {
+
+std::string polygon_line(const RunRequest& request, const PolygonFile& file) {
+  std::size_t count = file.polygons.size();
+  std::string reach =
+      request.polygon_margin_km() > 0
+          ? text_format("maps within %g km of it", request.polygon_margin_km())
+          : std::string("maps that meet it");
+  return text_format("Polygon %s (%s): %zu polygon%s of %zu points, %s.\n",
+                     request.polygon_path->c_str(), file.format, count,
+                     count == 1 ? "" : "s", file.corners, reach.c_str());
+}
 
 [[noreturn]] void refuse_off_the_earth(World& world) {
   refuse(world,
@@ -206,15 +249,23 @@ namespace {
 
 std::vector<ScaleRun> plan_scales_of(const RunRequest& request,
                                      const Edition& edition, World& world) {
-  if (!request.track_path)
+  if (!request.track_path && !request.polygon_path)
     return plan_area(request, edition, report_coverage_area(request, world));
-  // Planned on continuous longitudes: a track across 180 degrees goes on
-  // beyond it; its tiles are brought back onto the earth afterwards.
-  std::vector<TrackPoint> track =
-      continuous_longitudes(read_track(*request.track_path, world));
-  world.print(track_line(request, track.size()));
+  // Both files are read, and may be refused, before a line is printed.
+  // The track is planned on continuous longitudes: a track across 180
+  // degrees goes on beyond it; its tiles are brought back onto the earth
+  // afterwards.  A polygon's rings keep to -180..180, as GeoJSON and KML
+  // write them.
+  std::vector<TrackPoint> track;
+  if (request.track_path)
+    track = continuous_longitudes(read_track(*request.track_path, world));
+  PolygonFile area;
+  if (request.polygon_path) area = read_polygon(*request.polygon_path, world);
+  if (request.track_path) world.print(track_line(request, track.size()));
+  if (request.polygon_path) world.print(polygon_line(request, area));
   world.print(border_header(request.maps_dir));
-  std::vector<ScaleRun> plans = plan_track(request, edition, track);
+  std::vector<ScaleRun> plans =
+      plan_shapes(request, edition, track, area.polygons);
   world.print(plans.front().coordinate_line);
   return plans;
 }
@@ -234,8 +285,8 @@ std::vector<ScaleRun> plan_run(const RunRequest& request,
     run_changes.moved += changes.moved;
     run_changes.repeated += changes.repeated;
     tiles += scale.plan.tiles.size();
-    // A track's count is the tiles it fetches.
-    if (request.track_path)
+    // A track's or a polygon's count is the tiles it fetches.
+    if (request.track_path || request.polygon_path)
       scale.announced = static_cast<int>(scale.plan.tiles.size());
   }
   if (tiles == 0 && run_changes.left_out > 0) refuse_off_the_earth(world);

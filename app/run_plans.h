@@ -13,6 +13,7 @@
 #include "base/world.h"
 #include "editions/edition.h"
 #include "geo/corridor.h"
+#include "geo/polygon_area.h"
 #include "geo/scale_plan.h"
 
 namespace tilegrab {
@@ -83,15 +84,27 @@ std::vector<ScaleRun> plan_track(const RunRequest& request,
                                  const Edition& edition,
                                  std::span<const TrackPoint> track);
 
+// The plans of a run over a track, an area of polygons or both (either
+// may be empty, not both): as plan_track, over the box that holds the
+// track's box and the area's (area_box with the polygon's margin), the
+// tiles near the track or meeting the area grown by
+// request.polygon_margin_km().
+std::vector<ScaleRun> plan_shapes(const RunRequest& request,
+                                  const Edition& edition,
+                                  std::span<const TrackPoint> track,
+                                  std::span<const AreaPolygon> area);
+
 // The planning of a run, with its output: the area's header and lines up
 // to the first coordinate line (area runs: report_coverage_area; track
 // runs: the track file read with read_track, one line about it and the
-// border-mode header).  Every plan's tiles are settled (settle_tiles)
-// before it returns, so that nothing is fetched or created for a run that
-// one of its scales refuses; a track run announces the number of tiles
-// written down, so its tiles are walked once, bounded and looking for a
-// stop, as every plan's are.  Refusals end the run with their statuses.
-// Returns at least one plan.
+// border-mode header; polygon runs the same with the polygon file read
+// with read_polygon, the track's line first when both are given).  Every
+// plan's tiles are settled (settle_tiles) before it returns, so that
+// nothing is fetched or created for a run that one of its scales refuses;
+// a track or polygon run announces the number of tiles written down, so
+// its tiles are walked once, bounded and looking for a stop, as every
+// plan's are.  Refusals end the run with their statuses.  Returns at least
+// one plan.
 std::vector<ScaleRun> plan_run(const RunRequest& request,
                                const Edition& edition, World& world);
 

@@ -588,5 +588,176 @@ TEST(RunPlans, ATrackFileThatCannotServeIsRefused) {
   }
 }
 
+// An L from 47 to 48.2 N and 8 to 9.6 E with a hole in its foot, as
+// (lat, lon): the notch and the hole are several tiles wide at 1:50000.
+const std::vector<AreaPolygon> kLWithAHole{
+    {{{{47.0, 8.0},
+       {47.0, 9.6},
+       {47.6, 9.6},
+       {47.6, 8.8},
+       {48.2, 8.8},
+       {48.2, 8.0}},
+      {{47.15, 8.6}, {47.15, 9.2}, {47.45, 9.2}, {47.45, 8.6}}}}};
+
+// A polygon's plans lay the grid a run over the printed borders lays and
+// fetch exactly its tiles that meet the area grown by the margin; with a
+// track too, those and the tiles near the track.
+TEST(RunPlans, AnAreaFetchesTheTilesOfTheGridThatMeetIt) {
+  const std::vector<TrackPoint> track{{47.7, 7.6}, {47.9, 9.2}};
+  for (const Edition* e : {&direct_edition(), &scrape_edition()}) {
+    for (double margin_km : {0.0, 3.0}) {
+      for (bool with_track : {false, true}) {
+        SCOPED_TRACE(std::string(e->name) + " " + std::to_string(margin_km) +
+                     (with_track ? " with a track" : ""));
+        RunRequest request = request_with_scales(*e, {50000});
+        request.track_width_km = margin_km;
+        request.width_given = margin_km > 0;
+        std::vector<TrackPoint> none;
+        std::vector<ScaleRun> plans =
+            plan_shapes(request, *e, with_track ? track : none, kLWithAHole);
+        ASSERT_EQ(plans.size(), 1u);
+        const ScaleRun& p = plans.front();
+        const Borders& b = p.plan.borders;
+        GeoRect box = area_box(kLWithAHole, margin_km);
+        if (with_track) {
+          // Corridor's default width when --width is left out.
+          EXPECT_LE(b.start_lon, 7.6);
+          EXPECT_GE(b.end_lat, 47.9);
+        }
+        EXPECT_LE(b.start_lat, box.south);
+        EXPECT_LE(b.start_lon, box.west);
+        EXPECT_GE(b.end_lon, box.east);
+        EXPECT_GE(b.end_lat, box.north);
+
+        ReportedArea area{b, p.coordinate_line};
+        RunRequest alone = start_request(*e);
+        alone.requested_scale = p.plan.snapped_scale;
+        ScalePlan grid = plan_area(alone, *e, area).front().plan;
+        const Corridor corridor(track, request.track_width_km);
+        Tiles kept, in_hole, in_notch;
+        for (auto [lat, lon] : tiles_of(grid)) {
+          GeoRect r = tile_footprint(grid.walk_steps.step_base,
+                                     e->tile_height_factor, lat, lon);
+          bool meets = footprint_meets_area(r, kLWithAHole, margin_km);
+          if (meets || (with_track && corridor.near(r)))
+            kept.emplace_back(lat, lon);
+          if (!meets && lat > 47.25 && lat < 47.35 && lon > 8.8 && lon < 9.0)
+            in_hole.emplace_back(lat, lon);
+          if (!meets && lat > 47.9 && lat < 48.1 && lon > 9.1 && lon < 9.4)
+            in_notch.emplace_back(lat, lon);
+        }
+        EXPECT_EQ(tiles_of(p.plan), kept);
+        // The announced count is plan_run's, made when the tiles are
+        // written down (ATrackAtTheFinestScaleAnnouncesItsTiles).
+        // Tiles of the notch and of the hole are left out.
+        EXPECT_FALSE(in_notch.empty());
+        EXPECT_FALSE(in_hole.empty());
+      }
+    }
+  }
+}
+
+const std::string kSquareKml =
+    "<kml><Placemark><Polygon><outerBoundaryIs><LinearRing><coordinates>"
+    "8.1,47.1 8.3,47.1 8.3,47.3 8.1,47.3 8.1,47.1"
+    "</coordinates></LinearRing></outerBoundaryIs></Polygon></Placemark>"
+    "</kml>";
+
+TEST(RunPlans, APolygonRunPrintsUpToItsFirstCoordinateLine) {
+  const struct {
+    const char* name;
+    bool track;
+    bool width;
+    std::string lines;
+  } cases[] = {
+      {"a polygon", false, false,
+       "Polygon area.kml (KML): 1 polygon of 4 points, maps that meet it.\n"},
+      {"with a margin", false, true,
+       "Polygon area.kml (KML): 1 polygon of 4 points, maps within 1.5 km "
+       "of it.\n"},
+      {"with a track", true, false,
+       "Track trip.gpx: 1 point, maps within 5 km of it.\n"
+       "Polygon area.kml (KML): 1 polygon of 4 points, maps that meet it.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunRequest request = request_with_scales(direct_edition(), {100000});
+    request.polygon_path = "area.kml";
+    request.maps_dir = "p/";
+    Planned p;
+    p.world.files["area.kml"] = kSquareKml;
+    if (c.track) {
+      request.track_path = "trip.gpx";
+      p.world.files["trip.gpx"] =
+          kGpxHead + "<wpt lat=\"47.5\" lon=\"8.5\"/></gpx>";
+    }
+    if (c.width) {
+      request.track_width_km = 1.5;
+      request.width_given = true;
+    }
+    plan(p, request, direct_edition());
+    ASSERT_EQ(p.status, testing::kReturned) << p.out;
+    EXPECT_EQ(p.out, c.lines +
+                         "Downloading in directory: p/  maps which cover area "
+                         "between borders:\n" +
+                         p.plans[0].coordinate_line);
+    EXPECT_FALSE(p.plans[0].plan.tiles.empty());
+    EXPECT_TRUE(p.world.directories.empty());
+    EXPECT_TRUE(p.world.runs.empty());
+  }
+}
+
+TEST(RunPlans, APolygonFileThatCannotServeIsRefused) {
+  const std::string usable =
+      ". --polygon needs a GeoJSON or KML file with a polygon.\n";
+  const struct {
+    const char* name;
+    std::optional<std::string> file;  // nullopt: no such file
+    bool track;
+    std::string out;
+    int status;
+  } cases[] = {
+      {"missing", std::nullopt, false,
+       "\n*** Can't read the polygon file area.kml; check the path given to "
+       "--polygon.\n",
+       24},
+      {"empty", "", false,
+       "\n*** Can't use area.kml as a polygon: the file is empty" + usable, 25},
+      {"a track for a polygon", kGpxHead + "<wpt lat=\"1\" lon=\"2\"/></gpx>",
+       false,
+       "\n*** Can't use area.kml as a polygon: line 2: the root element is "
+       "<gpx>, not <kml>: not a KML file" +
+           usable,
+       25},
+      {"too large", std::string(std::size_t{65} << 20, ' '), false,
+       "\n*** Can't use area.kml as a polygon: the file is larger than 64 "
+       "MiB" +
+           usable,
+       25},
+      // The track, read first, is good; nothing is printed about it.
+      {"with a track", "{\"type\": \"Point\", \"coordinates\": [1, 2]}", true,
+       "\n*** Can't use area.kml as a polygon: no Polygon or MultiPolygon in "
+       "the file" +
+           usable,
+       25},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunRequest request = start_request(direct_edition());
+    request.polygon_path = "area.kml";
+    Planned p;
+    if (c.file) p.world.files["area.kml"] = *c.file;
+    if (c.track) {
+      request.track_path = "trip.gpx";
+      p.world.files["trip.gpx"] =
+          kGpxHead + "<wpt lat=\"47.5\" lon=\"8.5\"/></gpx>";
+    }
+    plan(p, request, direct_edition());
+    EXPECT_EQ(p.status, c.status);
+    EXPECT_EQ(p.out, c.out);
+    EXPECT_TRUE(p.world.directories.empty());
+  }
+}
+
 }  // namespace
 }  // namespace tilegrab

@@ -42,6 +42,8 @@ enum class ExitStatus : int {
   kMapsDirectoryInUse = 21,  // another run holds the maps directory
   kBadScale = 22,            // a requested scale below 1
   kBadTileTimeout = 23,      // a --tile-timeout not 1 to 86400 seconds
+  kPolygonUnreadable = 24,   // the polygon file cannot be read
+  kPolygonUnusable = 25,     // the polygon file holds no usable polygon
   kWgetWordsTooLong = 26,    // the -c and -C words together above 64 KiB
   kSomeTilesFailed = 127,    // the run went through, some tiles failed
   kHungUp = 129,             // stopped by SIGHUP (128 + its number)

@@ -5,12 +5,14 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -286,6 +288,12 @@ void PosixWorld::print_error(std::string_view text) {
 
 bool PosixWorld::error_is_terminal() { return isatty(STDERR_FILENO) == 1; }
 
+int PosixWorld::error_columns() {
+  struct winsize size {};
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+}
+
 void PosixWorld::show_status(std::string_view line) {
   if (line.empty()) {
     clear_status();
@@ -446,10 +454,16 @@ int PosixWorld::spawn(pid_t& pid, char* const* argv) {
   return rc;
 }
 
-void PosixWorld::sleep_seconds(unsigned seconds) {
+void PosixWorld::sleep_seconds(double seconds) {
   flush();
   struct timespec want {};
-  want.tv_sec = static_cast<time_t>(seconds);
+  if (seconds > 0) {
+    // Rounded up to the next nanosecond: never less than asked.
+    double whole = std::floor(seconds);
+    want.tv_sec = static_cast<time_t>(whole);
+    want.tv_nsec = std::min(
+        static_cast<long>(std::ceil((seconds - whole) * 1e9)), 999999999L);
+  }
   end_if_interrupted();
   struct timespec left {};
   while (nanosleep(&want, &left) != 0 && errno == EINTR) {

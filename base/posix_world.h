@@ -25,12 +25,13 @@ class PosixWorld : public World {
   void flush() override;
   void print_error(std::string_view text) override;
   bool error_is_terminal() override;
+  int error_columns() override;
   void show_status(std::string_view line) override;
   double clock_seconds() override;
   CommandStatus run_program(const std::vector<std::string>& argv,
                             const ProgramLimits& limits) override;
   bool find_program(const std::string& name) override;
-  void sleep_seconds(unsigned seconds) override;
+  void sleep_seconds(double seconds) override;
   int stop_requested() override;
   std::unique_ptr<AppendFile> open_append(const std::string& path) override;
   std::string append_failure(const std::string& path) override;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -327,6 +328,33 @@ TEST(PosixWorld, StandardErrorIsATerminalOrNot) {
   {
     Captured captured(STDERR_FILENO, name);
     EXPECT_TRUE(world.error_is_terminal());
+  }
+  close(master);
+}
+
+// The width is the terminal's, asked anew each time; a file has none.
+TEST(PosixWorld, TheWidthOfTheTerminalOnStandardError) {
+  Scratch dir;
+  PosixWorld world;
+  {
+    Captured captured(STDERR_FILENO, dir / "err");
+    EXPECT_EQ(world.error_columns(), 0);
+  }
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const char* name = ptsname(master);
+  ASSERT_NE(name, nullptr);
+  {
+    Captured captured(STDERR_FILENO, name);
+    for (int columns : {40, 132}) {
+      struct winsize size {};
+      size.ws_row = 24;
+      size.ws_col = static_cast<unsigned short>(columns);
+      ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
+      EXPECT_EQ(world.error_columns(), columns);
+    }
   }
   close(master);
 }

@@ -39,6 +39,11 @@ struct RunRequest {
   // "--track": the GPX file whose tiles are fetched instead of an area's,
   // those within track_width_km of it.
   std::optional<std::string> track_path;
+  // "--polygon": the GeoJSON or KML file whose area's tiles are fetched
+  // instead of an area's (with a track: as well as the track's), those
+  // that meet it or come within polygon_margin_km() of it.
+  std::optional<std::string> polygon_path;
+  // "--width": the track's width and the polygon's margin, both.
   double track_width_km = 5.0;
   bool width_given = false;  // "--width" was on the command line
   bool area_given = false;   // an area option: -la, -lo, -a or a border
@@ -65,6 +70,11 @@ struct RunRequest {
   // "--tile-timeout": seconds one tile's whole download may take (its page
   // and its image) before wget is stopped and the tile fails.
   int tile_timeout_seconds = 600;
+
+  // The margin around the polygon: "--width" where given, else none.
+  double polygon_margin_km() const {
+    return width_given ? track_width_km : 0.0;
+  }
 };
 
 }  // namespace tilegrab

@@ -102,6 +102,10 @@ class World {
   // their order on a terminal.
   virtual void print_error(std::string_view text) = 0;
   virtual bool error_is_terminal() = 0;
+  // The width in columns of the terminal that standard error is; 0 when
+  // it is none or tells no width.  Asked anew each time: a terminal may be
+  // resized while a run goes on.
+  virtual int error_columns() = 0;
   // A status line on standard error, drawn over itself in place; an empty
   // line clears it.  Whatever is printed next, on either stream, clears it
   // first; a program started meanwhile would write over it, so clear it
@@ -121,7 +125,9 @@ class World {
   // file (`name` itself when it holds a slash).
   virtual bool find_program(const std::string& name) = 0;
 
-  virtual void sleep_seconds(unsigned seconds) = 0;
+  // Sleeps `seconds`, a fraction of a second too; ends the run at once
+  // when a stop is asked for.
+  virtual void sleep_seconds(double seconds) = 0;
 
   // The signal by which the user asked the run to stop (SIGINT, SIGTERM,
   // SIGHUP), or 0.  Starting a program and the pause end the run by themselves

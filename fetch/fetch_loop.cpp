@@ -31,6 +31,9 @@ std::string download_problem() {
 // says so once: a service that is down fails every tile alike.
 constexpr int kFailuresInARow = 10;
 
+// What the map service is left between two tiles' requests.
+constexpr double kPauseSeconds = 1.0;
+
 // What a tile's failure says without the tile's own name in it, so that
 // the same cause reads the same for every tile.
 std::string cause_of(const std::string& reason, const std::string& name) {
@@ -109,8 +112,12 @@ class TileSteps {
     find_programs_once();
     progress_.start_tile(tile.name);
     std::string reason;
-    if (!work_.ready(reason) || !obtain_whole_image(tile, reason) ||
-        !convert(tile, reason) || !check_size(tile, reason) ||
+    const bool obtained =
+        work_.ready(reason) && obtain_whole_image(tile, reason);
+    // The tile's last request to the map service has ended: the pause
+    // counts from here.
+    const double downloaded = world_.clock_seconds();
+    if (!obtained || !convert(tile, reason) || !check_size(tile, reason) ||
         !move_into_place(tile, reason) || !add_index_line(tile, line, reason)) {
       ++failures_;
       progress_.tile_failed();
@@ -120,7 +127,7 @@ class TileSteps {
       in_a_row_ = 0;
     }
     progress_.show();
-    pause();
+    pause(downloaded);
     progress_.tile_done();
   }
 
@@ -297,8 +304,17 @@ class TileSteps {
     return false;
   }
 
-  void pause() {
-    if (!job_.settings.no_pause) world_.sleep_seconds(1);
+  // The map service gets a second between the end of a tile's last
+  // request and the next tile's first; the conversion and the index line
+  // spend their part of it, and only the rest is slept (nothing once they
+  // took longer, though a stop asked for still ends the run here).
+  void pause(double downloaded) {
+    if (job_.settings.no_pause) return;
+    const double left = kPauseSeconds - (world_.clock_seconds() - downloaded);
+    if (left > 0)
+      world_.sleep_seconds(left);
+    else
+      end_if_stopped(world_);
   }
 
   [[noreturn]] void fatal(std::string_view message, ExitStatus status) {

@@ -110,12 +110,99 @@ TEST(FetchLoop, WholeGridInOrderWithIndexLinesAndPauses) {
   EXPECT_EQ(r.world.directory_names(kWork), std::vector<std::string>{});
 }
 
+// The pause counts from the end of the tile's download: the conversion
+// and the index line spend part of the second, the loop sleeps the rest,
+// nothing once the conversion took a second or longer.  The service still
+// gets at least a second between a tile's request and the next tile's,
+// and the run is shorter by the conversions' time, up to a second a tile.
+TEST(FetchLoop, ThePauseCountsFromTheEndOfTheDownload) {
+  const struct {
+    double conversion;
+    const char* sleep;  // each tile's pause, "" for none
+    double gap;         // between the two tiles' requests
+  } cases[] = {
+      {0.0, "sleep:1", 1.0},
+      {0.25, "sleep:0.75", 1.0},
+      {1.0, "", 1.0},
+      {2.5, "", 2.5},
+  };
+  const double download = 0.5;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.conversion);
+    LoopRun r;
+    testing::install_tools(r.world, {});
+    std::vector<testing::Request> requests;
+    testing::take_time(r.world, {download, c.conversion}, requests);
+    EXPECT_EQ(r.run(), 0);
+    std::vector<std::string> expected = {"source:open", "run:wget",
+                                         "run:gif2png"};
+    if (*c.sleep) expected.push_back(c.sleep);
+    expected.insert(expected.end(), {"run:wget", "run:gif2png"});
+    if (*c.sleep) expected.push_back(c.sleep);
+    expected.push_back("source:close");
+    EXPECT_EQ(r.world.events, expected);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(testing::gaps_between(requests), std::vector<double>{c.gap});
+    // Each tile takes its download and the longer of the second and its
+    // conversion: a second less, at most, than one after the other.
+    const double tile = download + std::max(1.0, c.conversion);
+    EXPECT_DOUBLE_EQ(r.world.clock, 2 * tile);
+    EXPECT_LE(r.world.clock, 2 * (download + c.conversion + 1.0));
+    EXPECT_EQ(r.index_file(), direct_line(kFirst, "1.000000") +
+                                  direct_line(kSecond, "1.861531"));
+  }
+}
+
+// A failed download is paused after all the same, from its end: the
+// second is whole when nothing followed it.
+TEST(FetchLoop, AFailedDownloadIsFollowedByTheWholeSecond) {
+  LoopRun r;
+  testing::install_tools(r.world, {.wget = {exited(8)}});
+  std::vector<testing::Request> requests;
+  testing::take_time(r.world, {0.5, 0.25}, requests);
+  EXPECT_EQ(r.run(), 1);
+  EXPECT_EQ(testing::gaps_between(requests), std::vector<double>{1.0});
+  EXPECT_DOUBLE_EQ(r.world.slept, 1.0 + 0.75);
+}
+
+// With -p nothing is slept, however short the conversion: the tiles
+// follow each other as fast as the programs go.
+TEST(FetchLoop, APoliteRunKeepsNoSpacing) {
+  LoopRun r;
+  r.settings.no_pause = true;
+  testing::install_tools(r.world, {});
+  std::vector<testing::Request> requests;
+  testing::take_time(r.world, {0.5, 0.25}, requests);
+  EXPECT_EQ(r.run(), 0);
+  EXPECT_EQ(testing::gaps_between(requests), std::vector<double>{0.25});
+  EXPECT_DOUBLE_EQ(r.world.clock, 2 * 0.75);
+}
+
+// A stop asked for during a conversion that used up the second still
+// ends the run where the pause would: before the next tile, its line
+// written.
+TEST(FetchLoop, AStopEndsTheRunWhereNothingIsLeftToSleep) {
+  LoopRun r;
+  testing::install_tools(r.world, {});
+  std::vector<testing::Request> requests;
+  testing::take_time(r.world, {0.5, 1.5}, requests);
+  auto timed = r.world.on_run;
+  r.world.on_run = [&](const std::vector<std::string>& argv) {
+    CommandStatus status = timed(argv);
+    if (argv[0] == "gif2png") r.world.stop_signal = SIGTERM;
+    return status;
+  };
+  EXPECT_EQ(r.run(), 143);
+  EXPECT_EQ(requests.size(), 1u);
+  EXPECT_EQ(r.index_file(), direct_line(kFirst, "1.000000"));
+}
+
 TEST(FetchLoop, PoliteRunNeverSleeps) {
   LoopRun r;
   r.settings.no_pause = true;
   testing::install_tools(r.world, {});
   EXPECT_EQ(r.run(), 0);
-  EXPECT_EQ(r.world.slept, 0u);
+  EXPECT_EQ(r.world.slept, 0.0);
   EXPECT_EQ(r.world.runs.size(), 4u);
 }
 
@@ -275,7 +362,7 @@ TEST(FetchLoop, DownloadThatCannotStartEndsTheRunWithTwo) {
   EXPECT_EQ(prints,
             std::vector<std::string>{"print:" + std::string(kCantExecuteWget)});
   EXPECT_EQ(r.world.err, "");
-  EXPECT_EQ(r.world.slept, 0u);
+  EXPECT_EQ(r.world.slept, 0.0);
   // Closed: nothing more reaches it.
   EXPECT_FALSE(r.index->append_line("FRITZ x.png 1 1 1 0.000000 0.000000\r\n"));
 }
@@ -289,7 +376,7 @@ TEST(FetchLoop, ConverterThatCannotStartEndsTheRunWithThree) {
             "download directory exist and readable/writable.\n");
   // The first tile's line stays; the source is not closed.
   EXPECT_EQ(r.index_file(), direct_line(kFirst, "1.000000"));
-  EXPECT_EQ(r.world.slept, 1u);
+  EXPECT_EQ(r.world.slept, 1.0);
   EXPECT_EQ(
       std::count(r.world.events.begin(), r.world.events.end(), "source:close"),
       0);
@@ -340,10 +427,10 @@ TEST(FetchLoop, ProgressLineAroundThePrograms) {
                          "installed and can read and write the maps "
                          "directory.\n",
                      "error:" + r.world.err, first + "1 failed", "sleep:1",
-                     second + "1 failed, about 0s left"});
+                     second + "1 failed, about 1s left"});
     if (talking) expected.push_back("status:");
     expected.insert(expected.end(), {"run:wget", "status:", "run:gif2png",
-                                     second + "1 failed, about 0s left",
+                                     second + "1 failed, about 1s left",
                                      "sleep:1", "source:close"});
     EXPECT_EQ(r.world.events, expected);
   }
@@ -576,7 +663,7 @@ TEST(FetchLoop, AProgramMissingFromPathEndsTheRunBeforeTheFirstTile) {
                                " was not found on PATH (or is not "
                                "executable); install it or add its directory "
                                "to PATH.\n");
-    EXPECT_EQ(r.world.slept, 0u);
+    EXPECT_EQ(r.world.slept, 0.0);
   }
 }
 

@@ -171,6 +171,44 @@ inline void install_tools(FakeWorld& world, const ToolPlan& plan) {
   };
 }
 
+// How long the fake programs take on the fake clock.
+struct ProgramTimes {
+  double wget = 0.0;
+  double gif2png = 0.0;
+};
+
+// One run of wget: a request to the map service, from its start to its
+// end on the fake clock, and where its answer went.
+struct Request {
+  double start = 0.0;
+  double end = 0.0;
+  std::string output;
+};
+
+// Wraps the programs that install_tools() put in place: each run moves
+// the clock on by its program's time, and every wget is noted in
+// `requests`.
+inline void take_time(FakeWorld& world, ProgramTimes times,
+                      std::vector<Request>& requests) {
+  auto tools = world.on_run;
+  world.on_run = [&world, &requests, times,
+                  tools](const std::vector<std::string>& argv) {
+    const double start = world.clock;
+    const bool wget = argv[0] == "wget";
+    world.clock += wget ? times.wget : times.gif2png;
+    if (wget) requests.push_back({start, world.clock, output_of(argv)});
+    return tools(argv);
+  };
+}
+
+// The gaps between one request's end and the next one's start.
+inline std::vector<double> gaps_between(const std::vector<Request>& requests) {
+  std::vector<double> gaps;
+  for (std::size_t i = 1; i < requests.size(); ++i)
+    gaps.push_back(requests[i].start - requests[i - 1].end);
+  return gaps;
+}
+
 inline CommandStatus exited(int status) {
   return {CommandStatus::kFinished, status};
 }

@@ -42,8 +42,14 @@ void Progress::hide() {
 }
 
 void Progress::show() {
-  if (style_ == ProgressStyle::kInPlace && position_ > 0)
-    world_.show_status(line());
+  if (style_ != ProgressStyle::kInPlace || position_ == 0) return;
+  // A line as wide as the terminal, or wider, would wrap onto a new line
+  // that the next one cannot draw over: it is cut one column short.
+  std::string text = line();
+  int columns = world_.error_columns();
+  if (columns > 0 && text.size() >= static_cast<std::size_t>(columns))
+    text.resize(static_cast<std::size_t>(columns) - 1);
+  world_.show_status(text);
 }
 
 void Progress::finish() { hide(); }

@@ -1,7 +1,7 @@
 // Progress on standard error: which tile of how many the run is at, its
 // name, how many failed so far and the time left at the pace so far.  On
-// a terminal one line drawn over itself; elsewhere, when asked for, one
-// plain line per tile.
+// a terminal one line drawn over itself, cut to the terminal's width;
+// elsewhere, when asked for, one plain line per tile.
 #pragma once
 
 #include <cstddef>

@@ -64,6 +64,55 @@ TEST(Progress, InPlaceLineWithPaceAndFailures) {
   EXPECT_EQ(world.err, "");
 }
 
+// On a narrow terminal the line is cut one column short of its width, so
+// that it never wraps and is drawn over in place; a width unknown (0)
+// cuts nothing, nor does one wider than the line.
+TEST(Progress, InPlaceLineCutToTheTerminal) {
+  const std::string full = "tile 2/3 m2, 2 failed, about 20s left";
+  const struct {
+    int columns;
+    std::string last;
+  } cases[] = {
+      {0, full},
+      {80, full},
+      {static_cast<int>(full.size()) + 1, full},
+      {static_cast<int>(full.size()), full.substr(0, full.size() - 1)},
+      {20, "tile 2/3 m2, 2 fail"},
+      {1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.columns);
+    FakeWorld world;
+    world.columns = c.columns;
+    Progress progress(world, ProgressStyle::kInPlace, 3);
+    for (const char* name : {"m1", "m2"}) {
+      progress.start_tile(name);
+      world.clock += 10;
+      progress.tile_failed();
+      progress.show();
+      progress.tile_done();
+    }
+    EXPECT_EQ(world.status, c.last);
+    const std::size_t limit =
+        c.columns > 0 ? static_cast<std::size_t>(c.columns) : full.size() + 1;
+    for (const std::string& shown : statuses(world))
+      EXPECT_LT(shown.size(), limit);
+  }
+}
+
+// A terminal resized while the run goes on: the next line takes the new
+// width.
+TEST(Progress, TheWidthIsAskedEachTime) {
+  FakeWorld world;
+  world.columns = 10;
+  Progress progress(world, ProgressStyle::kInPlace, 1);
+  progress.start_tile("m1");
+  EXPECT_EQ(world.status, "tile 1/1 ");
+  world.columns = 15;
+  progress.show();
+  EXPECT_EQ(world.status, "tile 1/1 m1, 0");
+}
+
 TEST(Progress, OnePlainLinePerTile) {
   FakeWorld world;
   Progress progress(world, ProgressStyle::kLines, 3);

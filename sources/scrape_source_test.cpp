@@ -297,6 +297,34 @@ TEST(ScrapeSourceInTheLoop, PageRemovedAfterTheLastTile) {
   EXPECT_EQ(l.world.files.count(page), 0u);
 }
 
+// The scrape edition asks twice per tile, for the page and then for the
+// image; the pause counts from the end of the image's request, so the
+// service gets a second between a tile's last request and the next
+// tile's page, the conversion inside it.
+TEST(ScrapeSourceInTheLoop, ASecondFromTheImageToTheNextPage) {
+  for (double conversion : {0.0, 0.25, 1.0, 2.5}) {
+    SCOPED_TRACE(conversion);
+    ScrapeLoop l;
+    l.settings.no_pause = false;
+    testing::install_tools(l.world, {.page = "\"http://i/cs/W500H300.gif\""});
+    std::vector<testing::Request> requests;
+    testing::take_time(l.world, {0.5, conversion}, requests);
+    EXPECT_EQ(l.run(), 0);
+    ASSERT_EQ(requests.size(), 4u);
+    const std::string page = l.work.path() + "tmp.htm";
+    EXPECT_EQ(requests[0].output, page);
+    EXPECT_EQ(requests[1].output, l.work.path() + "m300-47.0000-1.0000.gif");
+    EXPECT_EQ(requests[2].output, page);
+    // Page and image follow each other as they always did; from the
+    // image to the next page at least a second.
+    std::vector<double> gaps = testing::gaps_between(requests);
+    EXPECT_EQ(gaps[0], 0.0);
+    EXPECT_EQ(gaps[1], std::max(1.0, conversion));
+    EXPECT_EQ(gaps[2], 0.0);
+    EXPECT_DOUBLE_EQ(l.world.clock, 2 * (2 * 0.5 + std::max(1.0, conversion)));
+  }
+}
+
 // The fatal exit skips the source's close; the page goes with the working
 // directory at the end of the run.
 TEST(ScrapeSourceInTheLoop, ConverterThatCannotStartLeavesThePageUntilTheEnd) {

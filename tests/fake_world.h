@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ class FakeWorld : public World {
   std::string err;                             // everything on stderr
   std::string status;                          // the status line shown now
   bool terminal = false;                       // stderr is a terminal
+  int columns = 0;                             // its width; 0: none told
   double clock = 0.0;                          // seconds; tests move it
   std::vector<std::vector<std::string>> runs;  // every argv started
   std::vector<std::string> events;             // "run:<argv0>", "sleep:1", ...
@@ -33,7 +35,7 @@ class FakeWorld : public World {
   std::size_t bytes_read = 0;  // handed back by open_read's files so far
   // How often each file was rewritten by put(); part of its stamp.
   std::map<std::string, unsigned long long> generation;
-  unsigned slept = 0;
+  double slept = 0;                        // seconds slept in all
   int stop_signal = 0;                     // what stop_requested() answers
   std::set<std::string> locked_elsewhere;  // another process holds these
   std::set<std::string> held;              // the locks this run holds
@@ -63,6 +65,7 @@ class FakeWorld : public World {
     events.push_back("error:" + std::string(text));
   }
   bool error_is_terminal() override { return terminal; }
+  int error_columns() override { return columns; }
   void show_status(std::string_view line) override {
     status = line;
     events.push_back("status:" + status);
@@ -88,9 +91,13 @@ class FakeWorld : public World {
     return missing_programs.count(name) == 0;
   }
 
-  void sleep_seconds(unsigned seconds) override {
+  // Sleeping moves the clock on, as it does in the world.
+  void sleep_seconds(double seconds) override {
     slept += seconds;
-    events.push_back("sleep:" + std::to_string(seconds));
+    clock += seconds;
+    std::ostringstream shown;
+    shown << seconds;
+    events.push_back("sleep:" + shown.str());
   }
 
   int stop_requested() override { return stop_signal; }

@@ -41,6 +41,8 @@ void read_resolution(OptionContext& context, const std::string& value) {
 constexpr OptionRow kOptions[] = {
     {"-r -R", OptionRow::kValue, read_resolution},
 };
+static_assert(long_options_told(kOptions),
+              "a row with a long spelling needs its line for --help");
 
 ImageSize image_size(double resolution_multiplier) {
   return {kDirectBaseImageSize * resolution_multiplier,

@@ -30,6 +30,8 @@ constexpr OptionRow kOptions[] = {
     {"-si -R", OptionRow::kValue, read_signature},
     {"-r", OptionRow::kUnreadValue, nullptr},
 };
+static_assert(long_options_told(kOptions),
+              "a row with a long spelling needs its line for --help");
 
 // The image size is fixed by the size marker the page address is
 // rewritten to, whatever the multiplier.

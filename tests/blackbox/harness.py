@@ -79,6 +79,13 @@ def tools_dir():
     return os.environ.get("TILEGRAB_TOOLS_DIR", "")
 
 
+def read_source(name):
+    """A file of the source tree, by its path from the tree's top."""
+    top = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+    with open(os.path.join(top, name), encoding="utf-8") as f:
+        return f.read()
+
+
 def build_setting(name):
     """A setting the programs were built with ("TILEGRAB_PAGE_HOST",
     "TILEGRAB_AGENT_ID", ...), as ctest passes it from the build."""

@@ -1,9 +1,10 @@
 """The help texts: "-h" prints the edition's usage text and then the
 example text, byte for byte, and ends the run with status 0."""
+import re
 import unittest
 
-from harness import (EDITIONS, build_setting, no_programs_env, run_isolated,
-                     run_tilegrab)
+from harness import (EDITIONS, build_setting, no_programs_env, read_source,
+                     run_isolated, run_tilegrab)
 
 SYNOPSIS = (
     b'tilegrab [-la <latitude DD>] [-lo <longitude DD>]  [-slat, --start-lat <start latitude DD>] [-elat, --end-lat <end latitude D>] [-slon, --start-lon <start longitude D>] [-elon, --end-lon <end longitude D>]  [-sc <SCALE>] [-a <#>] [-p] [-md <DIR>] [-P <PREFIX>] [-h]\n')
@@ -109,11 +110,30 @@ class HelpTest(unittest.TestCase):
                 self.assertEqual(status, 10)
                 self.assertNotIn(b"Examples:", out)
 
-    def test_help_by_its_long_name(self):
+    def test_help_by_its_long_name_then_every_long_option(self):
+        # The help as "-h" prints it, byte for byte, then one line for each
+        # long option; the manual page's options are the ones listed.
+        manual = {name for line in read_source("man/tilegrab.1").splitlines()
+                  if line.startswith(".It ")
+                  for name in re.findall(r"\bFl -([a-z][a-z-]*)", line)}
         for edition in EDITIONS:
             with self.subTest(edition=edition):
-                self.assertEqual(self.run_help(edition, ["--help"]),
-                                 (help_text(edition), 0))
+                out, status = self.run_help(edition, ["--help"])
+                self.assertEqual(status, 0)
+                self.assertEqual(self.run_help(edition, ["-h"])[0],
+                                 help_text(edition))
+                self.assertTrue(out.startswith(help_text(edition)))
+                rest = out[len(help_text(edition)):].decode()
+                head, lines = rest.split("Long options:\n")
+                self.assertEqual(head, "\n")
+                listed = set()
+                for line in lines.splitlines():
+                    self.assertRegex(line, r"^  --[a-z]")
+                    self.assertLessEqual(len(line), 79)
+                    left = line[2:].split("  ")[0]
+                    listed |= {w.rstrip(",")[2:] for w in left.split()
+                               if w.startswith("--")}
+                self.assertEqual(listed, manual)
 
     def test_every_spelling_the_help_lists_is_an_option(self):
         # Each runs exactly as the option it stands beside in the help.

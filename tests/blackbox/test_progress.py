@@ -2,9 +2,12 @@
 cleared before anything else is printed; through a pipe nothing, unless
 --progress asks for one plain line per tile.  Standard output never
 changes."""
+import fcntl
 import os
 import re
 import select
+import struct
+import termios
 import time
 import tty
 import unittest
@@ -54,11 +57,14 @@ class TerminalRun:
     """tilegrab with standard error (and standard output, when asked) on a
     pseudo-terminal that passes bytes as they are."""
 
-    def __init__(self, test, args, both=False, env=()):
+    def __init__(self, test, args, both=False, env=(), columns=None):
         self.run = Run(test)
         self.run.env.update(env)
         master, slave = os.openpty()
         tty.setraw(slave)
+        if columns is not None:
+            fcntl.ioctl(slave, termios.TIOCSWINSZ,
+                        struct.pack("HHHH", 24, columns, 0, 0))
         streams = {"stderr": slave}
         if both:
             streams["stdout"] = slave
@@ -107,6 +113,24 @@ class ProgressTest(unittest.TestCase):
             self.assert_status_line(piece)
         self.assertTrue(shown[0].startswith(b"tile 1/2 "), shown)
         self.assertTrue(shown[-1].startswith(b"tile 2/2 "), shown)
+
+    def test_cut_to_a_narrow_terminal(self):
+        # 40 columns: each line is the wide terminal's cut one column
+        # short, so it never wraps onto a new line and is drawn over in
+        # place; the rest is as on the wide one.
+        wide = pieces(TerminalRun(self, [], env=FAILING).terminal)
+        t = TerminalRun(self, [], env=FAILING, columns=40)
+        narrow = pieces(t.terminal)
+        self.assertEqual(len(narrow), len(wide))
+        cut = 0
+        for n, w in zip(narrow, wide):
+            if w == FAILED_LINE or w == b"":
+                self.assertEqual(n, w)
+                continue
+            self.assertLessEqual(len(n), 39, n)
+            self.assertEqual(n, w[:39])
+            cut += len(w) > 39
+        self.assertGreater(cut, 0, wide)
 
     def test_cleared_before_anything_else_is_printed(self):
         out, _, status = piped(self, [], FAILING)

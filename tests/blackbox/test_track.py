@@ -294,11 +294,13 @@ class RefusedTrackTest(unittest.TestCase):
              b"-a and the borders: give either a track or an area.\n", 18),
             (["-f", "Dd", "-sla", "47", "-ela", "48", "-slo", "8", "-elo",
               "9", "--width", "3"],
-             b"\n*** --width is the width along a track: add --track "
-             b"FILE.gpx, or leave --width out.\n", 18),
+             b"\n*** --width is the width along a track or the margin around "
+             b"a polygon: add --track FILE.gpx or --polygon FILE, or leave "
+             b"--width out.\n", 18),
             (["--track", "t.gpx", "--width", "-2"],
              b"\n*** Bad --width value: -2. Give the kilometres on each side "
-             b"of the track, 0 or more, such as --width 5.\n", 17),
+             b"of the track or around the polygon, 0 or more, such as "
+             b"--width 5.\n", 17),
         ]
         for edition in EDITIONS:
             for args, message, status in cases:

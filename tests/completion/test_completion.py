@@ -126,9 +126,14 @@ class CompanionCompletionTest(unittest.TestCase):
                               stderr=subprocess.PIPE, timeout=harness.TIMEOUT, check=False)
         text = done.stdout.decode("utf-8", "replace")
         if done.returncode != 0:
-            # No --help: the usage line it prints for an unknown option.
-            text = "\n".join(line for line in done.stderr.decode("utf-8", "replace").splitlines()
-                              if line.startswith("usage:"))
+            # No --help: the usage it prints for an unknown option, its
+            # first line and the indented ones that go on with it.
+            usage, going_on = [], False
+            for line in done.stderr.decode("utf-8", "replace").splitlines():
+                going_on = line.startswith("usage:") or (going_on and line.startswith(" "))
+                if going_on:
+                    usage.append(line)
+            text = "\n".join(usage)
         return set(SPELLING.findall(text))
 
     def test_the_options_are_those_the_help_names(self):

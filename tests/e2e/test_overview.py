@@ -15,6 +15,9 @@ DEMO_ARGS = ["-f", "Dd", "-la", "47", "-lo", "8", "-a", "40", "-sc", "300000", "
 WIDTH = 1600
 CROSSHAIR = tiles.PALETTE[tiles.RED]
 MISSING = (230, 0, 0)
+# What the picture's margin holds: its white, the lettering's black, the
+# grid's blue ticks.
+MARGIN_COLOURS = {(255, 255, 255), (0, 0, 0), (40, 90, 200)}
 GROUNDS = {"direct": tiles.PALETTE[tiles.REGION_COLOURS["EUR0809"]],
            "scrape": tiles.PALETTE[tiles.PAGE_COLOUR]}
 
@@ -56,6 +59,15 @@ class Picture:
         i = 3 * (y * self.width + x)
         return tuple(self.rgb[i:i + 3])
 
+    def map_area(self):
+        """(left, top, right, bottom) of the map in its margins: the first
+        and last pixels of the middle row and column that no margin has."""
+        def on_map(x, y):
+            return self.at(x, y) not in MARGIN_COLOURS
+        row = [x for x in range(self.width) if on_map(x, self.height // 2)]
+        column = [y for y in range(self.height) if on_map(row[len(row) // 2], y)]
+        return row[0], column[0], row[-1] + 1, column[-1] + 1
+
     def count_around(self, x, y, radius, colour):
         return sum(self.at(px, py) == colour
                    for py in range(max(0, y - radius), min(self.height, y + radius + 1))
@@ -76,6 +88,8 @@ class Placement:
         self.west = min(b[3] for b in self.boxes)
         self.east = max(b[4] for b in self.boxes)
         self.scale = WIDTH / max(self.east - self.west, self.north - self.south)
+        self.left = 0  # the map's corner in the picture
+        self.top = 0
 
     def point(self, box, across, down):
         """The pixel at fractions of a tile's width and height from its
@@ -83,7 +97,8 @@ class Placement:
         _name, south, north, west, east = box
         lon = west + across * (east - west)
         lat = north - down * (north - south)
-        return (int((lon - self.west) * self.scale), int((self.north - lat) * self.scale))
+        return (self.left + int((lon - self.west) * self.scale),
+                self.top + int((self.north - lat) * self.scale))
 
 
 class OverviewTest(unittest.TestCase):
@@ -115,9 +130,11 @@ class OverviewTest(unittest.TestCase):
                                  "latitude %.4f to %.4f, longitude %.4f to %.4f\n"
                                  % (maps_dir, place.south, place.north, place.west, place.east))
                 picture = Picture(os.path.join(maps_dir, "overview.png"))
-                self.assertEqual(picture.width, WIDTH)
-                self.assertEqual(picture.height,
+                left, top, right, bottom = picture.map_area()
+                self.assertEqual(right - left, WIDTH)
+                self.assertEqual(bottom - top,
                                  round((place.north - place.south) * place.scale))
+                place.left, place.top = left, top
                 for box in place.boxes:
                     # The service's crosshair at the tile's centre, and its
                     # ground colour in the tile's north-west quarter.

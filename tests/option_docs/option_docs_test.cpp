@@ -2,7 +2,8 @@
 // spelling of each row, shared or an edition's own, is shown by that
 // edition's "-h" or listed both in the manual page's list of options and
 // in the README's option table; and every option those two list, or the
-// help texts show, is a spelling of a row.
+// help texts show, is a spelling of a row.  "--help" gives every long
+// spelling of the tables one line of its own.
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +160,77 @@ TEST(OptionDocs, TheHelpTextsShowOnlyTheirEditionsOptions) {
       EXPECT_TRUE(rows.contains(word))
           << e->name << " " << word << ": \"-h\" shows it, no row spells it";
   }
+}
+
+// The lines after "Long options:", each split into its options (the words
+// before the column of descriptions) and its description.
+struct LongLine {
+  std::string line;
+  Spellings options;
+  std::string description;
+};
+
+std::vector<LongLine> long_lines(const Edition& edition) {
+  std::vector<LongLine> lines;
+  std::istringstream text(long_option_lines(edition));
+  std::string line;
+  std::getline(text, line);
+  EXPECT_EQ(line, "");
+  std::getline(text, line);
+  EXPECT_EQ(line, "Long options:");
+  while (std::getline(text, line)) {
+    LongLine l{line, {}, ""};
+    std::size_t gap = line.find("  ", 2);
+    std::string left = line.substr(2, gap == std::string::npos ? 0 : gap - 2);
+    if (gap != std::string::npos)
+      l.description = line.substr(line.find_first_not_of(' ', gap));
+    std::istringstream words(left);
+    for (std::string word; words >> word;) {
+      if (word.ends_with(",")) word.pop_back();
+      if (word.starts_with("--")) l.options.insert(word);
+    }
+    lines.push_back(l);
+  }
+  return lines;
+}
+
+TEST(OptionDocs, LongHelpGivesEveryLongSpellingOneLine) {
+  for (const Edition* e : kEditions) {
+    Spellings long_spellings;
+    for (std::span<const OptionRow> rows : {shared_options(), e->options})
+      for (const std::string& spelling : row_spellings(rows))
+        if (spelling.starts_with("--")) long_spellings.insert(spelling);
+    ASSERT_FALSE(long_spellings.empty());
+    Spellings listed;
+    std::size_t column = 0;
+    for (const LongLine& l : long_lines(*e)) {
+      SCOPED_TRACE(l.line);
+      // One line on a terminal of 80 columns, the descriptions in one
+      // column.
+      EXPECT_LE(l.line.size(), 79u);
+      EXPECT_TRUE(l.line.starts_with("  --"));
+      EXPECT_FALSE(l.options.empty());
+      EXPECT_FALSE(l.description.empty());
+      std::size_t at = l.line.size() - l.description.size();
+      if (column == 0) column = at;
+      EXPECT_EQ(at, column);
+      for (const std::string& option : l.options)
+        EXPECT_TRUE(listed.insert(option).second) << option << " twice";
+    }
+    EXPECT_EQ(listed, long_spellings) << e->name;
+  }
+}
+
+// The documents' long options are the ones --help lists.
+TEST(OptionDocs, TheManualListsTheLongOptionsOfHelp) {
+  Spellings manual_long;
+  for (const std::string& option : manual_options())
+    if (option.starts_with("--") && option != "--") manual_long.insert(option);
+  Spellings listed;
+  for (const Edition* e : kEditions)
+    for (const LongLine& l : long_lines(*e))
+      listed.insert(l.options.begin(), l.options.end());
+  EXPECT_EQ(manual_long, listed);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "base/text_format.h"
+#include "build_settings.h"
 #include "geo/index_line.h"
 #include "tools/calibrate/calibrated_tile.h"
 #include "tools/calibrate/geojson.h"
@@ -27,7 +28,9 @@ using companion::join_path;
 const char kProgram[] = "tilegrab-calibrate";
 const companion::Program kCommandLine = {
     kProgram,
-    "usage: tilegrab-calibrate [--format LIST] [-o DIR] [--] MAPS_DIR\n"};
+    "usage: tilegrab-calibrate [--format LIST] [-o DIR] [--] MAPS_DIR\n",
+    "Writes calibration files for the tiles that MAPS_DIR/maps.txt lists.\n",
+    TILEGRAB_VERSION};
 const char kKmlName[] = "maps.kml";
 const char kGeojsonName[] = "maps.geojson";
 
@@ -87,16 +90,6 @@ const companion::OptionRow<Options> kOptions[] = {
     {'o', true, "DIR  write the files into DIR instead of MAPS_DIR",
      set_output_dir},
 };
-
-void print_help(std::ostream& out) {
-  out << kCommandLine.usage
-      << "Writes calibration files for the tiles that MAPS_DIR/maps.txt "
-         "lists.\n";
-  companion::print_long_option_help<Options>(kLongOptions, out);
-  companion::print_option_help<Options>(kOptions, out);
-}
-
-const companion::WordOption kWords[] = {{"--help", print_help}};
 
 // ---- Problems: one line each on standard error.
 
@@ -320,9 +313,8 @@ int calibrate_directory(const Options& options, std::ostream& out,
 int parse_command_line(const std::vector<std::string>& args, Options* options,
                        std::ostream& out, std::ostream& err) {
   size_t i = 0;
-  const int ended =
-      companion::read_options<Options>(kCommandLine, kOptions, kWords, args,
-                                       options, out, err, &i, kLongOptions);
+  const int ended = companion::read_options<Options>(
+      kCommandLine, kOptions, args, options, out, err, &i, kLongOptions);
   if (ended >= 0) return ended;
   if (i == args.size())
     return companion::usage_error(kCommandLine, err, "no maps directory named");

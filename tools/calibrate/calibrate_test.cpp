@@ -288,6 +288,9 @@ TEST(CalibrateCommandLine, ReadsTheFormatsAndRefusesMistakes) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind(usage, 0), 0u);
   EXPECT_NE(help.out.find("  --format LIST  the formats"), std::string::npos);
+  const Result version = run_with({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("tilegrab-calibrate ", 0), 0u);
 }
 
 }  // namespace

@@ -36,17 +36,23 @@ struct LongOptionRow {
                 std::string* error);
 };
 
-// A whole word that does the program's one job instead, such as --help:
-// it prints to standard output and the program ends with status 0.
-struct WordOption {
-  const char* word;
-  void (*print)(std::ostream& out);
-};
-
+// What the loop says of the program: its name, its usage, and for -h,
+// --help and --version what it does and its version.
 struct Program {
   const char* name;   // as it starts every message
   const char* usage;  // the usage lines, each ending in a newline
+  const char* about;  // what the program does, lines ending in a newline
+  const char* version;
 };
+
+// What -h and --help print: the usage lines, the line of the three words
+// below them, `about`, then one line per row that has help, one per long
+// row, and one each for -h/--help and --version.
+template <typename Settings>
+void print_help(const Program& program,
+                std::span<const OptionRow<Settings>> rows,
+                std::span<const LongOptionRow<Settings>> long_rows,
+                std::ostream& out);
 
 // The usage mistake `message`, reported as "NAME: MESSAGE" and the usage
 // lines on `err`; returns the status for it, 2.
@@ -56,13 +62,13 @@ int usage_error(const Program& program, std::ostream& err,
 // Reads args[0...] up to the first operand, a lone "-" (a name, as
 // everywhere) or "--" (which is passed over), applying each option to
 // `settings`; sets `operands` to where the operands begin.  Returns -1
-// when the program goes on, else the status to end with: a word
-// option's, or a usage mistake's after its message.  `long_rows` are the
-// long options that take a value.
+// when the program goes on, else the status to end with: 0 after "-h",
+// "--help" (the help on `out`) or "--version" (the name and version), as
+// every program of tilegrab answers them, or a usage mistake's status
+// after its message.  `long_rows` are the long options that take a value.
 template <typename Settings>
 int read_options(const Program& program,
                  std::span<const OptionRow<Settings>> rows,
-                 std::span<const WordOption> words,
                  const std::vector<std::string>& args, Settings* settings,
                  std::ostream& out, std::ostream& err, size_t* operands,
                  std::span<const LongOptionRow<Settings>> long_rows = {}) {
@@ -73,11 +79,14 @@ int read_options(const Program& program,
       ++i;
       break;
     }
-    for (const WordOption& w : words)
-      if (arg == w.word) {
-        w.print(out);
-        return 0;
-      }
+    if (arg == "-h" || arg == "--help") {
+      print_help(program, rows, long_rows, out);
+      return 0;
+    }
+    if (arg == "--version") {
+      out << program.name << " " << program.version << "\n";
+      return 0;
+    }
     if (arg.size() < 2 || arg[0] != '-') break;
     if (arg[1] == '-') {
       const size_t equals = arg.find('=');
@@ -125,21 +134,21 @@ int read_options(const Program& program,
   return -1;
 }
 
-// The help lines of the rows that have one: "  -L  HELP".
 template <typename Settings>
-void print_option_help(std::span<const OptionRow<Settings>> rows,
-                       std::ostream& out) {
+void print_help(const Program& program,
+                std::span<const OptionRow<Settings>> rows,
+                std::span<const LongOptionRow<Settings>> long_rows,
+                std::ostream& out) {
+  out << program.usage << "       " << program.name
+      << " -h | --help | --version\n"
+      << program.about;
   for (const OptionRow<Settings>& row : rows)
     if (row.help) out << "  -" << row.letter << "  " << row.help << "\n";
-}
-
-// The help lines of the long rows: "  --WORD VALUE  HELP".
-template <typename Settings>
-void print_long_option_help(std::span<const LongOptionRow<Settings>> rows,
-                            std::ostream& out) {
-  for (const LongOptionRow<Settings>& row : rows)
+  for (const LongOptionRow<Settings>& row : long_rows)
     out << "  " << row.word << " " << row.value_name << "  " << row.help
         << "\n";
+  out << "  -h, --help  print this text\n"
+      << "  --version   print the version\n";
 }
 
 }  // namespace companion

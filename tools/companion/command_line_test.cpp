@@ -45,10 +45,17 @@ const LongOptionRow<Settings> kLongRows[] = {
        return true;
      }},
 };
-const WordOption kWords[] = {
-    {"--help", [](std::ostream& out) { out << "help text\n"; }},
-};
-const Program kProgram = {"prog", "usage: prog [-ql] [-n NAME] FILE\n"};
+const Program kProgram = {"prog", "usage: prog [-ql] [-n NAME] FILE\n",
+                          "Does its job.\n", "9.8.7"};
+const std::string kHelp =
+    "usage: prog [-ql] [-n NAME] FILE\n"
+    "       prog -h | --help | --version\n"
+    "Does its job.\n"
+    "  -q  be quick\n"
+    "  -n  the name\n"
+    "  --name NAME  the name, in full\n"
+    "  -h, --help  print this text\n"
+    "  --version   print the version\n";
 
 struct Case {
   std::vector<std::string> args;
@@ -75,7 +82,15 @@ TEST(ReadOptions, ReadsTheTableAsPosixUtilitiesDo) {
       {{"--", "-q"}, -1, 1, "[]", "", ""},
       {{"-", "-q"}, -1, 0, "[]", "", ""},
       {{}, -1, 0, "[]", "", ""},
-      {{"-q", "--help", "-x"}, 0, 0, "", "help text\n", ""},
+      {{"-q", "--help", "-x"}, 0, 0, "", kHelp, ""},
+      {{"-h"}, 0, 0, "", kHelp, ""},
+      {{"-n", "x", "-h", "--version"}, 0, 0, "", kHelp, ""},
+      {{"--version", "-h"}, 0, 0, "", "prog 9.8.7\n", ""},
+      // Only the whole words: a value, an operand or a cluster is none.
+      {{"-n", "-h", "file"}, -1, 2, "[-h]", "", ""},
+      {{"file", "-h"}, -1, 0, "[]", "", ""},
+      {{"-qh"}, 2, 0, "", "", "prog: unknown option -h\n" + usage},
+      {{"--", "--help"}, -1, 1, "[]", "", ""},
       {{"-x"}, 2, 0, "", "", "prog: unknown option -x\n" + usage},
       {{"-qx"}, 2, 0, "", "", "prog: unknown option -x\n" + usage},
       {{"--long"}, 2, 0, "", "", "prog: unknown option --long\n" + usage},
@@ -95,9 +110,8 @@ TEST(ReadOptions, ReadsTheTableAsPosixUtilitiesDo) {
     Settings settings;
     std::ostringstream out, err;
     size_t operands = 99;
-    const int status =
-        read_options<Settings>(kProgram, kRows, kWords, c.args, &settings, out,
-                               err, &operands, kLongRows);
+    const int status = read_options<Settings>(
+        kProgram, kRows, c.args, &settings, out, err, &operands, kLongRows);
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(out.str(), c.out);
     EXPECT_EQ(err.str(), c.err);
@@ -110,11 +124,8 @@ TEST(ReadOptions, ReadsTheTableAsPosixUtilitiesDo) {
 
 TEST(ReadOptions, HelpListsTheRowsThatHaveHelp) {
   std::ostringstream out;
-  print_option_help<Settings>(kRows, out);
-  EXPECT_EQ(out.str(), "  -q  be quick\n  -n  the name\n");
-  std::ostringstream long_out;
-  print_long_option_help<Settings>(kLongRows, long_out);
-  EXPECT_EQ(long_out.str(), "  --name NAME  the name, in full\n");
+  print_help<Settings>(kProgram, kRows, kLongRows, out);
+  EXPECT_EQ(out.str(), kHelp);
 }
 
 }  // namespace

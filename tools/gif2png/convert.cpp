@@ -17,7 +17,10 @@ namespace gif2png {
 namespace {
 
 const companion::Program kProgram = {
-    "gif2png", "usage: gif2png [-O] [-d] [--] FILE.gif...\n"};
+    "gif2png", "usage: gif2png [-O] [-d] [--] FILE.gif...\n",
+    "Writes FILE.png beside each FILE.gif: the GIF's first image as a "
+    "palette PNG.\n",
+    TILEGRAB_VERSION};
 
 // The one-letter options, which may be given together ("-Od").
 const companion::OptionRow<Options> kOptions[] = {
@@ -31,21 +34,6 @@ const companion::OptionRow<Options> kOptions[] = {
        o->delete_gif = true;
        return true;
      }},
-};
-
-void print_help(std::ostream& out) {
-  out << kProgram.usage << "       gif2png --help | --version\n"
-      << "Writes FILE.png beside each FILE.gif: the GIF's first image as a "
-         "palette PNG.\n";
-  companion::print_option_help<Options>(kOptions, out);
-  out << "  --help     print this text\n"
-      << "  --version  print the version\n";
-}
-
-const companion::WordOption kWords[] = {
-    {"--help", print_help},
-    {"--version",
-     [](std::ostream& out) { out << "gif2png " << TILEGRAB_VERSION << "\n"; }},
 };
 
 // No map tile comes near this: a larger file is refused unread, so that
@@ -124,8 +112,8 @@ int run(const std::vector<std::string>& args, std::ostream& out,
         std::ostream& err) {
   Options options;
   size_t i = 0;
-  const int ended = companion::read_options<Options>(
-      kProgram, kOptions, kWords, args, &options, out, err, &i);
+  const int ended = companion::read_options<Options>(kProgram, kOptions, args,
+                                                     &options, out, err, &i);
   if (ended >= 0) return ended;
   if (i == args.size())
     return companion::usage_error(kProgram, err, "no GIF file named");

@@ -249,6 +249,14 @@ TEST(Run, ReadsTheCommandLine) {
   const std::string unknown = "gif2png: unknown option -x\n" + usage;
   const std::string unknown_long = "gif2png: unknown option --foo\n" + usage;
   const std::string version = std::string("gif2png ") + TILEGRAB_VERSION + "\n";
+  const std::string help = usage +
+                           "       gif2png -h | --help | --version\n"
+                           "Writes FILE.png beside each FILE.gif: the GIF's "
+                           "first image as a palette PNG.\n"
+                           "  -O  make the PNG as small as it gets (slower)\n"
+                           "  -d  delete each GIF once its PNG is written\n"
+                           "  -h, --help  print this text\n"
+                           "  --version   print the version\n";
   const CommandLine cases[] = {
       {{"@"}, 0, "", false, Effort::kNormal},
       {{"-O", "@"}, 0, "", false, Effort::kBest},
@@ -261,8 +269,10 @@ TEST(Run, ReadsTheCommandLine) {
       {{"-O", "-d"}, 2, none.c_str(), false, Effort::kNormal},
       {{"-d", "--"}, 2, none.c_str(), false, Effort::kNormal},
       {{"--foo", "@"}, 2, unknown_long.c_str(), false, Effort::kNormal},
-      {{"--help"}, 0, "", false, Effort::kNormal, usage.c_str()},
-      {{"--help", "@"}, 0, "", false, Effort::kNormal, usage.c_str()},
+      {{"--help"}, 0, "", false, Effort::kNormal, help.c_str()},
+      {{"-h"}, 0, "", false, Effort::kNormal, help.c_str()},
+      {{"-d", "-h", "@"}, 0, "", false, Effort::kNormal, help.c_str()},
+      {{"--help", "@"}, 0, "", false, Effort::kNormal, help.c_str()},
       {{"--version"}, 0, "", false, Effort::kNormal, version.c_str()},
       {{"-O", "--version", "@"},
        0,

@@ -1,5 +1,8 @@
-// A tiny bitmap font for the grid labels: digits, the decimal point and
-// the compass letters N, S, E and W, five by seven pixels each.
+// A tiny bitmap font for the picture's margins, five by seven pixels a
+// character: digits, the decimal point and the compass letters N, S, E
+// and W for the grid labels, and the few small letters and signs the
+// scale bar and the legend of scales write ("5 km", "scales 1:25000 (on
+// top), 1:300000 and coarser").
 
 #ifndef TILEGRAB_TOOLS_OVERVIEW_FONT_H_
 #define TILEGRAB_TOOLS_OVERVIEW_FONT_H_

@@ -10,7 +10,8 @@
 namespace overview {
 namespace {
 
-const char kLabelCharacters[] = "0123456789.NSEW";
+// The grid labels', the scale bar's and the legend's characters.
+const char kLabelCharacters[] = "0123456789.NSEWacdeklmnoprst(),:";
 
 TEST(Font, HasADistinctGlyphForEveryLabelCharacter) {
   std::set<std::string> shapes;
@@ -21,7 +22,7 @@ TEST(Font, HasADistinctGlyphForEveryLabelCharacter) {
     for (uint8_t row : shape) EXPECT_LT(row, 1 << kGlyphWidth) << *c;
     EXPECT_TRUE(shapes.insert(shape).second) << *c << " looks like another";
   }
-  for (char c : {' ', '-', 'n', 'A', '\0'}) EXPECT_EQ(glyph(c), nullptr) << c;
+  for (char c : {' ', '-', 'b', 'A', '\0'}) EXPECT_EQ(glyph(c), nullptr) << c;
 }
 
 TEST(Font, DrawsEachFontPixelAsAScaleSquare) {

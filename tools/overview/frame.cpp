@@ -51,15 +51,21 @@ bool Frame::make(const GeoRect& extent, int max_side, Frame* frame,
   return true;
 }
 
+void Frame::place_at(int left, int top) {
+  left_ = left;
+  top_ = top;
+}
+
 PixelRect Frame::rect_of(const GeoRect& box) const {
+  // Rounded within the map, so that the margins move no tile edge.
   PixelRect rect;
-  rect.x0 = clamp_pixel(x_of(box.west), width_);
-  rect.x1 = clamp_pixel(x_of(box.east), width_);
-  rect.y0 = clamp_pixel(y_of(box.north), height_);
-  rect.y1 = clamp_pixel(y_of(box.south), height_);
+  rect.x0 = clamp_pixel(x_of(box.west) - left_, width_);
+  rect.x1 = clamp_pixel(x_of(box.east) - left_, width_);
+  rect.y0 = clamp_pixel(y_of(box.north) - top_, height_);
+  rect.y1 = clamp_pixel(y_of(box.south) - top_, height_);
   widen_to_one(&rect.x0, &rect.x1, width_);
   widen_to_one(&rect.y0, &rect.y1, height_);
-  return rect;
+  return {rect.x0 + left_, rect.y0 + top_, rect.x1 + left_, rect.y1 + top_};
 }
 
 }  // namespace overview

@@ -67,6 +67,25 @@ TEST(Frame, GivesEachBoxItsPixelsInsideThePicture) {
   }
 }
 
+// Margins move the map, not what stands on it: the same pixels, shifted.
+TEST(Frame, PlacedInAPictureShiftsEveryPosition) {
+  Frame frame = fixtures::make_frame({46, 47, 7, 9}, 1600);
+  frame.place_at(30, 12);
+  EXPECT_DOUBLE_EQ(frame.x_of(7), 30);
+  EXPECT_DOUBLE_EQ(frame.y_of(46.5), 412);
+  EXPECT_EQ(frame.width(), 1600);
+  PixelRect area = frame.area();
+  EXPECT_EQ((std::vector<int>{area.x0, area.y0, area.x1, area.y1}),
+            (std::vector<int>{30, 12, 1630, 812}));
+  // Cut to the map, not to the picture's corner.
+  PixelRect r = frame.rect_of({40, 50, 0, 20});
+  EXPECT_EQ((std::vector<int>{r.x0, r.y0, r.x1, r.y1}),
+            (std::vector<int>{30, 12, 1630, 812}));
+  r = frame.rect_of({50, 51, 20, 21});
+  EXPECT_EQ((std::vector<int>{r.x0, r.y0, r.x1, r.y1}),
+            (std::vector<int>{1629, 12, 1630, 13}));
+}
+
 TEST(Frame, RefusesAnExtentTooWideToMeasure) {
   const double max = std::numeric_limits<double>::max();
   Frame frame;

@@ -10,14 +10,8 @@ namespace overview {
 namespace {
 
 constexpr Rgb kLineColour{40, 90, 200};
-constexpr Rgb kLabelGround{255, 255, 255};
 constexpr Rgb kLabelText{0, 0, 0};
 constexpr int kMostLines = 12;
-
-// The label font's pixel size: larger on larger pictures.
-int label_scale(const Frame& frame) {
-  return std::clamp(std::max(frame.width(), frame.height()) / 600, 1, 3);
-}
 
 struct Axis {
   double low;
@@ -32,32 +26,77 @@ Axis axis(double low, double high) {
           grid_values(low, high, spacing)};
 }
 
-// The pixel a position falls in, kept within a pixel of [0, limit) so
+Axis longitudes(const Frame& frame) {
+  return axis(frame.extent().west, frame.extent().east);
+}
+
+Axis latitudes(const Frame& frame) {
+  return axis(frame.extent().south, frame.extent().north);
+}
+
+// The pixel a position falls in, kept within a pixel of [first, end) so
 // that no value, however far off, overflows.
-int pixel(double position, int limit) {
-  if (!(position >= 0)) return -1;
-  if (position >= limit) return limit;
+int pixel(double position, int first, int end) {
+  if (!(position >= first)) return first - 1;
+  if (position >= end) return end;
   return static_cast<int>(position);
 }
 
-void fill(Canvas* canvas, const PixelRect& rect, Rgb colour) {
-  for (int y = rect.y0; y < rect.y1; ++y)
-    for (int x = rect.x0; x < rect.x1; ++x) canvas->set(x, y, colour);
+// The pixel column of a longitude's line and the row of a latitude's.
+int column_of(const Frame& frame, double lon) {
+  PixelRect area = frame.area();
+  return std::min(pixel(frame.x_of(lon), area.x0, area.x1), area.x1 - 1);
 }
 
-// Draws `text` with its top left corner at (x, y) on a white ground one
-// font pixel wider all round; returns the ground's rectangle.
-PixelRect draw_label(Canvas* canvas, const std::string& text, int x, int y,
-                     int scale) {
-  PixelRect ground{x - scale, y - scale, x + text_width(text, scale) + scale,
-                   y + (kGlyphHeight + 1) * scale};
-  fill(canvas, ground, kLabelGround);
-  draw_text(text, x, y, scale,
+int row_of(const Frame& frame, double lat) {
+  PixelRect area = frame.area();
+  return std::min(pixel(frame.y_of(lat), area.y0, area.y1), area.y1 - 1);
+}
+
+// The gap between a label and the map, and between labels.
+int gap(int scale) { return 2 * scale; }
+
+int widest(const Axis& axis, char positive, char negative, int scale) {
+  int width = 0;
+  for (double value : axis.values)
+    width = std::max(
+        width, text_width(grid_label(value, axis.decimals, positive, negative),
+                          scale));
+  return width;
+}
+
+bool apart(const PixelRect& a, const PixelRect& b, int space) {
+  return a.x1 + space <= b.x0 || b.x1 + space <= a.x0 || a.y1 + space <= b.y0 ||
+         b.y1 + space <= a.y0;
+}
+
+// Draws `text` into `place` unless it would touch a label in `drawn`.
+void draw_label(Canvas* canvas, const std::string& text, const PixelRect& place,
+                int scale, std::vector<PixelRect>* drawn) {
+  for (const PixelRect& other : *drawn)
+    if (!apart(place, other, scale)) return;
+  drawn->push_back(place);
+  draw_text(text, place.x0, place.y0, scale,
             [canvas](int px, int py) { canvas->set(px, py, kLabelText); });
-  return ground;
 }
 
 }  // namespace
+
+int label_scale(const Frame& frame) {
+  return std::clamp(std::max(frame.width(), frame.height()) / 600, 1, 3);
+}
+
+LabelRoom grid_label_room(const Frame& frame) {
+  int scale = label_scale(frame);
+  int half_lon = (widest(longitudes(frame), 'E', 'W', scale) + 1) / 2;
+  LabelRoom room;
+  room.top = kGlyphHeight * scale + 2 * gap(scale);
+  room.left =
+      std::max(widest(latitudes(frame), 'N', 'S', scale) + 2 * gap(scale),
+               half_lon + gap(scale));
+  room.right = half_lon + gap(scale);
+  return room;
+}
 
 double grid_spacing(double span) {
   double wanted = span / 4;
@@ -97,44 +136,51 @@ std::string grid_label(double value, int decimals, char positive,
 }
 
 void draw_grid_lines(Canvas* canvas, const Frame& frame) {
-  const GeoRect& extent = frame.extent();
+  const PixelRect area = frame.area();
   auto plot = [canvas](int x, int y) { canvas->set(x, y, kLineColour); };
-  int right = frame.width() - 1;
-  int bottom = frame.height() - 1;
-  for (double lon : axis(extent.west, extent.east).values) {
-    int x = std::min(pixel(frame.x_of(lon), frame.width()), right);
-    draw_line(x, 0, x, bottom, plot);
+  for (double lon : longitudes(frame).values) {
+    int x = column_of(frame, lon);
+    draw_line(x, area.y0, x, area.y1 - 1, plot);
   }
-  for (double lat : axis(extent.south, extent.north).values) {
-    int y = std::min(pixel(frame.y_of(lat), frame.height()), bottom);
-    draw_line(0, y, right, y, plot);
+  for (double lat : latitudes(frame).values) {
+    int y = row_of(frame, lat);
+    draw_line(area.x0, y, area.x1 - 1, y, plot);
   }
 }
 
 void draw_grid_labels(Canvas* canvas, const Frame& frame) {
-  const GeoRect& extent = frame.extent();
-  int scale = label_scale(frame);
-  int margin = 2 * scale;
-  int band = kGlyphHeight * scale + 2 * margin;  // the top edge's labels
+  const PixelRect area = frame.area();
+  const int scale = label_scale(frame);
+  const int space = gap(scale);
+  const int text_height = kGlyphHeight * scale;
+  auto tick = [canvas](int x0, int y0, int x1, int y1) {
+    draw_line(x0, y0, x1, y1,
+              [canvas](int x, int y) { canvas->set(x, y, kLineColour); });
+  };
+  std::vector<PixelRect> drawn;
 
-  Axis lons = axis(extent.west, extent.east);
-  int free_from = 0;  // labels must not overlap
+  Axis lons = longitudes(frame);
   for (double lon : lons.values) {
     std::string text = grid_label(lon, lons.decimals, 'E', 'W');
-    int x = pixel(frame.x_of(lon), frame.width()) + margin;
-    if (x - scale < free_from) continue;
-    free_from = draw_label(canvas, text, x, margin, scale).x1 + scale;
+    int x = column_of(frame, lon);
+    int width = text_width(text, scale);
+    int top = area.y0 - space - text_height;
+    draw_label(canvas, text,
+               {x - width / 2, top, x - width / 2 + width, top + text_height},
+               scale, &drawn);
+    tick(x, area.y0 - space / 2, x, area.y0 - 1);
   }
 
-  Axis lats = axis(extent.south, extent.north);
-  int free_above = frame.height() + 1;
-  for (double lat : lats.values) {  // south first: bottom up
+  Axis lats = latitudes(frame);
+  for (double lat : lats.values) {
     std::string text = grid_label(lat, lats.decimals, 'N', 'S');
-    int y =
-        pixel(frame.y_of(lat), frame.height()) - margin - kGlyphHeight * scale;
-    if (y - scale < band || y + (kGlyphHeight + 1) * scale > free_above)
-      continue;
-    free_above = draw_label(canvas, text, margin, y, scale).y0 - scale;
+    int y = row_of(frame, lat);
+    int right = area.x0 - space;
+    int top = y - text_height / 2;
+    draw_label(canvas, text,
+               {right - text_width(text, scale), top, right, top + text_height},
+               scale, &drawn);
+    tick(area.x0 - space / 2, y, area.x0 - 1, y);
   }
 }
 

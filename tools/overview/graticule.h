@@ -29,11 +29,27 @@ std::vector<double> grid_values(double low, double high, double spacing);
 std::string grid_label(double value, int decimals, char positive,
                        char negative);
 
-// The lines, under everything else that is drawn on the tiles.
+// The size of the margins' lettering at a map of `frame`'s size, in
+// pixels per font pixel: larger on larger pictures.
+int label_scale(const Frame& frame);
+
+// The room the labels take around a map of `frame`'s size: left of it
+// the latitudes, above it the longitudes, and right of it the overhang
+// of a longitude label centred on a line near the east edge.
+struct LabelRoom {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+};
+LabelRoom grid_label_room(const Frame& frame);
+
+// The lines, across the map only, over its tiles.
 void draw_grid_lines(Canvas* canvas, const Frame& frame);
 
-// The labels on a white ground, longitudes along the top edge and
-// latitudes along the left edge; drawn last, on top of everything.
+// The labels in the margins, which must be as large as grid_label_room
+// says: each longitude centred above its line, each latitude right of
+// left of the map level with its line, each with a tick to the map; a label
+// that would touch another is left out.  No label pixel falls on the map.
 void draw_grid_labels(Canvas* canvas, const Frame& frame);
 
 }  // namespace overview

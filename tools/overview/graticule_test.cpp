@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "tools/overview/font.h"
 #include "tools/overview/test_support.h"
 
 namespace overview {
@@ -59,34 +61,79 @@ TEST(GridLabel, NamesTheSideOfZero) {
 }
 
 TEST(DrawGrid, DrawsLinesAtTheirDegreesAndLabelsThem) {
-  // 400 x 200 pixels, 200 per degree: lines every half degree, from
-  // edge to edge.
+  // A map of 400 x 200 pixels, 200 per degree, placed in the picture
+  // with the labels' room around it: lines every half degree, from edge
+  // to edge of the map.
   Frame frame = fixtures::make_frame({46, 47, 7, 9}, 400);
+  const LabelRoom room = grid_label_room(frame);
+  ASSERT_GT(room.left, 0);
+  ASSERT_GT(room.top, 0);
+  frame.place_at(room.left, room.top);
   const Rgb ground{1, 1, 1};
-  Canvas canvas(frame.width(), frame.height(), ground);
+  const Rgb margin{255, 255, 255};
+  const int left = room.left;
+  const int top = room.top;
+  Canvas canvas(left + 400 + room.right, top + 200 + 10, margin);
+  for (int y = top; y < top + 200; ++y)
+    for (int x = left; x < left + 400; ++x) canvas.at(x, y) = ground;
   draw_grid_lines(&canvas, frame);
-  const Rgb line = canvas.at(200, 150);
+  const Rgb line = canvas.at(left + 200, top + 150);
   EXPECT_NE(line, ground);
   for (int x : {100, 200, 300}) {
-    EXPECT_EQ(canvas.at(x, 0), line) << x;
-    EXPECT_EQ(canvas.at(x, 199), line) << x;
+    EXPECT_EQ(canvas.at(left + x, top), line) << x;
+    EXPECT_EQ(canvas.at(left + x, top + 199), line) << x;
+    EXPECT_EQ(canvas.at(left + x, top - 1), margin) << x;
+    EXPECT_EQ(canvas.at(left + x, top + 200), margin) << x;
   }
-  EXPECT_EQ(canvas.at(0, 100), line);
-  EXPECT_EQ(canvas.at(399, 100), line);
-  EXPECT_EQ(canvas.at(150, 150), ground);
-  EXPECT_EQ(canvas.at(201, 150), ground);
+  EXPECT_EQ(canvas.at(left, top + 100), line);
+  EXPECT_EQ(canvas.at(left + 399, top + 100), line);
+  EXPECT_EQ(canvas.at(left - 1, top + 100), margin);
+  EXPECT_EQ(canvas.at(left + 150, top + 150), ground);
+  EXPECT_EQ(canvas.at(left + 201, top + 150), ground);
 
+  const Canvas before = canvas;
   draw_grid_labels(&canvas, frame);
-  // White grounds: right of each longitude at the top, above the
-  // latitude at the left.
-  const Rgb white{255, 255, 255};
-  EXPECT_EQ(canvas.at(200 + 1, 1), white);
-  EXPECT_EQ(canvas.at(1, 100 - 2), white);
-  EXPECT_EQ(canvas.at(150, 150), ground);
-  int black = 0;
-  for (int y = 0; y < 12; ++y)
-    for (int x = 200; x < 230; ++x) black += canvas.at(x, y) == Rgb{0, 0, 0};
-  EXPECT_GT(black, 10);  // "8.0E"
+  // Not a pixel of the map changes.
+  for (int y = top; y < top + 200; ++y)
+    for (int x = left; x < left + 400; ++x)
+      ASSERT_EQ(canvas.at(x, y), before.at(x, y)) << x << "," << y;
+  // "8.0E" above its line, "46.5N" left of its line, each in black.
+  auto black_in = [&canvas](int x0, int y0, int x1, int y1) {
+    int black = 0;
+    for (int y = std::max(y0, 0); y < y1; ++y)
+      for (int x = std::max(x0, 0); x < x1; ++x)
+        black += canvas.at(x, y) == Rgb{0, 0, 0};
+    return black;
+  };
+  EXPECT_GT(black_in(left + 200 - 12, 0, left + 200 + 12, top), 10);
+  EXPECT_GT(black_in(0, top + 100 - 4, left, top + 100 + 4), 10);
+  // Ticks join each label to its line.
+  EXPECT_EQ(canvas.at(left + 200, top - 1), line);
+  EXPECT_EQ(canvas.at(left - 1, top + 100), line);
+}
+
+TEST(GridLabelRoom, HoldsTheWidestLabels) {
+  struct Case {
+    GeoRect extent;
+    int size;
+    const char* widest_latitude;
+    const char* widest_longitude;
+  };
+  const Case cases[] = {
+      {{46, 47, 7, 9}, 400, "46.5N", "7.5E"},
+      {{-33.95, -33.85, -70.7, -70.6}, 1600, "33.90S", "70.65W"},
+      {{-10, 10, 170, 190}, 50, "10N", "190E"},
+  };
+  for (const Case& c : cases) {
+    Frame frame = fixtures::make_frame(c.extent, c.size);
+    LabelRoom room = grid_label_room(frame);
+    int scale = std::clamp(c.size / 600, 1, 3);
+    EXPECT_GE(room.left, text_width(c.widest_latitude, scale) + scale)
+        << c.size;
+    EXPECT_GE(room.left, text_width(c.widest_longitude, scale) / 2) << c.size;
+    EXPECT_GE(room.right, text_width(c.widest_longitude, scale) / 2) << c.size;
+    EXPECT_GE(room.top, (kGlyphHeight + 1) * scale) << c.size;
+  }
 }
 
 }  // namespace

@@ -31,16 +31,17 @@ struct PixelPoint {
   double y;
 };
 
-// Cuts the segment from `a` to `b` to [low, high] in both coordinates
+// Cuts the segment from `a` to `b` to [low_x, high_x] x [low_y, high_y]
 // (Liang and Barsky's way); false when nothing of it lies inside.
-bool clip(PixelPoint* a, PixelPoint* b, double low, double high_x,
-          double high_y) {
+bool clip(PixelPoint* a, PixelPoint* b, double low_x, double low_y,
+          double high_x, double high_y) {
   double t0 = 0;
   double t1 = 1;
   const double dx = b->x - a->x;
   const double dy = b->y - a->y;
   const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {a->x - low, high_x - a->x, a->y - low, high_y - a->y};
+  const double q[4] = {a->x - low_x, high_x - a->x, a->y - low_y,
+                       high_y - a->y};
   for (int i = 0; i < 4; ++i) {
     if (p[i] == 0) {
       if (q[i] < 0) return false;
@@ -139,10 +140,13 @@ void include(GeoRect* extent, const Outline& outline) {
 void draw_outline_path(Canvas* canvas, const Frame& frame,
                        const Outline& outline, Rgb colour) {
   // Two pixels wide: the one a point falls on and those left of and
-  // above it, so that a path along the frame's east or south edge shows.
-  auto plot = [canvas, colour](int x, int y) {
-    for (int dy = -1; dy <= 0; ++dy)
-      for (int dx = -1; dx <= 0; ++dx) canvas->set(x + dx, y + dy, colour);
+  // above it, so that a path along the map's east or south edge shows;
+  // cut to the map, never into its margins.
+  const PixelRect area = frame.area();
+  auto plot = [canvas, colour, area](int x, int y) {
+    for (int py = std::max(y - 1, area.y0); py <= y && py < area.y1; ++py)
+      for (int px = std::max(x - 1, area.x0); px <= x && px < area.x1; ++px)
+        canvas->set(px, py, colour);
   };
   auto at = [&frame](const GeoPoint& p) {
     return PixelPoint{frame.x_of(p.lon), frame.y_of(p.lat)};
@@ -151,7 +155,9 @@ void draw_outline_path(Canvas* canvas, const Frame& frame,
     if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) ||
         !std::isfinite(b.y))
       return;
-    if (!clip(&a, &b, -1, frame.width() + 1.0, frame.height() + 1.0)) return;
+    if (!clip(&a, &b, area.x0 - 1.0, area.y0 - 1.0, area.x1 + 1.0,
+              area.y1 + 1.0))
+      return;
     draw_line(static_cast<int>(std::lround(a.x)),
               static_cast<int>(std::lround(a.y)),
               static_cast<int>(std::lround(b.x)),

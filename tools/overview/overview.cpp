@@ -1,21 +1,27 @@
 #include "tools/overview/overview.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <new>
 #include <optional>
+#include <string_view>
 
 #include "base/text_format.h"
+#include "build_settings.h"
 #include "geo/footprint.h"
 #include "geo/index_line.h"
+#include "outline/outline_reader.h"
 #include "tools/companion/command_line.h"
 #include "tools/companion/files.h"
 #include "tools/overview/frame.h"
 #include "tools/overview/graticule.h"
+#include "tools/overview/margins.h"
 #include "tools/overview/outline.h"
 #include "tools/overview/png_writer.h"
 #include "tools/overview/raster.h"
 #include "tools/overview/reducer.h"
+#include "tools/overview/scale_passes.h"
 
 namespace overview {
 namespace {
@@ -29,13 +35,22 @@ using companion::open_regular;
 using companion::Opened;
 using companion::write_file;
 using tilegrab::IndexEntry;
+using tilegrab::OutlineLimits;
+using tilegrab::OutlinePoint;
+using tilegrab::OutlinePolygon;
+using tilegrab::OutlineReading;
+using tilegrab::OutlineRing;
+using tilegrab::read_outline;
 
 const char kProgram[] = "tilegrab-overview";
 const companion::Program kCommandLine = {
     kProgram,
     "usage: tilegrab-overview [-o FILE.png] [-w WIDTH]\n"
-    "         [--borders SOUTH,WEST,NORTH,EAST] [--track FILE.gpx] [--] "
-    "MAPS_DIR\n"};
+    "         [--borders SOUTH,WEST,NORTH,EAST] [--track FILE.gpx] "
+    "[--polygon FILE] [--] "
+    "MAPS_DIR\n",
+    "Draws one picture of the map tiles that MAPS_DIR/maps.txt names.\n",
+    TILEGRAB_VERSION};
 const char kDefaultOutput[] = "overview.png";
 
 constexpr Rgb kBackground{224, 224, 224};
@@ -43,6 +58,8 @@ constexpr Rgb kOutlineColour{48, 48, 48};
 constexpr Rgb kMissingColour{230, 0, 0};
 // The area asked for: a colour that no map and no mark uses.
 constexpr Rgb kAskedColour{200, 0, 200};
+// The polygons of --polygon.
+constexpr Rgb kPolygonColour{0, 80, 255};
 
 // Problems past this many are only counted.
 constexpr int kMostNamed = 50;
@@ -92,15 +109,31 @@ bool set_track(const std::string& value, Options* options, std::string* error) {
   return true;
 }
 
+bool set_polygon(const std::string& value, Options* options,
+                 std::string* error) {
+  if (value.empty()) {
+    *error = "--polygon takes the name of a GeoJSON or KML file";
+    return false;
+  }
+  options->polygon = value;
+  return true;
+}
+
 const companion::OptionRow<Options> kOptions[] = {
-    {'o', true, nullptr, set_output},
-    {'w', true, nullptr, set_width},
+    {'o', true,
+     "FILE.png  write the picture there (default MAPS_DIR/overview.png)",
+     set_output},
+    {'w', true,
+     "WIDTH  at most this many pixels wide and high (16 to 8192, default 1600)",
+     set_width},
 };
 
 const companion::LongOptionRow<Options> kLongOptions[] = {
     {"--borders", "SOUTH,WEST,NORTH,EAST",
      "draw the area asked for, in decimal degrees", set_borders},
     {"--track", "FILE.gpx", "draw the track of a GPX file", set_track},
+    {"--polygon", "FILE", "draw the polygons of a GeoJSON or KML file",
+     set_polygon},
 };
 
 // ---- Problems with the maps directory's contents.
@@ -175,10 +208,12 @@ struct Survey {
   int placed = 0;
   int skipped = 0;
   GeoRect extent;
+  ScalePasses scales;
 };
 
 void survey(std::FILE* index, Reporter* reporter, Survey* result) {
-  auto placed = [result](int, const IndexEntry&, const GeoRect& box) {
+  auto placed = [result](int, const IndexEntry& entry, const GeoRect& box) {
+    result->scales.add(entry.scale);
     if (result->placed++ == 0)
       result->extent = box;
     else
@@ -247,10 +282,13 @@ void mark(Marks* marks, const PixelRect& place, bool missing) {
   draw_cross(place, plot);
 }
 
+// Draws the tiles of one pass of `scales`.
 void draw_tiles(std::FILE* index, uint64_t bytes, const Options& options,
-                const Frame& frame, Canvas* canvas, Marks* marks,
-                Reporter* reporter, Counts* counts) {
+                const ScalePasses& scales, int pass, const Frame& frame,
+                Canvas* canvas, Marks* marks, Reporter* reporter,
+                Counts* counts) {
   auto placed = [&](int number, const IndexEntry& entry, const GeoRect& box) {
+    if (!scales.in_pass(entry.scale, pass)) return;
     PixelRect place = frame.rect_of(box);
     bool missing = false;
     std::string reason;
@@ -267,14 +305,21 @@ void draw_tiles(std::FILE* index, uint64_t bytes, const Options& options,
   read_index(index, bytes, placed, [](int, const std::string&) {});
 }
 
-void apply_marks(const Marks& marks, Canvas* canvas) {
+// Lays the marks on the canvas and takes them off `marks`.
+void apply_marks(Marks* marks, Canvas* canvas) {
   for (int y = 0; y < canvas->height(); ++y) {
     for (int x = 0; x < canvas->width(); ++x) {
-      uint8_t m = marks.at(x, y);
+      uint8_t& m = marks->at(x, y);
       if (m == kOutline) canvas->at(x, y) = kOutlineColour;
       if (m == kMissing) canvas->at(x, y) = kMissingColour;
+      m = kNoMark;
     }
   }
+}
+
+void fill(Canvas* canvas, const PixelRect& rect, Rgb colour) {
+  for (int y = rect.y0; y < rect.y1; ++y)
+    for (int x = rect.x0; x < rect.x1; ++x) canvas->at(x, y) = colour;
 }
 
 std::string count_of(int n, const char* one, const char* many) {
@@ -294,6 +339,43 @@ std::string summary(const std::string& output, const Counts& counts,
 int fail(std::ostream& err, const std::string& message) {
   err << kProgram << ": " << message << "\n";
   return 1;
+}
+
+// ---- The polygon drawn over the tiles.
+
+// Reads the polygons of `path` as tilegrab reads a --polygon file, each
+// ring a closed outline; false, with `error` set, when the file cannot be
+// read or holds no usable polygon.
+bool read_polygon(const std::string& path, std::vector<Outline>* rings,
+                  std::string* error) {
+  const OutlineLimits limits;
+  File file;
+  if (open_regular(path, &file, error) != Opened::kOk) {
+    *error = "cannot read the polygon file " + path + ": " + *error;
+    return false;
+  }
+  // One byte beyond the limit tells a file that is too large.
+  std::string bytes(limits.max_bytes + 1, '\0');
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
+  if (std::ferror(file.get())) {
+    *error = "cannot read the polygon file " + path;
+    return false;
+  }
+  OutlineReading reading = read_outline(bytes, limits);
+  if (!reading.error.empty()) {
+    *error = "cannot use " + path + " as a polygon: " + reading.error;
+    return false;
+  }
+  for (const OutlinePolygon& polygon : reading.polygons) {
+    for (const OutlineRing& ring : polygon.rings) {
+      Outline outline;
+      outline.closed = true;
+      for (const OutlinePoint& p : ring)
+        outline.points.push_back({p.lat, p.lon});
+      rings->push_back(std::move(outline));
+    }
+  }
+  return true;
 }
 
 int make_overview(const Options& options, std::ostream& out,
@@ -334,27 +416,47 @@ int make_overview(const Options& options, std::ostream& out,
     return fail(err,
                 "no line of " + index_path + " places a tile; nothing to draw");
   }
-  // The area asked for shows whole, also where no tile came.
+  // The area asked for and the polygons show whole, also where no tile
+  // came.
   GeoRect drawn = found.extent;
   for (const Outline& outline : asked) include(&drawn, outline);
+  std::vector<Outline> polygon_rings;
+  if (!options.polygon.empty()) {
+    if (!read_polygon(options.polygon, &polygon_rings, &error)) {
+      reporter.finish();
+      return fail(err, error + "; nothing drawn");
+    }
+    for (const Outline& ring : polygon_rings) include(&drawn, ring);
+  }
   Frame frame;
   if (!Frame::make(drawn, options.width, &frame, &error)) {
     reporter.finish();
     return fail(err, error + "; nothing drawn");
   }
 
-  Canvas canvas(frame.width(), frame.height(), kBackground);
-  Marks marks(frame.width(), frame.height(), kNoMark);
+  const Margins margins(&frame, scales_legend(found.scales));
+  Canvas canvas(margins.picture_width(), margins.picture_height(),
+                kMarginColour);
+  fill(&canvas, frame.area(), kBackground);
+  Marks marks(canvas.width(), canvas.height(), kNoMark);
   Counts counts;
-  if (std::fseek(index.get(), 0, SEEK_SET) != 0)
-    return fail(err, "cannot read the map index " + index_path + " again");
-  draw_tiles(index.get(), found.bytes, options, frame, &canvas, &marks,
-             &reporter, &counts);
+  // Coarsest scale first: a finer tile lies over a coarser one, its
+  // outlines and marks too.  The finest scale's marks go over the grid.
+  const int passes = found.scales.count();
+  for (int pass = 0; pass < passes; ++pass) {
+    if (std::fseek(index.get(), 0, SEEK_SET) != 0)
+      return fail(err, "cannot read the map index " + index_path + " again");
+    draw_tiles(index.get(), found.bytes, options, found.scales, pass, frame,
+               &canvas, &marks, &reporter, &counts);
+    if (pass + 1 < passes) apply_marks(&marks, &canvas);
+  }
   draw_grid_lines(&canvas, frame);
-  apply_marks(marks, &canvas);
+  apply_marks(&marks, &canvas);
   for (const Outline& outline : asked)
     draw_outline_path(&canvas, frame, outline, kAskedColour);
-  draw_grid_labels(&canvas, frame);
+  for (const Outline& ring : polygon_rings)
+    draw_outline_path(&canvas, frame, ring, kPolygonColour);
+  margins.draw(&canvas, frame);
   reporter.finish();
   if (found.skipped > 0)
     err << kProgram << ": " << count_of(found.skipped, "line", "lines")
@@ -376,10 +478,10 @@ int make_overview(const Options& options, std::ostream& out,
 }  // namespace
 
 int parse_command_line(const std::vector<std::string>& args, Options* options,
-                       std::ostream& err) {
+                       std::ostream& out, std::ostream& err) {
   size_t i = 0;
   const int ended = companion::read_options<Options>(
-      kCommandLine, kOptions, {}, args, options, err, err, &i, kLongOptions);
+      kCommandLine, kOptions, args, options, out, err, &i, kLongOptions);
   if (ended >= 0) return ended;
   if (i == args.size())
     return companion::usage_error(kCommandLine, err, "no maps directory named");
@@ -394,7 +496,7 @@ int parse_command_line(const std::vector<std::string>& args, Options* options,
 int run(const std::vector<std::string>& args, std::ostream& out,
         std::ostream& err) {
   Options options;
-  int status = parse_command_line(args, &options, err);
+  int status = parse_command_line(args, &options, out, err);
   if (status >= 0) return status;
   try {
     return make_overview(options, out, err);

@@ -24,13 +24,15 @@ struct Options {
   // The area asked for, drawn over the tiles: borders, a track file.
   std::optional<GeoRect> borders;
   std::string track;  // "": none
+  std::string polygon;  // "--polygon": a GeoJSON or KML file to draw; "": none
 };
 
 // Reads the arguments after the program name into `options`.  Returns
-// -1 when the run goes on, or the exit status 2 after telling `err` what
-// is wrong with the command line.
+// -1 when the run goes on, 0 after printing the help (-h, --help) or the
+// version (--version) on `out`, or the exit status 2 after telling `err`
+// what is wrong with the command line.
 int parse_command_line(const std::vector<std::string>& args, Options* options,
-                       std::ostream& err);
+                       std::ostream& out, std::ostream& err);
 
 // The whole program.  Writes the picture, prints its one-line summary on
 // `out` and each problem on `err`; returns the exit status: 0 when the

@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <sstream>
 
+#include "build_settings.h"
+#include "tools/overview/font.h"
+#include "tools/overview/graticule.h"
 #include "tools/overview/test_support.h"
 
 namespace overview {
@@ -21,6 +24,7 @@ constexpr double kPi = 3.141592653589793;
 const Rgb kBackground{224, 224, 224};
 const Rgb kOutline{48, 48, 48};
 const Rgb kMissing{230, 0, 0};
+const Rgb kMargin{255, 255, 255};
 
 struct Result {
   int status = -1;
@@ -38,28 +42,30 @@ Result run_overview(const std::vector<std::string>& args) {
 }
 
 // A tile of a test maps directory: the scrape edition's 900 x 900 pixels
-// at 1:300000 in the index line; the PNG itself is smaller, which the
-// overview takes in its stride.
+// at 1:300000 (or another scale) in the index line; the PNG itself is
+// smaller, which the overview takes in its stride.
 struct Tile {
   double lat;
   double lon;
   Rgb colour;
   std::string name;
+  int scale = 300000;
 };
 
 std::string index_line(const Tile& tile) {
   char line[200];
-  std::snprintf(line, sizeof line, "FRITZ %s 300000 900 900 %.6f %.6f\r\n",
-                tile.name.c_str(), tile.lat, tile.lon);
+  std::snprintf(line, sizeof line, "FRITZ %s %d 900 900 %.6f %.6f\r\n",
+                tile.name.c_str(), tile.scale, tile.lat, tile.lon);
   return line;
 }
 
 // The ground of such a tile, worked out afresh from the scrape
-// edition's grid: d = 300000 x 1e-6 x 1.5 = 0.45 degrees, d x 1000 / 780
-// high, d x 1.25 / cos(latitude) wide.
+// edition's grid: d = scale x 1e-6 x 1.5 (0.45 degrees at 1:300000),
+// d x 1000 / 780 high, d x 1.25 / cos(latitude) wide.
 GeoRect ground(const Tile& tile) {
-  double half_height = 0.45 * 1000 / 780 / 2;
-  double half_width = 0.45 * 1.25 / std::cos(tile.lat * kPi / 180) / 2;
+  double d = tile.scale * 1e-6 * 1.5;
+  double half_height = d * 1000 / 780 / 2;
+  double half_width = d * 1.25 / std::cos(tile.lat * kPi / 180) / 2;
   return {tile.lat - half_height, tile.lat + half_height, tile.lon - half_width,
           tile.lon + half_width};
 }
@@ -97,31 +103,46 @@ void write_maps_dir(const std::string& dir, const std::vector<Tile>& tiles,
   fixtures::write_text(dir + "/maps.txt", index);
 }
 
-// Where the picture puts positions: the tiles' common extent, scaled so
-// that its longer side fills `size` pixels.
+GeoRect extent_of(const std::vector<Tile>& tiles) {
+  GeoRect extent = ground(tiles[0]);
+  for (const Tile& tile : tiles) {
+    GeoRect box = ground(tile);
+    extent.south = std::min(extent.south, box.south);
+    extent.north = std::max(extent.north, box.north);
+    extent.west = std::min(extent.west, box.west);
+    extent.east = std::max(extent.east, box.east);
+  }
+  return extent;
+}
+
+// Where the picture puts positions: the map of the tiles' common extent
+// (or another), scaled so that its longer side fills `size` pixels, in
+// the margins that the grid's labels need left of and above it.
 struct Placement {
   GeoRect extent;
   double scale;
+  int left;
+  int top;
 
-  Placement(const std::vector<Tile>& tiles, int size) {
-    extent = ground(tiles[0]);
-    for (const Tile& tile : tiles) {
-      GeoRect box = ground(tile);
-      extent.south = std::min(extent.south, box.south);
-      extent.north = std::max(extent.north, box.north);
-      extent.west = std::min(extent.west, box.west);
-      extent.east = std::max(extent.east, box.east);
-    }
+  Placement(const GeoRect& shown, int size) : extent(shown) {
     scale =
         size / std::max(extent.east - extent.west, extent.north - extent.south);
+    LabelRoom room = grid_label_room(fixtures::make_frame(extent, size));
+    left = room.left;
+    top = room.top;
   }
+  Placement(const std::vector<Tile>& tiles, int size)
+      : Placement(extent_of(tiles), size) {}
   // Rounded as tile edges are.
   int x(double lon) const {
-    return int(std::lround((lon - extent.west) * scale));
+    return left + int(std::lround((lon - extent.west) * scale));
   }
   int y(double lat) const {
-    return int(std::lround((extent.north - lat) * scale));
+    return top + int(std::lround((extent.north - lat) * scale));
   }
+  // The map's size.
+  int width() const { return x(extent.east) - left; }
+  int height() const { return y(extent.south) - top; }
   // A point of a tile's ground, by fractions of its width and height
   // from its north-west corner.
   std::pair<int, int> in(const Tile& tile, double across, double down) const {
@@ -180,10 +201,18 @@ TEST(Overview, DrawsATwoByTwoGridWhereTheGridPutsIt) {
   EXPECT_EQ(result.out, summary);
 
   fixtures::RgbPicture picture = read_picture(dir.file("overview.png"));
-  EXPECT_EQ(picture.width, 400);  // wider than high at 47 N
-  EXPECT_EQ(
-      picture.height,
-      std::lround((place.extent.north - place.extent.south) * place.scale));
+  // The map is 400 pixels wide, wider than high at 47 N, in white
+  // margins: its edges are the outer tiles' outlines.
+  ASSERT_EQ(place.width(), 400);
+  const auto [mx, my] = place.in(tiles[3], 0.5, 0.5);
+  EXPECT_EQ(picture.at(place.left + 399, my), kOutline);
+  EXPECT_EQ(picture.at(place.left + 400, my), kMargin);
+  EXPECT_EQ(picture.at(place.left, place.y(tiles[2].lat)), kOutline);
+  EXPECT_EQ(picture.at(place.left - 1, place.y(tiles[2].lat)), kMargin);
+  EXPECT_EQ(picture.at(mx, place.top), kOutline);
+  EXPECT_EQ(picture.at(mx, place.top - 1), kMargin);
+  EXPECT_EQ(picture.at(mx, place.top + place.height() - 1), kOutline);
+  EXPECT_EQ(picture.at(mx, place.top + place.height()), kMargin);
   for (const Tile& tile : tiles) {
     // Its middle, and the corner away from the other three.
     expect_colour_around(picture, place.in(tile, 0.5, 0.5), tile.colour,
@@ -236,8 +265,8 @@ TEST(Overview, MarksATileWhosePngIsMissing) {
   // A red frame with a cross, on the empty ground.
   expect_marked(picture, place.in(nw, 0.25, 0.25), "on cross");
   expect_marked(picture, place.in(nw, 0.75, 0.25), "on cross");
-  EXPECT_EQ(picture.at(0, place.y(nw.lat) + 10), kMissing);
-  EXPECT_EQ(picture.at(place.x(nw.lon) - 10, 0), kMissing);
+  EXPECT_EQ(picture.at(place.left, place.y(nw.lat) + 10), kMissing);
+  EXPECT_EQ(picture.at(place.x(nw.lon) - 10, place.top), kMissing);
   auto empty = place.in(nw, 0.3, 0.6);
   EXPECT_GE(fixtures::count_around(picture, empty.first, empty.second, 2,
                                    kBackground),
@@ -275,9 +304,10 @@ TEST(Overview, CountsAndNamesTheLinesItCannotReadAndDrawsTheRest) {
           dir.file("maps.txt") + " skipped\n");
   // Each line named is counted.
   expect_drawn(result, "1 tile drawn, 0 missing, 6 unreadable");
-  // The one tile fills the picture.
+  // The one tile fills the map.
   fixtures::RgbPicture picture = read_picture(dir.file("overview.png"));
-  expect_colour_around(picture, {picture.width / 2, picture.height / 2},
+  expect_colour_around(picture,
+                       Placement({tiles[0]}, 200).in(tiles[0], 0.5, 0.5),
                        tiles[0].colour, "the tile");
 }
 
@@ -309,10 +339,13 @@ TEST(Overview, LeavesOutLinesOfGroundThatIsNotTheEarths) {
                 "latitude %.4f to %.4f, longitude %.4f to %.4f\n",
                 dir.path().c_str(), box.south, box.north, box.west, box.east);
   EXPECT_EQ(result.out, summary);
+  // The one tile fills a map 200 pixels wide.
   fixtures::RgbPicture picture = read_picture(dir.file("overview.png"));
-  EXPECT_EQ(picture.width, 200);
-  expect_colour_around(picture, {picture.width / 2, picture.height / 2},
-                       tiles[0].colour, "the tile");
+  const Placement place({tiles[0]}, 200);
+  const auto middle = place.in(tiles[0], 0.5, 0.5);
+  expect_colour_around(picture, middle, tiles[0].colour, "the tile");
+  EXPECT_EQ(picture.at(place.left + 199, middle.second), kOutline);
+  EXPECT_EQ(picture.at(place.left + 200, middle.second), kMargin);
 }
 
 const Rgb kAsked{200, 0, 200};
@@ -338,16 +371,24 @@ TEST(Overview, DrawsTheBordersAskedFor) {
                 tile.north, tile.west, tile.east);
   EXPECT_TRUE(result.out.ends_with(extent)) << result.out;
   fixtures::RgbPicture picture = read_picture(dir.file("overview.png"));
-  EXPECT_EQ(picture.width, 400);
+  const Placement place(GeoRect{tile.south, tile.north, tile.west, east}, 400);
+  ASSERT_EQ(place.width(), 400);
   // Twice as wide as the tile: the tile fills the western half, the
-  // eastern half is empty ground inside the asked-for outline.
-  expect_colour_around(picture, {100, picture.height / 2}, tiles[0].colour,
+  // eastern half is empty ground inside the asked-for outline, which
+  // runs along the map's edges and not beyond.
+  const int left = place.left;
+  const int middle = place.top + place.height() / 2;
+  const int bottom = place.top + place.height() - 1;
+  expect_colour_around(picture, {left + 100, middle}, tiles[0].colour,
                        "the tile");
-  expect_colour_around(picture, {300, picture.height / 2}, kBackground,
+  expect_colour_around(picture, {left + 300, middle}, kBackground,
                        "asked for, not fetched");
-  EXPECT_EQ(picture.at(300, picture.height - 1), kAsked);
-  EXPECT_EQ(picture.at(399, picture.height / 2), kAsked);
-  EXPECT_EQ(picture.at(0, picture.height / 2), kAsked);
+  EXPECT_EQ(picture.at(left + 300, bottom), kAsked);
+  EXPECT_EQ(picture.at(left + 300, bottom + 1), kMargin);
+  EXPECT_EQ(picture.at(left + 399, middle), kAsked);
+  EXPECT_EQ(picture.at(left + 400, middle), kMargin);
+  EXPECT_EQ(picture.at(left, middle), kAsked);
+  EXPECT_EQ(picture.at(left - 1, middle), kMargin);
 }
 
 TEST(Overview, DrawsTheTrackOfAGpxFile) {
@@ -388,6 +429,149 @@ TEST(Overview, DrawsTheTrackOfAGpxFile) {
                             dir.file("none.gpx") +
                             " as a track: no track, route or way point in the "
                             "file; --track needs a GPX file with points\n");
+}
+
+const Rgb kGridLine{40, 90, 200};
+const Rgb kText{0, 0, 0};
+
+// Whether `text`, as the font draws it at one pixel per font pixel, in
+// black on white, stands in `picture` with its top left corner somewhere
+// in [x0, x1] x [y0, y1].
+bool shows_text(const fixtures::RgbPicture& picture, const std::string& text,
+                int x0, int y0, int x1, int y1) {
+  const int width = text_width(text, 1);
+  std::vector<char> ink(size_t(width) * kGlyphHeight, 0);
+  draw_text(text, 0, 0, 1,
+            [&](int x, int y) { ink[size_t(y) * width + x] = 1; });
+  for (int top = std::max(y0, 0); top <= y1; ++top) {
+    for (int left = std::max(x0, 0); left <= x1; ++left) {
+      if (left + width > picture.width || top + kGlyphHeight > picture.height)
+        continue;
+      bool same = true;
+      for (int y = 0; y < kGlyphHeight && same; ++y)
+        for (int x = 0; x < width && same; ++x)
+          same = (picture.at(left + x, top + y) == kText) ==
+                 (ink[size_t(y) * width + x] != 0);
+      if (same) return true;
+    }
+  }
+  return false;
+}
+
+// No lettering on the tiles: inside each tile's rectangle stand only
+// tile colours, outlines and grid lines, at a small and a large picture
+// (whose lettering is three pixels a font pixel).
+TEST(Overview, LettersOnlyTheMarginsNeverATile) {
+  ScratchDir dir;
+  const std::vector<Tile> tiles = two_by_two();
+  write_maps_dir(dir.path(), tiles);
+  for (int size : {100, 400, 1800}) {
+    Result result = run_overview({"-w", std::to_string(size), dir.path()});
+    expect_drawn(result, "4 tiles drawn, 0 missing, 0 unreadable");
+    fixtures::RgbPicture picture = read_picture(dir.file("overview.png"));
+    const Placement place(tiles, size);
+    int lettered = 0;
+    for (const Rgb& pixel : picture.pixels) lettered += pixel == kText;
+    EXPECT_GT(lettered, 0) << size;
+    for (const Tile& tile : tiles) {
+      const GeoRect box = ground(tile);
+      for (int y = place.y(box.north); y < place.y(box.south); ++y) {
+        for (int x = place.x(box.west); x < place.x(box.east); ++x) {
+          Rgb pixel = picture.at(x, y);
+          bool map = pixel == kOutline || pixel == kGridLine;
+          for (const Tile& any : tiles) map = map || pixel == any.colour;
+          ASSERT_TRUE(map) << size << ": " << tile.name << " at " << x << ","
+                           << y;
+        }
+      }
+    }
+  }
+}
+
+// Tiles of three scales, the coarsest listed between the finer ones:
+// each finer one shows over the coarser, and the legend says so.
+TEST(Overview, DrawsTheFinestScaleOnTop) {
+  ScratchDir dir;
+  const Tile coarse{47, 8, {200, 30, 30}, "coarse.png", 300000};
+  const Tile fine{47, 8, {30, 160, 60}, "fine.png", 50000};
+  const GeoRect fine_ground = ground(fine);
+  // Centred on the fine tile's north-east corner.
+  const Tile finer{written(fine_ground.north),
+                   written(fine_ground.east),
+                   {40, 60, 200},
+                   "finer.png",
+                   25000};
+  write_maps_dir(dir.path(), {finer, coarse, fine});
+  Result result = run_overview({"-w", "400", dir.path()});
+  expect_drawn(result, "3 tiles drawn, 0 missing, 0 unreadable");
+  EXPECT_EQ(result.err, "");
+  fixtures::RgbPicture picture = read_picture(dir.file("overview.png"));
+  const Placement place({coarse, fine, finer}, 400);
+  expect_colour_around(picture, place.in(coarse, 0.2, 0.8), coarse.colour,
+                       "the coarse tile");
+  expect_colour_around(picture, place.in(fine, 0.3, 0.7), fine.colour,
+                       "the fine tile over the coarse");
+  expect_colour_around(picture, place.in(finer, 0.3, 0.7), finer.colour,
+                       "the finer tile over the fine");
+  expect_colour_around(picture, place.in(finer, 0.7, 0.3), finer.colour,
+                       "the finer tile over the coarse");
+  // The finer tile's outline, not the fine one's, where they overlap.
+  const auto inside = place.in(finer, 0.25, 0.5);
+  EXPECT_EQ(picture.at(place.x(fine_ground.east) - 1, inside.second),
+            finer.colour);
+  const int below = place.top + place.height();
+  EXPECT_TRUE(shows_text(picture, "scales 1:25000 (on top), 1:50000, 1:300000",
+                         place.left, below, place.left, picture.height))
+      << "the legend";
+}
+
+// The bar's length, measured in the picture, is the distance its label
+// states at the map's centre latitude, within a pixel.
+TEST(Overview, DrawsAScaleBarAsLongAsItSays) {
+  struct Case {
+    std::vector<Tile> tiles;
+    int size;
+  };
+  const Case cases[] = {
+      {two_by_two(), 400},
+      {{{65, -20, {30, 160, 60}, "north.png"}}, 1000},
+      {{{-33.9, 151.2, {40, 60, 200}, "small.png", 1000}}, 300},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    write_maps_dir(dir.path(), c.tiles);
+    Result result = run_overview({"-w", std::to_string(c.size), dir.path()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    fixtures::RgbPicture picture = read_picture(dir.file("overview.png"));
+    const Placement place(c.tiles, c.size);
+    // The bar: the first black row below the map at its west edge.
+    int row = place.top + place.height();
+    while (row < picture.height && picture.at(place.left, row) != kText) ++row;
+    ASSERT_LT(row, picture.height) << c.size;
+    int length = 0;
+    while (picture.at(place.left + length, row) == kText) ++length;
+
+    const double centre = (place.extent.south + place.extent.north) / 2;
+    const double per_km =
+        place.scale / (111.19508 * std::cos(centre * kPi / 180));
+    int labels = 0;
+    for (double power = 1e-3; power <= 1e4; power *= 10) {
+      for (int step : {1, 2, 5}) {
+        double km = step * power;
+        std::string label = km >= 1
+                                ? std::to_string(std::lround(km)) + " km"
+                                : std::to_string(std::lround(km * 1000)) + " m";
+        if (!shows_text(picture, label, place.left + length + 1, row - 8,
+                        place.left + length + 6, row))
+          continue;
+        ++labels;
+        EXPECT_NEAR(length, km * per_km, 1.0) << label;
+        // A round distance, and the bar a fair part of the map.
+        EXPECT_GE(length, c.size / 10) << label;
+      }
+    }
+    EXPECT_EQ(labels, 1) << c.size;
+  }
 }
 
 // A maps.txt of nothing but garbage must not flood the terminal.
@@ -474,7 +658,10 @@ TEST(Overview, WritesThePictureWhereOTells) {
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_TRUE(result.out.starts_with(dir.file("out/all.png") + ": 4 tiles"))
       << result.out;
-  EXPECT_EQ(read_picture(dir.file("out/all.png")).width, 100);
+  fixtures::RgbPicture picture = read_picture(dir.file("out/all.png"));
+  const Placement place(two_by_two(), 100);
+  EXPECT_EQ(picture.at(place.left + 99, place.top + 10), kOutline);
+  EXPECT_EQ(picture.at(place.left + 100, place.top + 10), kMargin);
   EXPECT_FALSE(std::filesystem::exists(dir.file("overview.png")));
 
   // Never over the map index, by whatever name.
@@ -530,6 +717,90 @@ TEST(Overview, EndsWithStatusOneWhenThereIsNothingToDraw) {
       << result.err;
 }
 
+// The polygon's outline is drawn over the tiles, and the picture grows to
+// show all of it.
+TEST(Overview, DrawsThePolygonOverTheTiles) {
+  ScratchDir dir;
+  const std::vector<Tile> tiles = two_by_two();
+  write_maps_dir(dir.path(), tiles);
+  const Placement place(tiles, 400);
+  const GeoRect& e = place.extent;
+  // A triangle within the tiles' extent: its south edge runs along the
+  // middle latitude from a quarter to three quarters of the width.
+  double mid_lat = (e.south + e.north) / 2;
+  double west = e.west + (e.east - e.west) / 4;
+  double east = e.east - (e.east - e.west) / 4;
+  char text[400];
+  std::snprintf(text, sizeof text,
+                "{\"type\": \"Polygon\", \"coordinates\": [[[%.6f, %.6f], "
+                "[%.6f, %.6f], [%.6f, %.6f], [%.6f, %.6f]]]}",
+                west, mid_lat, east, mid_lat, (west + east) / 2,
+                e.north - (e.north - e.south) / 8, west, mid_lat);
+  std::string path = dir.file("area.geojson");
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs(text, f);
+  std::fclose(f);
+  std::string picture_path = dir.file("with-polygon.png");
+  Result result = run_overview(
+      {"--polygon", path, "-w", "400", "-o", picture_path, dir.path()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  fixtures::RgbPicture picture = read_picture(picture_path);
+  const Rgb polygon{0, 80, 255};
+  int y = place.y(mid_lat);
+  int on_edge = 0;
+  for (int x = place.x(west) + 2; x < place.x(east) - 2; ++x)
+    on_edge += picture.at(x, y) == polygon || picture.at(x, y - 1) == polygon;
+  EXPECT_GE(on_edge, place.x(east) - place.x(west) - 5);
+  // Away from the edges, the tiles as ever.
+  for (const Tile& tile : tiles)
+    expect_colour_around(picture, place.in(tile, 0.5, 0.85), tile.colour,
+                         tile.name);
+
+  // A polygon beyond the tiles widens the picture's extent.
+  std::snprintf(text, sizeof text,
+                "<kml><Placemark><Polygon><outerBoundaryIs><LinearRing>"
+                "<coordinates>%.6f,%.6f %.6f,%.6f %.6f,%.6f %.6f,%.6f"
+                "</coordinates></LinearRing></outerBoundaryIs></Polygon>"
+                "</Placemark></kml>",
+                e.west - 1, e.south, e.east, e.south, e.east, e.north,
+                e.west - 1, e.south);
+  f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs(text, f);
+  std::fclose(f);
+  result = run_overview(
+      {"--polygon", path, "-w", "400", "-o", picture_path, dir.path()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  // The summary still gives the tiles' extent; the map grows west, so the
+  // picture is wider for its height than the one of the tiles alone.
+  fixtures::RgbPicture wider = read_picture(picture_path);
+  EXPECT_GT(double(wider.width) / wider.height,
+            1.2 * double(picture.width) / picture.height);
+}
+
+TEST(Overview, RefusesAPolygonFileItCannotUse) {
+  ScratchDir dir;
+  write_maps_dir(dir.path(), two_by_two());
+  std::string path = dir.file("area.kml");
+  Result missing = run_overview({"--polygon", path, dir.path()});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "tilegrab-overview: cannot read the polygon file " +
+                             path +
+                             ": No such file or directory; nothing drawn\n");
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("<kml><Placemark/></kml>", f);
+  std::fclose(f);
+  Result empty = run_overview({"--polygon", path, dir.path()});
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_EQ(empty.err, "tilegrab-overview: cannot use " + path +
+                           " as a polygon: no <Polygon> in the file; nothing "
+                           "drawn\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("overview.png")));
+}
+
 TEST(CommandLine, TakesTheOptionsBeforeTheMapsDirectory) {
   struct Case {
     std::vector<std::string> args;
@@ -545,11 +816,13 @@ TEST(CommandLine, TakesTheOptionsBeforeTheMapsDirectory) {
       {{"-o", "-w", "--", "-maps"}, "-maps", "-w", 1600},
       {{"-"}, "-", "", 1600},
       {{"--track", "t.gpx", "--borders=1,2,3,4", "maps"}, "maps", "", 1600},
+      {{"--polygon", "ch.kml", "-w", "900", "maps"}, "maps", "", 900},
   };
   for (const Case& c : cases) {
     Options options;
-    std::ostringstream err;
-    EXPECT_EQ(parse_command_line(c.args, &options, err), -1) << err.str();
+    std::ostringstream out, err;
+    EXPECT_EQ(parse_command_line(c.args, &options, out, err), -1) << err.str();
+    EXPECT_EQ(out.str(), "");
     EXPECT_EQ(options.maps_dir, c.maps_dir);
     EXPECT_EQ(options.output, c.output);
     EXPECT_EQ(options.width, c.width);
@@ -560,8 +833,8 @@ TEST(CommandLine, TakesTheOptionsBeforeTheMapsDirectory) {
 TEST(CommandLine, RefusesAWrongCommandLineWithStatusTwo) {
   const std::string usage =
       "usage: tilegrab-overview [-o FILE.png] [-w WIDTH]\n"
-      "         [--borders SOUTH,WEST,NORTH,EAST] [--track FILE.gpx] [--] "
-      "MAPS_DIR\n";
+      "         [--borders SOUTH,WEST,NORTH,EAST] [--track FILE.gpx] "
+      "[--polygon FILE] [--] MAPS_DIR\n";
   struct Case {
     std::vector<std::string> args;
     std::string message;
@@ -572,6 +845,10 @@ TEST(CommandLine, RefusesAWrongCommandLineWithStatusTwo) {
       {{"--"}, "no maps directory named"},
       {{"-x", "maps"}, "unknown option -x"},
       {{"-help", "maps"}, "unknown option -h"},
+      {{"--polygons", "a.kml", "maps"}, "unknown option --polygons"},
+      {{"--polygon"}, "option --polygon needs a value"},
+      {{"--polygon", "", "maps"},
+       "--polygon takes the name of a GeoJSON or KML file"},
       {{"maps", "-w"}, "one maps directory only, not also '-w'"},
       {{"a", "b"}, "one maps directory only, not also 'b'"},
       {{"-w"}, "option -w needs a value"},
@@ -601,6 +878,46 @@ TEST(CommandLine, RefusesAWrongCommandLineWithStatusTwo) {
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "tilegrab-overview: " + c.message + "\n" + usage);
+  }
+}
+
+// -h, --help and --version are answered as by tilegrab and gif2png: on
+// standard output, with status 0, whatever else the line holds.
+TEST(CommandLine, AnswersHelpAndVersion) {
+  const std::string help =
+      "usage: tilegrab-overview [-o FILE.png] [-w WIDTH]\n"
+      "         [--borders SOUTH,WEST,NORTH,EAST] [--track FILE.gpx] "
+      "[--polygon FILE] [--] MAPS_DIR\n"
+      "       tilegrab-overview -h | --help | --version\n"
+      "Draws one picture of the map tiles that MAPS_DIR/maps.txt names.\n"
+      "  -o  FILE.png  write the picture there (default "
+      "MAPS_DIR/overview.png)\n"
+      "  -w  WIDTH  at most this many pixels wide and high (16 to 8192, "
+      "default 1600)\n"
+      "  --borders SOUTH,WEST,NORTH,EAST  draw the area asked for, in decimal "
+      "degrees\n"
+      "  --track FILE.gpx  draw the track of a GPX file\n"
+      "  --polygon FILE  draw the polygons of a GeoJSON or KML file\n"
+      "  -h, --help  print this text\n"
+      "  --version   print the version\n";
+  const std::string version =
+      std::string("tilegrab-overview ") + TILEGRAB_VERSION + "\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"-h"}, help},
+      {{"--help"}, help},
+      {{"-w", "800", "--help", "-x"}, help},
+      {{"--version"}, version},
+      {{"-o", "a.png", "--version", "maps"}, version},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    Result result = run_overview(c.args);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, "");
   }
 }
 

@@ -1,0 +1,43 @@
+#include "app/polygon_file.h"
+
+#include <optional>
+
+#include "base/exit_status.h"
+#include "base/run_end.h"
+#include "outline/outline_reader.h"
+
+namespace tilegrab {
+
+PolygonFile read_polygon(const std::string& path, World& world) {
+  const OutlineLimits limits;
+  // One byte beyond the limit tells a file that is too large from one
+  // that just fits, without reading more of it.
+  std::optional<std::string> bytes =
+      world.read_prefix(path, limits.max_bytes + 1);
+  if (!bytes)
+    refuse(world,
+           "\n*** Can't read the polygon file " + path +
+               "; check the path given to --polygon.\n",
+           ExitStatus::kPolygonUnreadable);
+  OutlineReading reading = read_outline(*bytes, limits);
+  if (!reading.error.empty())
+    refuse(world,
+           "\n*** Can't use " + path + " as a polygon: " + reading.error +
+               ". --polygon needs a GeoJSON or KML file with a polygon.\n",
+           ExitStatus::kPolygonUnusable);
+  PolygonFile file;
+  file.format = format_name(reading.format);
+  for (const OutlinePolygon& p : reading.polygons) {
+    AreaPolygon polygon;
+    for (const OutlineRing& ring : p.rings) {
+      std::vector<TrackPoint>& corners = polygon.rings.emplace_back();
+      corners.reserve(ring.size());
+      for (const OutlinePoint& q : ring) corners.push_back({q.lat, q.lon});
+      file.corners += ring.size();
+    }
+    file.polygons.push_back(std::move(polygon));
+  }
+  return file;
+}
+
+}  // namespace tilegrab

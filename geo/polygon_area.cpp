@@ -1,0 +1,106 @@
+#include "geo/polygon_area.h"
+
+#include <algorithm>
+
+namespace tilegrab {
+
+namespace {
+
+// Calls visit(a, b, polygon) for every edge of every ring.
+template <class Visit>
+void each_edge(std::span<const AreaPolygon> polygons, Visit visit) {
+  for (std::size_t k = 0; k < polygons.size(); ++k) {
+    for (const std::vector<TrackPoint>& ring : polygons[k].rings) {
+      for (std::size_t i = 0; i < ring.size(); ++i)
+        visit(ring[i], ring[(i + 1) % ring.size()], k);
+    }
+  }
+}
+
+bool crosses_east(TrackPoint a, TrackPoint b, TrackPoint p) {
+  if ((a.lat > p.lat) == (b.lat > p.lat)) return false;
+  return a.lon + (p.lat - a.lat) * (b.lon - a.lon) / (b.lat - a.lat) > p.lon;
+}
+
+TrackPoint centre_of(const GeoRect& r) {
+  return {(r.south + r.north) / 2, (r.west + r.east) / 2};
+}
+
+std::vector<GeoSegment> edges_of(std::span<const AreaPolygon> polygons) {
+  std::vector<GeoSegment> edges;
+  each_edge(polygons, [&](TrackPoint a, TrackPoint b, std::size_t) {
+    edges.push_back({a, b});
+  });
+  return edges;
+}
+
+}  // namespace
+
+GeoRect area_box(std::span<const AreaPolygon> polygons, double margin_km) {
+  std::vector<TrackPoint> corners;
+  for (const AreaPolygon& p : polygons) {
+    for (const std::vector<TrackPoint>& ring : p.rings)
+      corners.insert(corners.end(), ring.begin(), ring.end());
+  }
+  return track_box(corners, margin_km);
+}
+
+bool area_holds(std::span<const AreaPolygon> polygons, TrackPoint p) {
+  for (const AreaPolygon& polygon : polygons) {
+    bool inside = false;
+    for (const std::vector<TrackPoint>& ring : polygon.rings) {
+      for (std::size_t i = 0; i < ring.size(); ++i)
+        inside ^= crosses_east(ring[i], ring[(i + 1) % ring.size()], p);
+    }
+    if (inside) return true;
+  }
+  return false;
+}
+
+bool footprint_meets_area(const GeoRect& footprint,
+                          std::span<const AreaPolygon> polygons,
+                          double margin_km) {
+  bool near = false;
+  each_edge(polygons, [&](TrackPoint a, TrackPoint b, std::size_t) {
+    near = near || footprint_segment_km(footprint, a, b) <= margin_km;
+  });
+  // No edge meets the rectangle: it lies wholly inside the area or wholly
+  // outside, as its centre does.
+  return near || area_holds(polygons, centre_of(footprint));
+}
+
+AreaIndex::AreaIndex(std::span<const AreaPolygon> polygons, double margin_km)
+    : margin_km_(margin_km), edges_(edges_of(polygons)) {
+  each_edge(polygons, [&](TrackPoint, TrackPoint, std::size_t k) {
+    polygon_of_edge_.push_back(static_cast<std::uint32_t>(k));
+  });
+}
+
+bool AreaIndex::meets(const GeoRect& footprint) const {
+  const std::vector<GeoSegment>& edges = edges_.segments();
+  if (edges_.any_near(footprint, margin_km_, [&](std::size_t i) {
+        return footprint_segment_km(footprint, edges[i].a, edges[i].b) <=
+               margin_km_;
+      }))
+    return true;
+  return holds(centre_of(footprint));
+}
+
+bool AreaIndex::holds(TrackPoint p) const {
+  // The polygons whose rings the parallel crosses an odd number of times
+  // on one side of p hold it; the shorter side is looked at.
+  std::vector<std::uint32_t> crossed;
+  edges_.crossings(p, edges_.east_is_shorter(p), [&](std::size_t i) {
+    crossed.push_back(polygon_of_edge_[i]);
+  });
+  std::sort(crossed.begin(), crossed.end());
+  for (std::size_t i = 0; i < crossed.size();) {
+    std::size_t same = i;
+    while (same < crossed.size() && crossed[same] == crossed[i]) ++same;
+    if ((same - i) % 2 == 1) return true;
+    i = same;
+  }
+  return false;
+}
+
+}  // namespace tilegrab
