@@ -23,7 +23,7 @@ struct Options {
   int width = kDefaultWidth;
   // The area asked for, drawn over the tiles: borders, a track file.
   std::optional<GeoRect> borders;
-  std::string track;  // "": none
+  std::string track;    // "": none
   std::string polygon;  // "--polygon": a GeoJSON or KML file to draw; "": none
 };
 
