@@ -6,16 +6,19 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
 # The libraries the programs link, natively and (below) for each cross
-# architecture.
-LIBRARIES = libexpat1-dev libgif-dev libpng-dev zlib1g-dev
+# architecture: libjpeg-turbo and minizip for tilegrab-calibrate's Garmin
+# maps.
+LIBRARIES = libexpat1-dev libgif-dev libpng-dev zlib1g-dev \
+            libjpeg62-turbo-dev libminizip-dev
 # dpkg-dev, lintian: the package tests build each tree's package, find its
 # shared libraries with dpkg-shlibdeps and check it with lintian.
 # Headers only, one package for every architecture: the outline reader's
-# JSON parser.
+# JSON parser.  gdal-bin and unzip: clients that nobody here wrote read
+# the calibration files back in the tests.
 HEADER_LIBRARIES = nlohmann-json3-dev
 BUILD_PACKAGES = cmake ninja-build g++ clang make libgtest-dev googletest \
                  $(LIBRARIES) $(HEADER_LIBRARIES) python3 wget mandoc \
-                 dpkg-dev lintian
+                 dpkg-dev lintian gdal-bin unzip
 ENSURE = sh scripts/ensure-packages
 
 .PHONY: all deps build test test-native test-sanitize test-clang lint demo bench clean \
@@ -184,7 +187,10 @@ CROSS_CMAKE_ARGS ?=
 CROSS_PACKAGES = g++-i686-linux-gnu g++-arm-linux-gnueabihf qemu-user \
                  $(addsuffix :i386,$(LIBRARIES)) \
                  $(addsuffix :armhf,$(LIBRARIES))
-CROSS_CMAKE = -G Ninja -DTILEGRAB_WERROR=ON $(CROSS_CMAKE_ARGS)
+# The cross trees' tests compare what their companion programs write under
+# the emulator with what the native tree's write.
+CROSS_CMAKE = -G Ninja -DTILEGRAB_WERROR=ON \
+              -DTILEGRAB_NATIVE_TOOLS_DIR=$(CURDIR)/$(BUILD)/tools $(CROSS_CMAKE_ARGS)
 TOOLCHAINS = $(CURDIR)/cmake/toolchains
 
 # `make test` runs the cross tests too when it can: as root (CI), where
@@ -209,7 +215,7 @@ scrape-armhf: cross-deps
 	  -DCMAKE_TOOLCHAIN_FILE=$(TOOLCHAINS)/arm-linux-gnueabihf.cmake
 	cmake --build $(CROSS_ARMHF) -j $(JOBS)
 
-test-cross: direct-i386 scrape-armhf
+test-cross: build direct-i386 scrape-armhf
 	ctest --test-dir $(CROSS_I386) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(CROSS_ARMHF) --output-on-failure -j $(JOBS)
 

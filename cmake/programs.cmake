@@ -12,6 +12,10 @@ include(GNUInstallDirs)
 # get a directory of small scripts of the same names that do.
 if(CMAKE_CROSSCOMPILING)
   set(TILEGRAB_TEST_TOOLS_DIR ${CMAKE_BINARY_DIR}/test-tools)
+  # The native tree's companion programs, which a cross build's tests
+  # hold its own against (`make test-cross` builds and names them).
+  set(TILEGRAB_NATIVE_TOOLS_DIR "" CACHE PATH
+      "Cross builds: the native tree's companion programs, for the tests")
 else()
   set(TILEGRAB_TEST_TOOLS_DIR ${CMAKE_BINARY_DIR}/tools)
 endif()

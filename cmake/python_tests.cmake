@@ -4,7 +4,9 @@
 # build's emulator (qemu-user) comes along as TILEGRAB_EMULATOR, and
 # TILEGRAB_TOOLS_DIR names where the tests find the companion programs
 # (TILEGRAB_TEST_TOOLS_DIR: in a cross build, scripts that start the
-# tree's own programs under the emulator).
+# tree's own programs under the emulator).  A cross build's tests compare
+# what its programs write with what the native tree's write, found in
+# TILEGRAB_NATIVE_TOOLS_DIR.
 function(tilegrab_python_tests prefix timeout)
   file(GLOB test_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.py)
   string(REPLACE ";" " " emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
@@ -13,6 +15,7 @@ function(tilegrab_python_tests prefix timeout)
     "TILEGRAB_SCRAPE=$<TARGET_FILE:tilegrab_scrape>"
     "TILEGRAB_EMULATOR=${emulator}"
     "TILEGRAB_TOOLS_DIR=${TILEGRAB_TEST_TOOLS_DIR}"
+    "TILEGRAB_NATIVE_TOOLS_DIR=${TILEGRAB_NATIVE_TOOLS_DIR}"
     "TILEGRAB_AGENT_HOST=${TILEGRAB_AGENT_HOST}"
     "TILEGRAB_AGENT_ID=${TILEGRAB_AGENT_ID}"
     "TILEGRAB_PAGE_HOST=${TILEGRAB_PAGE_HOST}"

@@ -153,6 +153,11 @@ class CompanionCompletionTest(unittest.TestCase):
             (["tilegrab-overview", "-o", ""], ["maps", "old maps", "trips", "overview.png"]),
             (["tilegrab-overview", "-o", "x", "-w", "900", "m"], ["maps"]),
             (["tilegrab-overview", "-w", "-"], []),
+            (["tilegrab-calibrate", ""], ["maps", "old maps", "trips"]),
+            (["tilegrab-calibrate", "-o", ""], ["maps", "old maps", "trips"]),
+            (["tilegrab-calibrate", "--format", "k"], ["kml", "kmz"]),
+            (["tilegrab-calibrate", "--format", "map,g"], ["map,geojson"]),
+            (["tilegrab-calibrate", "--format", "kml", "-o", "x", "t"], ["trips"]),
         ]
         for words, expected in cases:
             if words[0] not in COMPANIONS:

@@ -1,5 +1,5 @@
 // For the companion programs' tests: a directory of their own to write
-// in.
+// in, and whole files written and read back.
 
 #ifndef TILEGRAB_TOOLS_COMPANION_SCRATCH_DIR_H_
 #define TILEGRAB_TOOLS_COMPANION_SCRATCH_DIR_H_
@@ -26,6 +26,11 @@ class ScratchDir {
  private:
   std::string path_;
 };
+
+// A file holding `text` exactly; throws when it cannot be written.
+void write_text(const std::string& path, const std::string& text);
+// A file's bytes; "" when it cannot be read.
+std::string read_text(const std::string& path);
 
 }  // namespace companion
 

@@ -7,10 +7,14 @@
 #include <system_error>
 
 #include "gpx/gpx_reader.h"
-#include "tools/overview/files.h"
+#include "tools/companion/files.h"
 
 namespace overview {
 namespace {
+
+using companion::File;
+using companion::open_regular;
+using companion::Opened;
 
 // A track file is read in pieces of this size and let go.
 constexpr size_t kTrackPiece = size_t{64} << 10;

@@ -13,7 +13,7 @@
 #include "geo/index_line.h"
 #include "outline/outline_reader.h"
 #include "tools/companion/command_line.h"
-#include "tools/overview/files.h"
+#include "tools/companion/files.h"
 #include "tools/overview/frame.h"
 #include "tools/overview/graticule.h"
 #include "tools/overview/margins.h"
@@ -26,6 +26,14 @@
 namespace overview {
 namespace {
 
+using companion::File;
+using companion::is_open_file;
+using companion::is_plain_name;
+using companion::join_path;
+using companion::LineReader;
+using companion::open_regular;
+using companion::Opened;
+using companion::write_file;
 using tilegrab::IndexEntry;
 using tilegrab::OutlineLimits;
 using tilegrab::OutlinePoint;

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include "tools/overview/files.h"
+#include "tools/companion/files.h"
 #include "tools/overview/test_support.h"
 
 namespace overview {
 namespace {
 
+using companion::File;
+using companion::open_regular;
+using companion::Opened;
 using fixtures::Picture;
 using fixtures::PngLayout;
 using fixtures::Rgba;

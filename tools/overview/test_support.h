@@ -69,8 +69,8 @@ bool read_rgb_file(const std::string& path, RgbPicture* picture,
 int count_around(const RgbPicture& picture, int x, int y, int radius,
                  Rgb colour);
 
-void write_text(const std::string& path, const std::string& text);
-std::string read_text(const std::string& path);
+using companion::read_text;
+using companion::write_text;
 
 // A fresh directory, removed with everything in it at the end.
 using ScratchDir = companion::ScratchDir;

@@ -1,9 +1,9 @@
-// The overview's dealings with the file system: the maps directory's
+// A companion program's dealings with the file system: the maps directory's
 // files opened for reading, the map index read line by line, and the
-// picture put in place whole or not at all.
+// files it writes put in place whole or not at all.
 
-#ifndef TILEGRAB_TOOLS_OVERVIEW_FILES_H_
-#define TILEGRAB_TOOLS_OVERVIEW_FILES_H_
+#ifndef TILEGRAB_TOOLS_COMPANION_FILES_H_
+#define TILEGRAB_TOOLS_COMPANION_FILES_H_
 
 #include <cstdint>
 #include <cstdio>
@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace overview {
+namespace companion {
 
 struct CloseFile {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -66,6 +66,6 @@ bool write_file(const std::string& path,
                 const std::function<bool(std::FILE*, std::string*)>& write,
                 std::string* error);
 
-}  // namespace overview
+}  // namespace companion
 
-#endif  // TILEGRAB_TOOLS_OVERVIEW_FILES_H_
+#endif  // TILEGRAB_TOOLS_COMPANION_FILES_H_

@@ -1,4 +1,4 @@
-#include "tools/overview/files.h"
+#include "tools/companion/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace overview {
+namespace companion {
 namespace {
 
 bool fail_errno(std::string* error, int code) {
@@ -123,4 +123,4 @@ bool write_file(const std::string& path,
   return ok;
 }
 
-}  // namespace overview
+}  // namespace companion

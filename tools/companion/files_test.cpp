@@ -1,4 +1,4 @@
-#include "tools/overview/files.h"
+#include "tools/companion/files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,12 +7,10 @@
 #include <cstring>
 #include <filesystem>
 
-#include "tools/overview/test_support.h"
+#include "tools/companion/scratch_dir.h"
 
-namespace overview {
+namespace companion {
 namespace {
-
-using fixtures::ScratchDir;
 
 TEST(IsPlainName, TakesOnlyNamesInTheDirectoryItself) {
   for (const char* name :
@@ -40,7 +38,7 @@ TEST(JoinPath, PutsOneSlashBetween) {
 
 TEST(OpenRegular, OpensOnlyRegularFiles) {
   ScratchDir dir;
-  fixtures::write_text(dir.file("tile.png"), "x");
+  write_text(dir.file("tile.png"), "x");
   std::filesystem::create_directory(dir.file("folder.png"));
   ASSERT_EQ(::mkfifo(dir.file("fifo.png").c_str(), 0600), 0);
   File file;
@@ -67,8 +65,8 @@ TEST(OpenRegular, OpensOnlyRegularFiles) {
 
 TEST(IsOpenFile, KnowsTheFileByAnyName) {
   ScratchDir dir;
-  fixtures::write_text(dir.file("maps.txt"), "x");
-  fixtures::write_text(dir.file("other.txt"), "x");
+  write_text(dir.file("maps.txt"), "x");
+  write_text(dir.file("other.txt"), "x");
   std::filesystem::create_hard_link(dir.file("maps.txt"), dir.file("link"));
   File file;
   std::string error;
@@ -83,7 +81,7 @@ TEST(IsOpenFile, KnowsTheFileByAnyName) {
 std::vector<std::string> lines_of(const std::string& text, uint64_t limit,
                                   std::vector<bool>* too_long = nullptr) {
   ScratchDir dir;
-  fixtures::write_text(dir.file("maps.txt"), text);
+  write_text(dir.file("maps.txt"), text);
   File file;
   std::string error;
   EXPECT_EQ(open_regular(dir.file("maps.txt"), &file, &error), Opened::kOk);
@@ -132,7 +130,7 @@ bool put_text(std::FILE* file, const char* text, std::string* error) {
 TEST(WriteFile, ReplacesTheFileWholeWithTheUsualMode) {
   ScratchDir dir;
   const std::string path = dir.file("overview.png");
-  fixtures::write_text(path, "old contents");
+  write_text(path, "old contents");
   mode_t saved = ::umask(027);
   std::string error;
   bool ok = write_file(
@@ -140,7 +138,7 @@ TEST(WriteFile, ReplacesTheFileWholeWithTheUsualMode) {
       &error);
   ::umask(saved);
   ASSERT_TRUE(ok) << error;
-  EXPECT_EQ(fixtures::read_text(path), "new");
+  EXPECT_EQ(read_text(path), "new");
   EXPECT_EQ(dir.names(), std::vector<std::string>{"overview.png"});
   struct stat st;
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
@@ -150,7 +148,7 @@ TEST(WriteFile, ReplacesTheFileWholeWithTheUsualMode) {
 TEST(WriteFile, LeavesTheOldFileAndNoOtherWhenItFails) {
   ScratchDir dir;
   const std::string path = dir.file("overview.png");
-  fixtures::write_text(path, "old");
+  write_text(path, "old");
   std::string error;
   EXPECT_FALSE(write_file(
       path,
@@ -160,11 +158,11 @@ TEST(WriteFile, LeavesTheOldFileAndNoOtherWhenItFails) {
       },
       &error));
   EXPECT_EQ(error, "cannot encode");
-  EXPECT_EQ(fixtures::read_text(path), "old");
+  EXPECT_EQ(read_text(path), "old");
   EXPECT_EQ(dir.names(), std::vector<std::string>{"overview.png"});
 
   std::filesystem::create_directory(dir.file("taken"));
-  fixtures::write_text(dir.file("taken/inside"), "x");
+  write_text(dir.file("taken/inside"), "x");
   EXPECT_FALSE(write_file(
       dir.file("taken"),
       [](std::FILE* f, std::string* e) { return put_text(f, "new", e); },
@@ -180,4 +178,4 @@ TEST(WriteFile, LeavesTheOldFileAndNoOtherWhenItFails) {
 }
 
 }  // namespace
-}  // namespace overview
+}  // namespace companion

@@ -1,0 +1,31 @@
+// The tile images: the size a PNG's header gives, and its pixels as RGB
+// (through libpng) for the Garmin custom map.
+
+#ifndef TILEGRAB_TOOLS_CALIBRATE_PNG_IMAGE_H_
+#define TILEGRAB_TOOLS_CALIBRATE_PNG_IMAGE_H_
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace calibrate {
+
+// Reads the width and height from the PNG's header (its signature and
+// IHDR); false, with `reason` set, for a file that is no PNG.
+bool read_png_size(std::FILE* file, int* width, int* height,
+                   std::string* reason);
+
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;  // 3 bytes a pixel, row by row from the top
+};
+
+// Decodes the whole PNG from the start of `file`; pixels that are not
+// opaque lie on white.  False, with `reason` set, when it cannot.
+bool read_png_rgb(std::FILE* file, RgbImage* image, std::string* reason);
+
+}  // namespace calibrate
+
+#endif  // TILEGRAB_TOOLS_CALIBRATE_PNG_IMAGE_H_
