@@ -316,14 +316,8 @@ int parse_command_line(const std::vector<std::string>& args, Options* options,
   const int ended = companion::read_options<Options>(
       kCommandLine, kOptions, args, options, out, err, &i, kLongOptions);
   if (ended >= 0) return ended;
-  if (i == args.size())
-    return companion::usage_error(kCommandLine, err, "no maps directory named");
-  if (args.size() - i > 1)
-    return companion::usage_error(
-        kCommandLine, err,
-        "one maps directory only, not also '" + args[i + 1] + "'");
-  options->maps_dir = args[i];
-  return -1;
+  return companion::read_maps_dir_operand(kCommandLine, args, i, err,
+                                          &options->maps_dir);
 }
 
 int run(const std::vector<std::string>& args, std::ostream& out,

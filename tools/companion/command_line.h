@@ -59,6 +59,14 @@ void print_help(const Program& program,
 int usage_error(const Program& program, std::ostream& err,
                 const std::string& message);
 
+// The one operand of a program that works on one maps directory: args
+// from `first` on must be exactly one word, which goes to `maps_dir`.
+// Returns -1 when it is, else the usage mistake's status after its
+// message.
+int read_maps_dir_operand(const Program& program,
+                          const std::vector<std::string>& args, size_t first,
+                          std::ostream& err, std::string* maps_dir);
+
 // Reads args[0...] up to the first operand, a lone "-" (a name, as
 // everywhere) or "--" (which is passed over), applying each option to
 // `settings`; sets `operands` to where the operands begin.  Returns -1
