@@ -14,11 +14,11 @@ LIBRARIES = libexpat1-dev libgif-dev libpng-dev zlib1g-dev \
 # shared libraries with dpkg-shlibdeps and check it with lintian.
 # Headers only, one package for every architecture: the outline reader's
 # JSON parser.  gdal-bin and unzip: clients that nobody here wrote read
-# the calibration files back in the tests.
+# the calibration files back in the tests; pngcheck the converter's PNGs.
 HEADER_LIBRARIES = nlohmann-json3-dev
 BUILD_PACKAGES = cmake ninja-build g++ clang make libgtest-dev googletest \
                  $(LIBRARIES) $(HEADER_LIBRARIES) python3 wget mandoc \
-                 dpkg-dev lintian gdal-bin unzip
+                 dpkg-dev lintian gdal-bin unzip pngcheck
 ENSURE = sh scripts/ensure-packages
 
 .PHONY: all deps build test test-native test-sanitize test-clang lint demo bench clean \

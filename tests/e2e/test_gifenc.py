@@ -67,7 +67,8 @@ class EncoderTest(unittest.TestCase):
 
 
 class Gif2pngReadsItTest(unittest.TestCase):
-    """gif2png's own GIF decoder reads the same pixels."""
+    """gif2png's own GIF decoder reads the same pixels, and its PNGs in both
+    modes pass pngcheck."""
 
     def test_round_trip_through_gif2png(self):
         gif2png = os.path.join(os.environ.get("TILEGRAB_TOOLS_DIR", ""), "gif2png")
@@ -79,13 +80,21 @@ class Gif2pngReadsItTest(unittest.TestCase):
                 gif = os.path.join(directory, "case%d.gif" % i)
                 with open(gif, "wb") as f:
                     f.write(gifenc.encode(w, h, palette, pixels))
-                done = subprocess.run([gif2png, gif], capture_output=True, timeout=60)
-                self.assertEqual(done.returncode, 0, done.stderr)
-                with open(gif[:-4] + ".png", "rb") as f:
-                    picture = imagecheck.read_png(f.read())
                 expected = imagecheck.Picture(w, h, palette, pixels)
-                self.assertEqual((picture.width, picture.height), (w, h))
-                self.assertTrue(picture.rgb() == expected.rgb(), "pixels differ")
+                # Plain mode and -O, each PNG also read by pngcheck, a
+                # reader nobody here wrote.
+                for mode in ([], ["-O"]):
+                    done = subprocess.run([gif2png] + mode + [gif], capture_output=True,
+                                          timeout=60)
+                    self.assertEqual(done.returncode, 0, done.stderr)
+                    png = gif[:-4] + ".png"
+                    with open(png, "rb") as f:
+                        picture = imagecheck.read_png(f.read())
+                    self.assertEqual((picture.width, picture.height), (w, h))
+                    self.assertTrue(picture.rgb() == expected.rgb(), "pixels differ")
+                    checked = subprocess.run(["pngcheck", "-q", png], capture_output=True,
+                                             timeout=60)
+                    self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
 
 
 if __name__ == "__main__":
