@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 namespace tilegrab {
 
@@ -20,6 +21,12 @@ constexpr char kNamespaceSeparator = '|';
 constexpr std::size_t kQuotedLength = 40;
 // Expat takes its input in pieces whose length fits an int.
 constexpr std::size_t kPiece = std::size_t{1} << 24;
+// Expat tells the encoding of a file without a declaration from its first
+// bytes, from as many as the first piece holds: "\xc0\x00" whole is
+// UTF-16, but "\xc0" alone is taken for UTF-8.  The file's first bytes are
+// held back until there are this many (or the file ends), so that the
+// guess, and so the reading, does not hang on where the file was cut.
+constexpr std::size_t kEncodingBytes = 4;
 
 struct Name {
   std::string_view space;  // empty for no namespace
@@ -110,11 +117,17 @@ class GpxStream::Parser {
       std::vector<GpxPoint>().swap(points_);
       return;
     }
-    while (error_.empty() && !piece.empty()) {
-      std::size_t length = std::min(piece.size(), kPiece);
-      parse(piece.data(), length, false);
-      piece.remove_prefix(length);
+    if (fed_ < kEncodingBytes) {
+      head_.append(piece);
+      return;
     }
+    if (!head_.empty()) {
+      std::size_t missing = kEncodingBytes - head_.size();
+      head_.append(piece.substr(0, missing));
+      piece.remove_prefix(missing);
+      parse_all(std::exchange(head_, {}));
+    }
+    parse_all(piece);
   }
 
   bool too_large() const { return fed_ > limits_.max_bytes; }
@@ -123,6 +136,7 @@ class GpxStream::Parser {
     if (fed_ == 0) return {{}, "the file is empty"};
     if (too_large())
       return {{}, "the file is larger than " + size_text(limits_.max_bytes)};
+    if (!head_.empty()) parse_all(std::exchange(head_, {}));
     if (error_.empty()) parse(nullptr, 0, true);
     if (!error_.empty()) return {{}, error_};
     if (points_.empty())
@@ -134,6 +148,14 @@ class GpxStream::Parser {
   struct ParserFree {
     void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
   };
+
+  void parse_all(std::string_view piece) {
+    while (error_.empty() && !piece.empty()) {
+      std::size_t length = std::min(piece.size(), kPiece);
+      parse(piece.data(), length, false);
+      piece.remove_prefix(length);
+    }
+  }
 
   void parse(const char* data, std::size_t length, bool last) {
     if (XML_Parse(parser_.get(), data, static_cast<int>(length), last) ==
@@ -259,6 +281,7 @@ class GpxStream::Parser {
   const GpxLimits limits_;
   std::unique_ptr<XML_ParserStruct, ParserFree> parser_;
   std::size_t fed_ = 0;  // bytes of the file so far
+  std::string head_;     // the first bytes, until expat may have them
   std::vector<GpxPoint> points_;
   std::string error_;
   std::string gpx_namespace_;

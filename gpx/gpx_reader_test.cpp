@@ -272,6 +272,14 @@ GpxReading read_in_pieces(std::string_view text, std::size_t piece,
 TEST(GpxReader, PiecesOfAnySizeReadAsTheWholeFile) {
   const std::string wpt = "<wpt lat=\"1.25\" lon=\"-2.5\"/>\n";
   const std::string error_first = "<nope/>" + std::string(100, ' ');
+  // Without a byte order mark or a declaration, expat tells the encoding
+  // from the first bytes it is given: a first piece of one byte must not
+  // make a UTF-16 file UTF-8.
+  std::string utf16;
+  for (char c : " <gpx>" + wpt + "</gpx>") {
+    utf16 += c;
+    utf16 += '\0';
+  }
   struct Case {
     const char* name;
     std::string text;
@@ -307,6 +315,11 @@ TEST(GpxReader, PiecesOfAnySizeReadAsTheWholeFile) {
        gpx(wpt) + "<!-- trailing -->\n",
        {},
        ""},
+      {"UTF-16 without a byte order mark", utf16, {}, ""},
+      {"a first byte that is not UTF-8, then a nul",
+       std::string("\xc0\0", 2),
+       {},
+       "line 1: not readable as XML: syntax error"},
       {"a DOCTYPE",
        "<?xml version=\"1.0\"?>\n<!DOCTYPE gpx>\n<gpx/>",
        {},
