@@ -10,6 +10,8 @@
 #include <system_error>
 #include <utility>
 
+#include "base/message_text.h"
+
 namespace tilegrab {
 
 namespace {
@@ -17,8 +19,6 @@ namespace {
 // Expat names an element of a namespace "URI|local"; a local name holds no
 // '|', so the last one splits the two.
 constexpr char kNamespaceSeparator = '|';
-// At most this much of a value or a name goes into a message.
-constexpr std::size_t kQuotedLength = 40;
 // Expat takes its input in pieces whose length fits an int.
 constexpr std::size_t kPiece = std::size_t{1} << 24;
 // Expat tells the encoding of a file without a declaration from its first
@@ -38,28 +38,6 @@ Name split(const XML_Char* name) {
   std::size_t bar = full.rfind(kNamespaceSeparator);
   if (bar == std::string_view::npos) return {{}, full};
   return {full.substr(0, bar), full.substr(bar + 1)};
-}
-
-// A piece of the file fit for a one-line message: control characters
-// become '?', and a long piece is cut, between two UTF-8 characters.
-std::string quoted(std::string_view text) {
-  std::size_t length = std::min(text.size(), kQuotedLength);
-  while (length > 0 && length < text.size() &&
-         (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
-    --length;
-  std::string out(text.substr(0, length));
-  for (char& c : out) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  }
-  if (text.size() > kQuotedLength) out += "...";
-  return out;
-}
-
-std::string size_text(std::size_t bytes) {
-  constexpr std::size_t kMiB = std::size_t{1} << 20;
-  if (bytes >= kMiB && bytes % kMiB == 0)
-    return std::to_string(bytes / kMiB) + " MiB";
-  return std::to_string(bytes) + " bytes";
 }
 
 bool xml_blank(char c) {
@@ -135,7 +113,7 @@ class GpxStream::Parser {
   GpxReading finish() {
     if (fed_ == 0) return {{}, "the file is empty"};
     if (too_large())
-      return {{}, "the file is larger than " + size_text(limits_.max_bytes)};
+      return {{}, "the file is larger than " + byte_count_text(limits_.max_bytes)};
     if (!head_.empty()) parse_all(std::exchange(head_, {}));
     if (error_.empty()) parse(nullptr, 0, true);
     if (!error_.empty()) return {{}, error_};
@@ -221,7 +199,7 @@ class GpxStream::Parser {
     }
     if (depth_ == 1) {
       if (name.local != "gpx") {
-        fail("the root element is <" + quoted(name.local) +
+        fail("the root element is <" + message_excerpt(name.local) +
              ">, not <gpx>: not a GPX file");
       }
       gpx_namespace_ = name.space;
@@ -264,11 +242,11 @@ class GpxStream::Parser {
         case Number::kRead:
           return true;
         case Number::kNotANumber:
-          fail(what + std::string(key) + "=\"" + quoted(a[1]) +
+          fail(what + std::string(key) + "=\"" + message_excerpt(a[1]) +
                "\" is not a number");
           return false;
         case Number::kOutOfRange:
-          fail(what + std::string(key) + "=\"" + quoted(a[1]) +
+          fail(what + std::string(key) + "=\"" + message_excerpt(a[1]) +
                "\" lies outside -" + std::to_string(static_cast<int>(limit)) +
                " to " + std::to_string(static_cast<int>(limit)));
           return false;

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "base/message_text.h"
 #include "outline/outline_parts.h"
 
 namespace tilegrab::outline_parts {
@@ -156,7 +157,7 @@ class Walk {
           [&](const Json& item, const std::string& at) { polygon(&item, at); });
     } else if (name != "Point" && name != "MultiPoint" &&
                name != "LineString" && name != "MultiLineString") {
-      fail(path, "\"type\": \"" + shown(name) + "\" is no GeoJSON type");
+      fail(path, "\"type\": \"" + message_excerpt(name) + "\" is no GeoJSON type");
     }
   }
 
@@ -218,7 +219,7 @@ class Walk {
       return fail(path,
                   "a position is [longitude, latitude] or [longitude, "
                   "latitude, altitude], not " +
-                      shown(value.dump()));
+                      message_excerpt(value.dump()));
     if (points_ >= limits_.max_points)
       return fail(path, too_many_points(limits_));
     double lon = value[0].get<double>();

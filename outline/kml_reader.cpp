@@ -8,6 +8,7 @@
 #include <memory>
 #include <system_error>
 
+#include "base/message_text.h"
 #include "outline/outline_parts.h"
 
 namespace tilegrab::outline_parts {
@@ -139,7 +140,7 @@ class Reader {
     }
     if (depth_ == 1) {
       if (name.local != "kml") {
-        fail("the root element is <" + shown(name.local) +
+        fail("the root element is <" + message_excerpt(name.local) +
              ">, not <kml>: not a KML file");
       }
       kml_namespace_ = name.space;
@@ -242,7 +243,7 @@ class Reader {
   bool bad_tuple(std::string_view tuple) {
     std::size_t end = 0;
     while (end < tuple.size() && !xml_blank(tuple[end])) ++end;
-    fail("<coordinates> holds \"" + shown(tuple.substr(0, end)) +
+    fail("<coordinates> holds \"" + message_excerpt(tuple.substr(0, end)) +
              "\", not longitude,latitude or longitude,latitude,altitude",
          coordinates_line_);
     return false;

@@ -11,13 +11,6 @@
 
 namespace tilegrab::outline_parts {
 
-// A piece of the file fit for a one-line message: control characters
-// become '?', and a long piece is cut, between two UTF-8 characters.
-std::string shown(std::string_view text);
-
-// "64 MiB" or "1000 bytes".
-std::string size_text(std::size_t bytes);
-
 // The fault of a position, such as "latitude -91 lies outside -90 to 90",
 // or empty when both lie within range.  `lon_text` and `lat_text` are the
 // numbers as the file writes them.

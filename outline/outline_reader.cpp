@@ -3,45 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/message_text.h"
 #include "outline/outline_parts.h"
 
 namespace tilegrab {
 
 namespace outline_parts {
 
-namespace {
-
-// At most this much of a value or a name goes into a message.
-constexpr std::size_t kQuotedLength = 40;
-
-}  // namespace
-
-std::string shown(std::string_view text) {
-  std::size_t length = std::min(text.size(), kQuotedLength);
-  while (length > 0 && length < text.size() &&
-         (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
-    --length;
-  std::string out(text.substr(0, length));
-  for (char& c : out) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  }
-  if (text.size() > kQuotedLength) out += "...";
-  return out;
-}
-
-std::string size_text(std::size_t bytes) {
-  constexpr std::size_t kMiB = std::size_t{1} << 20;
-  if (bytes >= kMiB && bytes % kMiB == 0)
-    return std::to_string(bytes / kMiB) + " MiB";
-  return std::to_string(bytes) + " bytes";
-}
-
 std::string position_fault(double lon, double lat, std::string_view lon_text,
                            std::string_view lat_text) {
   if (!(lon >= -180 && lon <= 180))
-    return "longitude " + shown(lon_text) + " lies outside -180 to 180";
+    return "longitude " + message_excerpt(lon_text) + " lies outside -180 to 180";
   if (!(lat >= -90 && lat <= 90))
-    return "latitude " + shown(lat_text) + " lies outside -90 to 90";
+    return "latitude " + message_excerpt(lat_text) + " lies outside -90 to 90";
   return {};
 }
 
@@ -70,10 +44,9 @@ bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 OutlineReading read_outline(std::string_view bytes,
                             const OutlineLimits& limits) {
-  using outline_parts::size_text;
   if (bytes.empty()) return {{}, {}, "the file is empty"};
   if (bytes.size() > limits.max_bytes)
-    return {{}, {}, "the file is larger than " + size_text(limits.max_bytes)};
+    return {{}, {}, "the file is larger than " + byte_count_text(limits.max_bytes)};
   std::string_view text = bytes;
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
