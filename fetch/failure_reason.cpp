@@ -58,7 +58,8 @@ std::string download_failure(std::string_view what, const CommandStatus& status,
   std::string thing(what);
   if (status.outcome == CommandStatus::kTooLarge)
     return thing + " grew beyond " + std::to_string(size_limit) +
-           " bytes, more than any map has; wget was stopped";
+           " bytes, more than a map service sends for one tile; wget was "
+           "stopped";
   if (status.outcome == CommandStatus::kTimedOut)
     return "fetching " + thing +
            ": the tile's time (--tile-timeout) ran out; wget was stopped";

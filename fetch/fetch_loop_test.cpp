@@ -800,7 +800,8 @@ TEST(FetchLoop, DownloadsAreBounded) {
        "fetching the image: the tile's time (--tile-timeout) ran out; wget "
        "was stopped"},
       {CommandStatus::kTooLarge,
-       "the image grew beyond 67108864 bytes, more than any map has; wget was "
+       "the image grew beyond 67108864 bytes, more than a map service sends "
+       "for one tile; wget was "
        "stopped"},
   };
   for (const auto& c : cases) {

@@ -55,7 +55,8 @@ def timed_out(what):
 
 
 def too_large(what, limit):
-    return "%s grew beyond %d bytes, more than any map has; wget was stopped" % (what, limit)
+    return ("%s grew beyond %d bytes, more than a map service sends for one "
+            "tile; wget was stopped" % (what, limit))
 
 
 def wrong_size(side):
