@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -47,6 +49,10 @@ extern "C" void on_signal(int signal_number) {
   if (child > 0) signal_program(child, again ? SIGKILL : SIGTERM);
   errno = saved_errno;
 }
+
+// A program that ended wakes the wait for it (see wait_within); the
+// handler itself has nothing to do.
+extern "C" void on_child_ended(int) {}
 
 // No SA_RESTART: waitpid and nanosleep return early with EINTR.
 void catch_signal(int signal_number, struct sigaction* old) {
@@ -249,8 +255,15 @@ PosixWorld::PosixWorld() {
   g_signal = 0;
   g_child = 0;
   // Children are waited for one by one; an inherited SIG_IGN would have
-  // them reaped before their status could be read.
-  signal(SIGCHLD, SIG_DFL);
+  // them reaped before their status could be read.  Caught (rather than
+  // left at its default, which is never delivered), SIGCHLD ends the
+  // wait for a program the moment it ends; SA_RESTART keeps it from
+  // cutting short anything else.
+  struct sigaction child {};
+  child.sa_handler = on_child_ended;
+  sigemptyset(&child.sa_mask);
+  child.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+  sigaction(SIGCHLD, &child, &old_chld_);
   catch_signal(SIGINT, &old_int_);
   catch_signal(SIGTERM, &old_term_);
   // A closed terminal ends the run as SIGTERM does, cleanup included.
@@ -271,6 +284,7 @@ PosixWorld::~PosixWorld() {
   sigaction(SIGTERM, &old_term_, nullptr);
   sigaction(SIGHUP, &old_hup_, nullptr);
   sigaction(SIGXFSZ, &old_xfsz_, nullptr);
+  sigaction(SIGCHLD, &old_chld_, nullptr);
 }
 
 void PosixWorld::print(std::string_view text) {
@@ -335,7 +349,16 @@ CommandStatus PosixWorld::run_program(const std::vector<std::string>& argv,
     args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   pid_t pid = 0;
-  int rc = spawn(pid, args.data());
+  // Looked up once, as a shell hashes a command: wget and gif2png start
+  // hundreds of times a run, and each search tries every directory of
+  // PATH before theirs.  A program gone from where it was is looked for
+  // again.
+  std::string path = program_path(argv[0], false);
+  int rc = path.empty() ? ENOENT : spawn(pid, path, args.data());
+  if (is_exec_failure(rc)) {
+    path = program_path(argv[0], true);
+    rc = path.empty() ? ENOENT : spawn(pid, path, args.data());
+  }
   if (rc != 0) {
     if (is_exec_failure(rc)) return {CommandStatus::kNotFound, kExecFailed};
     return {CommandStatus::kCouldNotStart, -1};
@@ -353,8 +376,8 @@ namespace {
 
 // How long a program that was asked to end (SIGTERM) has before SIGKILL.
 constexpr double kGraceSeconds = 2.0;
-// The longest nap between two looks at the program; the first looks come
-// sooner, so that a short program costs little waiting.
+// The longest nap between two looks at the program's time and output
+// (its end wakes the nap at once); the first looks come sooner.
 constexpr long kLongestNapNs = 20000000;
 
 // The size of the file at `path`; -1 when there is none.
@@ -364,12 +387,40 @@ long long size_of(const std::string& path) {
   return static_cast<long long>(st.st_size);
 }
 
-void nap(long nanoseconds_to_sleep) {
+// Sleeps up to `nanoseconds_to_sleep` with `mask` as the signal mask, so
+// that a signal it lets through (SIGCHLD among them) ends the nap at
+// once, even one that came before the nap began and was held back.
+void nap(long nanoseconds_to_sleep, const sigset_t& mask) {
   struct timespec want {};
   want.tv_nsec = nanoseconds_to_sleep;
   // A signal cuts it short; the caller looks again anyway.
-  nanosleep(&want, nullptr);
+  ppoll(nullptr, 0, &want, &mask);
 }
+
+// SIGCHLD held back from here until the end of the scope: one that comes
+// between a look at the program and the nap that follows waits for the
+// nap, which it then ends, instead of being lost before it.
+class ChildSignalHeld {
+ public:
+  ChildSignalHeld() {
+    sigset_t child;
+    sigemptyset(&child);
+    sigaddset(&child, SIGCHLD);
+    sigprocmask(SIG_BLOCK, &child, &before_);
+    during_naps_ = before_;
+    sigdelset(&during_naps_, SIGCHLD);
+  }
+  ~ChildSignalHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  ChildSignalHeld(const ChildSignalHeld&) = delete;
+  ChildSignalHeld& operator=(const ChildSignalHeld&) = delete;
+
+  // The mask to nap with.
+  const sigset_t& during_naps() const { return during_naps_; }
+
+ private:
+  sigset_t before_;
+  sigset_t during_naps_;
+};
 
 }  // namespace
 
@@ -377,6 +428,7 @@ CommandStatus PosixWorld::wait_within(pid_t pid, const ProgramLimits& limits) {
   CommandStatus::Outcome ended_by = CommandStatus::kFinished;
   double kill_at = 0.0;  // when SIGKILL follows a SIGTERM of ours; 0: none
   long nap_ns = 1000000;
+  const ChildSignalHeld held;
   for (;;) {
     int wait_status = 0;
     pid_t waited = waitpid(pid, &wait_status, WNOHANG);
@@ -402,35 +454,58 @@ CommandStatus PosixWorld::wait_within(pid_t pid, const ProgramLimits& limits) {
       signal_program(pid, SIGKILL);
       kill_at = now + kGraceSeconds;
     }
-    nap(nap_ns);
+    nap(nap_ns, held.during_naps());
     nap_ns = std::min(nap_ns * 2, kLongestNapNs);
   }
 }
 
-bool PosixWorld::find_program(const std::string& name) {
-  auto executable = [](const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           ::access(path.c_str(), X_OK) == 0;
-  };
-  if (name.empty()) return false;
-  if (name.find('/') != std::string::npos) return executable(name);
-  // As posix_spawnp searches: PATH's directories in order, an empty one
-  // the working directory; without PATH the system's default.
+namespace {
+
+bool is_executable_file(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         ::access(path.c_str(), X_OK) == 0;
+}
+
+std::string path_variable() {
   const char* path = std::getenv("PATH");
-  std::string dirs = path != nullptr ? path : "/bin:/usr/bin";
+  return path != nullptr ? path : "/bin:/usr/bin";
+}
+
+// Where the program `name` is, as posix_spawnp searches: a name with a '/'
+// as it stands, else PATH's directories in order (an empty one the
+// working directory).  Empty when it is nowhere.
+std::string locate_program(const std::string& name, const std::string& dirs) {
+  if (name.empty()) return {};
+  if (name.find('/') != std::string::npos)
+    return is_executable_file(name) ? name : std::string();
   std::size_t from = 0;
   for (;;) {
     std::size_t colon = dirs.find(':', from);
     std::string dir = dirs.substr(
         from, colon == std::string::npos ? std::string::npos : colon - from);
-    if (executable((dir.empty() ? "." : dir) + "/" + name)) return true;
-    if (colon == std::string::npos) return false;
+    std::string path = (dir.empty() ? "." : dir) + "/" + name;
+    if (is_executable_file(path)) return path;
+    if (colon == std::string::npos) return {};
     from = colon + 1;
   }
 }
 
-int PosixWorld::spawn(pid_t& pid, char* const* argv) {
+}  // namespace
+
+bool PosixWorld::find_program(const std::string& name) {
+  return !locate_program(name, path_variable()).empty();
+}
+
+std::string PosixWorld::program_path(const std::string& name, bool again) {
+  const std::string dirs = path_variable();
+  FoundProgram& found = found_programs_[name];
+  if (again || found.path.empty() || found.dirs != dirs)
+    found = {locate_program(name, dirs), dirs};
+  return found.path;
+}
+
+int PosixWorld::spawn(pid_t& pid, const std::string& path, char* const* argv) {
   // The programs get SIGXFSZ as tilegrab was given it, not ignored as
   // tilegrab ignores it for itself; a spawned program inherits ignored
   // signals.  (Caught signals are reset by the exec anyway.)
@@ -449,7 +524,7 @@ int PosixWorld::spawn(pid_t& pid, char* const* argv) {
     rc = posix_spawnattr_setflags(
         &attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
   if (rc == 0)
-    rc = posix_spawnp(&pid, argv[0], nullptr, &attributes, argv, environ);
+    rc = posix_spawn(&pid, path.c_str(), nullptr, &attributes, argv, environ);
   posix_spawnattr_destroy(&attributes);
   return rc;
 }

@@ -3,6 +3,9 @@
 
 #include <signal.h>
 
+#include <map>
+#include <string>
+
 #include "base/world.h"
 
 namespace tilegrab {
@@ -55,9 +58,12 @@ class PosixWorld : public World {
   void end_if_interrupted();
   // Takes the status line off the terminal, if it is on it.
   void clear_status();
-  // posix_spawnp with the signals the programs should have back; its
-  // error number, 0 when started.
-  int spawn(pid_t& pid, char* const* argv);
+  // Starts the program at `path` (posix_spawn) with the signals the
+  // programs should have back; its error number, 0 when started.
+  int spawn(pid_t& pid, const std::string& path, char* const* argv);
+  // Where the program `name` is: found on PATH the first time, and again
+  // when PATH has changed or `again` is set; empty when it is nowhere.
+  std::string program_path(const std::string& name, bool again);
   // Waits for the started program, ending it when a limit is passed.
   CommandStatus wait_within(pid_t pid, const ProgramLimits& limits);
 
@@ -66,6 +72,12 @@ class PosixWorld : public World {
   struct sigaction old_term_;
   struct sigaction old_hup_;
   struct sigaction old_xfsz_;
+  struct sigaction old_chld_;
+  struct FoundProgram {
+    std::string path;
+    std::string dirs;  // the PATH it was found on
+  };
+  std::map<std::string, FoundProgram> found_programs_;
 };
 
 }  // namespace tilegrab

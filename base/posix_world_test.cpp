@@ -144,6 +144,36 @@ TEST(PosixWorld, FindsProgramsOnThePath) {
   setenv("PATH", saved.c_str(), 1);
 }
 
+// A program is looked up once, and again when PATH changes or the one
+// found is gone.
+TEST(PosixWorld, RunsTheProgramThatPathNamesNow) {
+  Scratch first, second;
+  auto program = [](const std::string& path, int status) {
+    std::ofstream(path) << "#!/bin/sh\nexit " << status << "\n";
+    chmod(path.c_str(), 0755);
+  };
+  program(first / "tilegrab-test-program", 3);
+  program(second / "tilegrab-test-program", 4);
+  std::string saved = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  auto status_with = [&](PosixWorld& world, const std::string& dirs) {
+    setenv("PATH", dirs.c_str(), 1);
+    return world.run_program({"tilegrab-test-program"}, {}).status;
+  };
+  PosixWorld world;
+  const std::string both = first / "" + ":" + (second / "") + ":" + saved;
+  EXPECT_EQ(status_with(world, both), 3);
+  EXPECT_EQ(status_with(world, both), 3);
+  EXPECT_EQ(status_with(world, second / "" + ":" + (first / "") + ":" + saved),
+            4);
+  EXPECT_EQ(status_with(world, both), 3);
+  unlink((first / "tilegrab-test-program").c_str());
+  EXPECT_EQ(status_with(world, both), 4);
+  unlink((second / "tilegrab-test-program").c_str());
+  CommandStatus gone = world.run_program({"tilegrab-test-program"}, {});
+  EXPECT_EQ(gone.outcome, CommandStatus::kNotFound);
+  setenv("PATH", saved.c_str(), 1);
+}
+
 TEST(PosixWorld, AppendsWholeLinesAndRefusesADevice) {
   Scratch dir;
   PosixWorld world;
