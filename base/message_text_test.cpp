@@ -20,8 +20,8 @@ TEST(MessageExcerpt, KeepsOneLineAndWholeCharacters) {
       {forty + "b", forty + "..."},
       // A two-byte character across the cut is left out whole.
       {std::string(39, 'a') + "\xc3\xa9" + "z", std::string(39, 'a') + "..."},
-      {std::string(38, 'a') + "\xc3\xa9" + "z", std::string(38, 'a') +
-                                                    "\xc3\xa9" + "..."},
+      {std::string(38, 'a') + "\xc3\xa9" + "z",
+       std::string(38, 'a') + "\xc3\xa9" + "..."},
   };
   for (const Case& c : cases) EXPECT_EQ(message_excerpt(c.text), c.shown);
 }

@@ -113,7 +113,8 @@ class GpxStream::Parser {
   GpxReading finish() {
     if (fed_ == 0) return {{}, "the file is empty"};
     if (too_large())
-      return {{}, "the file is larger than " + byte_count_text(limits_.max_bytes)};
+      return {{},
+              "the file is larger than " + byte_count_text(limits_.max_bytes)};
     if (!head_.empty()) parse_all(std::exchange(head_, {}));
     if (error_.empty()) parse(nullptr, 0, true);
     if (!error_.empty()) return {{}, error_};

@@ -157,7 +157,8 @@ class Walk {
           [&](const Json& item, const std::string& at) { polygon(&item, at); });
     } else if (name != "Point" && name != "MultiPoint" &&
                name != "LineString" && name != "MultiLineString") {
-      fail(path, "\"type\": \"" + message_excerpt(name) + "\" is no GeoJSON type");
+      fail(path,
+           "\"type\": \"" + message_excerpt(name) + "\" is no GeoJSON type");
     }
   }
 

@@ -13,7 +13,8 @@ namespace outline_parts {
 std::string position_fault(double lon, double lat, std::string_view lon_text,
                            std::string_view lat_text) {
   if (!(lon >= -180 && lon <= 180))
-    return "longitude " + message_excerpt(lon_text) + " lies outside -180 to 180";
+    return "longitude " + message_excerpt(lon_text) +
+           " lies outside -180 to 180";
   if (!(lat >= -90 && lat <= 90))
     return "latitude " + message_excerpt(lat_text) + " lies outside -90 to 90";
   return {};
@@ -46,7 +47,8 @@ OutlineReading read_outline(std::string_view bytes,
                             const OutlineLimits& limits) {
   if (bytes.empty()) return {{}, {}, "the file is empty"};
   if (bytes.size() > limits.max_bytes)
-    return {{}, {}, "the file is larger than " + byte_count_text(limits.max_bytes)};
+    return {
+        {}, {}, "the file is larger than " + byte_count_text(limits.max_bytes)};
   std::string_view text = bytes;
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
