@@ -1,6 +1,7 @@
 #include "tools/calibrate/calibrate.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -107,6 +108,10 @@ class Problems {
     err_ << kProgram << ": " << what << "\n";
     any_ = true;
   }
+  // A line that reports no problem.
+  void note(const std::string& what) {
+    err_ << kProgram << ": " << what << "\n";
+  }
   bool any() const { return any_; }
 
  private:
@@ -195,16 +200,34 @@ class Writer {
   Writer(std::string dir, Problems* problems)
       : dir_(std::move(dir)), problems_(problems) {}
 
-  // Writes `name` in the output directory through `write`.
-  void file(const std::string& name,
+  // Writes `name` in the output directory through `write`; false when
+  // it could not.
+  bool file(const std::string& name,
             const std::function<bool(std::FILE*, std::string*)>& write) {
     const std::string path = join_path(dir_, name);
     std::string error;
-    if (companion::write_file(path, write, &error))
+    if (companion::write_file(path, write, &error)) {
       ++written_;
-    else
-      problems_->other("cannot write " + path + ": " + error +
-                       "; check that the directory is writable");
+      return true;
+    }
+    problems_->other("cannot write " + path + ": " + error +
+                     "; check that the directory is writable");
+    return false;
+  }
+
+  // Removes `name` from the output directory when a regular file stands
+  // there (a link or anything else is left alone); false when none was
+  // removed.
+  bool remove_file(const std::string& name) {
+    const std::string path = path_of(name);
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (::unlink(path.c_str()) != 0) {
+      problems_->other("cannot remove " + path + ": " + std::strerror(errno) +
+                       "; remove it by hand");
+      return false;
+    }
+    return true;
   }
 
   void text(const std::string& name, const std::string& contents) {
@@ -218,12 +241,32 @@ class Writer {
   }
 
   int written() const { return written_; }
+  std::string path_of(const std::string& name) const {
+    return join_path(dir_, name);
+  }
 
  private:
   std::string dir_;
   Problems* problems_;
   int written_ = 0;
 };
+
+// The archives of an earlier run that needed another number of them:
+// beside the new ones, a device would show their maps as well.  Only the
+// names this program writes, and only regular files: maps.kmz beside
+// several, maps-1.kmz, maps-2.kmz, ... beyond the new ones, up to the
+// first that is not there.
+void remove_other_archives(size_t count, Problems* problems, Writer* writer) {
+  auto remove = [&](const std::string& name) {
+    if (!writer->remove_file(name)) return false;
+    problems->note("removed " + writer->path_of(name) +
+                   ", an archive of an earlier run");
+    return true;
+  };
+  if (count > 1) remove(kmz_name(0, 1));
+  for (size_t k = count > 1 ? count : 0; remove(kmz_name(k, k + 2)); ++k) {
+  }
+}
 
 void write_kmz_archives(const std::vector<CalibratedTile>& tiles,
                         const std::string& maps_dir, Problems* problems,
@@ -236,11 +279,13 @@ void write_kmz_archives(const std::vector<CalibratedTile>& tiles,
                               const std::string& reason) {
       problems->other(reason + "; " + tile.image + " left out of the KMZ");
     };
-    writer->file(kmz_name(a, archives.size()),
-                 [&](std::FILE* f, std::string* error) {
-                   return write_kmz(f, members, maps_dir, skipped, error);
-                 });
+    if (!writer->file(kmz_name(a, archives.size()),
+                      [&](std::FILE* f, std::string* error) {
+                        return write_kmz(f, members, maps_dir, skipped, error);
+                      }))
+      return;
   }
+  remove_other_archives(archives.size(), problems, writer);
 }
 
 void write_all(const Options& options, const std::vector<CalibratedTile>& tiles,

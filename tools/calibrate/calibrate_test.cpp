@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -149,6 +151,37 @@ TEST_F(CalibrateRun, WritesIntoTheOutputDirectoryOnly) {
   EXPECT_EQ(contents(maps), before);
   EXPECT_EQ(names(contents(out_dir)),
             (std::vector<std::string>{"maps.geojson", "maps.kml"}));
+}
+
+// A run that needs another number of archives than the last one removes
+// the last one's: regular files at the names this program writes, up to
+// the first name not there.
+TEST_F(CalibrateRun, RemovesTheArchivesOfAnEarlierRun) {
+  tile_png("a.png");
+  write_text(maps + "/maps.txt", line("a.png", 900, 47.0, 8.0));
+  write_text(maps + "/maps-1.kmz", "the first of three");
+  write_text(maps + "/maps-2.kmz", "the second of three");
+  std::filesystem::create_directory(maps + "/maps-3.kmz");
+  write_text(maps + "/maps-4.kmz", "after a name that is no file: kept");
+  write_text(scratch.file("outside.kmz"), "another file");
+  ASSERT_EQ(symlink(scratch.file("outside.kmz").c_str(),
+                    (maps + "/maps-9.kmz").c_str()),
+            0);
+  const Result r = run_with({"--format", "kmz", maps});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, maps + ": 1 tile calibrated, 0 skipped; 1 file written\n");
+  EXPECT_EQ(r.err, "tilegrab-calibrate: removed " + maps +
+                       "/maps-1.kmz, an archive of an earlier run\n"
+                       "tilegrab-calibrate: removed " +
+                       maps + "/maps-2.kmz, an archive of an earlier run\n");
+  std::vector<std::string> archives;
+  for (const auto& entry : std::filesystem::directory_iterator(maps))
+    if (entry.path().extension() == ".kmz")
+      archives.push_back(entry.path().filename().string());
+  std::sort(archives.begin(), archives.end());
+  EXPECT_EQ(archives, (std::vector<std::string>{"maps-3.kmz", "maps-4.kmz",
+                                                "maps-9.kmz", "maps.kmz"}));
+  EXPECT_EQ(read_text(scratch.file("outside.kmz")), "another file");
 }
 
 TEST_F(CalibrateRun, EndsWithOneWhenThereIsNothingToCalibrate) {
