@@ -351,14 +351,9 @@ CommandStatus PosixWorld::run_program(const std::vector<std::string>& argv,
   pid_t pid = 0;
   // Looked up once, as a shell hashes a command: wget and gif2png start
   // hundreds of times a run, and each search tries every directory of
-  // PATH before theirs.  A program gone from where it was is looked for
-  // again.
-  std::string path = program_path(argv[0], false);
+  // PATH before theirs.
+  const std::string path = program_path(argv[0]);
   int rc = path.empty() ? ENOENT : spawn(pid, path, args.data());
-  if (is_exec_failure(rc)) {
-    path = program_path(argv[0], true);
-    rc = path.empty() ? ENOENT : spawn(pid, path, args.data());
-  }
   if (rc != 0) {
     if (is_exec_failure(rc)) return {CommandStatus::kNotFound, kExecFailed};
     return {CommandStatus::kCouldNotStart, -1};
@@ -497,10 +492,13 @@ bool PosixWorld::find_program(const std::string& name) {
   return !locate_program(name, path_variable()).empty();
 }
 
-std::string PosixWorld::program_path(const std::string& name, bool again) {
+std::string PosixWorld::program_path(const std::string& name) {
   const std::string dirs = path_variable();
   FoundProgram& found = found_programs_[name];
-  if (again || found.path.empty() || found.dirs != dirs)
+  // Looked for again when PATH has changed or the program is gone (a
+  // failed exec cannot always be told from the program's own status 127:
+  // under qemu-user a spawn is a real fork).
+  if (found.dirs != dirs || !is_executable_file(found.path))
     found = {locate_program(name, dirs), dirs};
   return found.path;
 }

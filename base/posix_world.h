@@ -62,8 +62,9 @@ class PosixWorld : public World {
   // programs should have back; its error number, 0 when started.
   int spawn(pid_t& pid, const std::string& path, char* const* argv);
   // Where the program `name` is: found on PATH the first time, and again
-  // when PATH has changed or `again` is set; empty when it is nowhere.
-  std::string program_path(const std::string& name, bool again);
+  // when PATH has changed or the program is no longer there; empty when
+  // it is nowhere.
+  std::string program_path(const std::string& name);
   // Waits for the started program, ending it when a limit is passed.
   CommandStatus wait_within(pid_t pid, const ProgramLimits& limits);
 
