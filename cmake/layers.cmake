@@ -65,6 +65,24 @@ function(tilegrab_reached_roots target out)
   set(${out} ${roots} PARENT_SCOPE)
 endfunction()
 
+# tilegrab_targets_in(DIRECTORY OUT): every target made in DIRECTORY and
+# in the directories added below it, read from the build itself so that a
+# folder or a program added later is found without a word changed.  The
+# layer checks (tests/layers) and the companion programs
+# (cmake/programs.cmake) both walk the tree with it.
+function(tilegrab_targets_in top out)
+  set(targets)
+  set(directories ${top})
+  while(directories)
+    list(POP_FRONT directories directory)
+    get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+    list(APPEND directories ${subdirectories})
+    get_property(made DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+    list(APPEND targets ${made})
+  endwhile()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
 # tilegrab_test_sources(FILE...): FILEs, relative to the calling folder,
 # are sources of a test or a fuzz target, which may also include the
 # test support under tests/ (tests/layers reads the list).
