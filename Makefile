@@ -20,6 +20,9 @@ BUILD_PACKAGES = cmake ninja-build g++ clang make libgtest-dev googletest \
                  $(LIBRARIES) $(HEADER_LIBRARIES) python3 wget mandoc \
                  dpkg-dev lintian gdal-bin unzip pngcheck
 ENSURE = sh scripts/ensure-packages
+# How every tree is configured, the cross trees too: Ninja, warnings as
+# errors.  Each target adds its tree (-B) and its own settings.
+CONFIGURE = cmake -S . -G Ninja -DTILEGRAB_WERROR=ON
 
 .PHONY: all deps build test test-native test-sanitize test-clang lint demo bench clean \
         fuzz fuzz-build fuzz-smoke bench-converter bench-run
@@ -30,7 +33,7 @@ deps:
 	@$(ENSURE) $(BUILD_PACKAGES)
 
 build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DTILEGRAB_WERROR=ON $(CMAKE_ARGS)
+	$(CONFIGURE) -B $(BUILD) $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Every test: the native build, the same under AddressSanitizer and
@@ -41,13 +44,12 @@ test-native: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 test-sanitize: deps
-	cmake -S . -B $(BUILD)-sanitize -G Ninja -DTILEGRAB_WERROR=ON -DTILEGRAB_SANITIZE=ON
+	$(CONFIGURE) -B $(BUILD)-sanitize -DTILEGRAB_SANITIZE=ON
 	cmake --build $(BUILD)-sanitize -j $(JOBS)
 	ctest --test-dir $(BUILD)-sanitize --output-on-failure -j $(JOBS)
 
 test-clang: deps
-	cmake -S . -B $(BUILD)-clang -G Ninja -DTILEGRAB_WERROR=ON \
-	  -DCMAKE_CXX_COMPILER=clang++
+	$(CONFIGURE) -B $(BUILD)-clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(BUILD)-clang -j $(JOBS)
 	ctest --test-dir $(BUILD)-clang --output-on-failure -j $(JOBS)
 
@@ -81,8 +83,8 @@ FUZZ_PACKAGES = libclang-rt-14-dev
 
 fuzz-build: deps
 	@$(ENSURE) $(FUZZ_PACKAGES)
-	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DTILEGRAB_WERROR=ON \
-	  -DCMAKE_CXX_COMPILER=clang++ -DTILEGRAB_FUZZ=ON -DTILEGRAB_TESTS=OFF
+	$(CONFIGURE) -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ \
+	  -DTILEGRAB_FUZZ=ON -DTILEGRAB_TESTS=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 fuzz: fuzz-build
@@ -137,19 +139,12 @@ bench-run: build
 	python3 bench/run_bench.py --build $(BUILD) --runs $(BENCH_RUN_RUNS) \
 	  --editions $(BENCH_RUN_EDITIONS)
 
-# Benchmarks (Google Benchmark): how long the tile count takes at its worst,
-# choosing the tiles along a track with and without the segment index, and
-# those of an outline with and without its edge index, and gif2png's GIF
-# decoder beside giflib's.
+# Benchmarks (Google Benchmark): the CMake target run_benchmarks builds and
+# runs, one after the other, every benchmark bench/CMakeLists.txt defines.
 bench: deps
 	@$(ENSURE) libbenchmark-dev
-	cmake -S . -B $(BUILD) -G Ninja -DTILEGRAB_WERROR=ON $(CMAKE_ARGS)
-	cmake --build $(BUILD) -j $(JOBS) --target file_count_bench corridor_bench \
-	  polygon_bench gif_decode_bench
-	$(BUILD)/bench/file_count_bench
-	$(BUILD)/bench/corridor_bench
-	$(BUILD)/bench/polygon_bench
-	$(BUILD)/bench/gif_decode_bench
+	$(CONFIGURE) -B $(BUILD) $(CMAKE_ARGS)
+	cmake --build $(BUILD) -j $(JOBS) --target run_benchmarks
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-clang $(BUILD)-lint $(FUZZ_BUILD)
@@ -189,8 +184,7 @@ CROSS_PACKAGES = g++-i686-linux-gnu g++-arm-linux-gnueabihf qemu-user \
                  $(addsuffix :armhf,$(LIBRARIES))
 # The cross trees' tests compare what their companion programs write under
 # the emulator with what the native tree's write.
-CROSS_CMAKE = -G Ninja -DTILEGRAB_WERROR=ON \
-              -DTILEGRAB_NATIVE_TOOLS_DIR=$(CURDIR)/$(BUILD)/tools $(CROSS_CMAKE_ARGS)
+CROSS_CMAKE = -DTILEGRAB_NATIVE_TOOLS_DIR=$(CURDIR)/$(BUILD)/tools $(CROSS_CMAKE_ARGS)
 TOOLCHAINS = $(CURDIR)/cmake/toolchains
 
 # `make test` runs the cross tests too when it can: as root (CI), where
@@ -206,12 +200,12 @@ cross-deps: deps
 	@$(ENSURE) $(CROSS_PACKAGES)
 
 direct-i386: cross-deps
-	cmake -S . -B $(CROSS_I386) $(CROSS_CMAKE) \
+	$(CONFIGURE) -B $(CROSS_I386) $(CROSS_CMAKE) \
 	  -DCMAKE_TOOLCHAIN_FILE=$(TOOLCHAINS)/i686-linux-gnu.cmake
 	cmake --build $(CROSS_I386) -j $(JOBS)
 
 scrape-armhf: cross-deps
-	cmake -S . -B $(CROSS_ARMHF) $(CROSS_CMAKE) \
+	$(CONFIGURE) -B $(CROSS_ARMHF) $(CROSS_CMAKE) \
 	  -DCMAKE_TOOLCHAIN_FILE=$(TOOLCHAINS)/arm-linux-gnueabihf.cmake
 	cmake --build $(CROSS_ARMHF) -j $(JOBS)
 
