@@ -25,7 +25,7 @@ ENSURE = sh scripts/ensure-packages
 CONFIGURE = cmake -S . -G Ninja -DTILEGRAB_WERROR=ON
 
 .PHONY: all deps build test test-native test-sanitize test-clang lint demo bench clean \
-        fuzz fuzz-build fuzz-smoke bench-converter bench-run
+        fuzz fuzz-build fuzz-replay fuzz-smoke bench-converter bench-run
 
 all: build
 
@@ -37,8 +37,9 @@ build: deps
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Every test: the native build, the same under AddressSanitizer and
-# UndefinedBehaviorSanitizer, a clang build, and each fuzz target briefly.
-test: test-native test-sanitize test-clang fuzz-smoke
+# UndefinedBehaviorSanitizer, a clang build, and each fuzz target on its
+# corpus in the tree.
+test: test-native test-sanitize test-clang fuzz-replay
 
 test-native: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -75,8 +76,14 @@ demo: build
 	BUILD=$(BUILD) sh scripts/demo
 
 # libFuzzer targets (tilegrab_add_fuzzer in cmake/fuzzing.cmake), in a
-# clang tree of their own: `make fuzz` runs each for FUZZ_SECONDS;
-# `make fuzz-smoke`, part of `make test`, for a few seconds from its seeds.
+# clang tree of their own, under AddressSanitizer and
+# UndefinedBehaviorSanitizer.  `make fuzz-replay` (or by its older name
+# `make fuzz-smoke`), part of `make test`, runs each target once on every
+# input of its corpus in the tree, mutating nothing, so that every run
+# runs the same inputs and fails only for the tree's own faults; first it
+# shows, with a target of one known fault, that a faulty input fails the
+# replay and a clean corpus passes.  `make fuzz` explores: each target for
+# FUZZ_SECONDS of random mutation.
 FUZZ_BUILD   ?= $(BUILD)-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_PACKAGES = libclang-rt-14-dev
@@ -90,8 +97,11 @@ fuzz-build: deps
 fuzz: fuzz-build
 	sh scripts/run-fuzzers $(FUZZ_BUILD)/fuzzers $(FUZZ_SECONDS)
 
-fuzz-smoke: fuzz-build
-	sh scripts/run-fuzzers $(FUZZ_BUILD)/fuzzers 5
+fuzz-replay: fuzz-build
+	sh tests/fuzz_replay/check-replay $(FUZZ_BUILD)
+	sh scripts/replay-fuzzers $(FUZZ_BUILD)/fuzzers
+
+fuzz-smoke: fuzz-replay
 
 # The converter against ImageMagick, optipng and netpbm on map-like tiles.
 # GIF2PNG and EMULATOR run another converter, e.g. a cross build:

@@ -5,9 +5,12 @@
 #   tilegrab_add_fuzzer(NAME SOURCES... SEEDS DIR [LIBS LIBRARIES...])
 #
 # adds one target beside the code it tests, with the directory of its
-# seed corpus in the tree.  Each is listed in ${CMAKE_BINARY_DIR}/fuzzers,
-# one "NAME PROGRAM SEEDS" line a target, which scripts/run-fuzzers reads:
-# `make fuzz` and `make fuzz-smoke` run every target listed there.
+# seed corpus in the tree (the seeds, and every input that once made the
+# target fail, added with its fix).  Each is listed in
+# ${CMAKE_BINARY_DIR}/fuzzers, one "NAME PROGRAM SEEDS" line a target:
+# `make fuzz` explores from there with every target listed
+# (scripts/run-fuzzers), and `make fuzz-replay`, part of `make test`,
+# replays each corpus in the tree (scripts/replay-fuzzers).
 # Outside a fuzzing tree the function does nothing.  A target of the
 # layers may also link tilegrab_fuzz_support: the in-memory world and the
 # other helpers under tests/, without GoogleTest.
@@ -22,6 +25,16 @@ if(TILEGRAB_FUZZ)
                       -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
   file(WRITE ${TILEGRAB_FUZZ_LIST} "")
+
+  # A target with one known fault and no place in the list, so that
+  # neither run meets it: tests/fuzz_replay/check-replay shows with it
+  # that the replay fails on a faulty input of a corpus and passes a
+  # clean one.
+  add_executable(replay_marker_fuzz
+                 ${CMAKE_SOURCE_DIR}/tests/fuzz_replay/marker_fuzz.cpp)
+  target_link_options(replay_marker_fuzz PRIVATE -fsanitize=fuzzer)
+  set_target_properties(replay_marker_fuzz PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
 endif()
 
 add_library(tilegrab_fuzz_support INTERFACE)
