@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "base/settings.h"
+#include "command/settings.h"
 #include "base/world.h"
 #include "geo/grid_values.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/run_plans.h"
-#include "base/settings.h"
+#include "command/settings.h"
 #include "base/world.h"
 #include "editions/edition.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/option_row.h"
-#include "base/settings.h"
+#include "command/option_row.h"
+#include "command/settings.h"
 #include "base/world.h"
 #include "editions/edition.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/area_report.h"
-#include "base/settings.h"
+#include "command/settings.h"
 #include "base/world.h"
 #include "editions/edition.h"
 #include "geo/corridor.h"

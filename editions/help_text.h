@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/proxy_hint.h"
+#include "fetch/proxy_hint.h"
 #include "build_settings.h"
 
 namespace tilegrab::help {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "base/proxy_hint.h"
+#include "fetch/proxy_hint.h"
 #include "base/run_end.h"
 #include "base/text_format.h"
 #include "fetch/commands.h"

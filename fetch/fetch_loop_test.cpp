@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "base/proxy_hint.h"
+#include "fetch/proxy_hint.h"
 #include "fetch/fetch_test_support.h"
 #include "tests/ended_with.h"
 

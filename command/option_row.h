@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/settings.h"
+#include "command/settings.h"
 #include "base/world.h"
 
 namespace tilegrab {
