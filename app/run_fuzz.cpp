@@ -505,8 +505,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     world.directories.insert(dir);
   }
-  int status =
-      run_tilegrab(static_cast<int>(argv.size()), argv.data(), edition, world);
+  int status = run_tilegrab(static_cast<int>(argv.size()), argv.data(),
+                            edition, {world, world, world, world, world, world});
   if (!planned) {
     check(world.started.empty() && world.files.empty(),
           "a refused command line fetched");

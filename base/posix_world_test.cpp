@@ -1,4 +1,9 @@
-#include "base/posix_world.h"
+#include "base/posix_clock.h"
+#include "base/posix_console.h"
+#include "base/posix_directories.h"
+#include "base/posix_files.h"
+#include "base/posix_programs.h"
+#include "base/posix_signals.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -23,6 +28,20 @@ namespace {
 
 using testing::ended_with;
 using Words = std::vector<std::string>;
+
+// Every POSIX part at once, made and gone in the order main keeps: the
+// signals first and last, the console before what tells a stop on it.
+struct PosixWorld : PosixSignals,
+                    PosixConsole,
+                    PosixClock,
+                    PosixPrograms,
+                    PosixFiles,
+                    PosixDirectories {
+  PosixWorld()
+      : PosixClock(*this, *this),
+        PosixPrograms(*this, *this),
+        PosixFiles(*this, *this) {}
+};
 
 // A scratch directory, removed with everything in it.
 class Scratch {

@@ -8,14 +8,14 @@
 #include <string_view>
 
 #include "command/settings.h"
-#include "base/world.h"
+#include "base/console.h"
 
 namespace tilegrab {
 
 // What an option's handler may reach.
 struct OptionContext {
   RunRequest& request;
-  World& world;
+  Console& console;
   // The help texts, printed by "-h".
   std::string_view usage;
   std::string_view example;
