@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/options.h"
-#include "fetch/fetch_test_support.h"
+#include "tests/fetch_test_support.h"
 #include "tests/fake_world.h"
 
 namespace tilegrab {

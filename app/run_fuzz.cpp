@@ -26,7 +26,7 @@
 #include "base/exit_status.h"
 #include "build_settings.h"
 #include "fetch/commands.h"
-#include "fetch/fetch_test_support.h"
+#include "tests/fetch_test_support.h"
 #include "fetch/map_index.h"
 #include "fetch/work_directory.h"
 #include "sources/scrape_source.h"

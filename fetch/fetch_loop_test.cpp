@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "fetch/proxy_hint.h"
-#include "fetch/fetch_test_support.h"
+#include "tests/fetch_test_support.h"
 #include "tests/ended_with.h"
 
 namespace tilegrab {

@@ -5,7 +5,7 @@
 #include "build_settings.h"
 #include "fetch/commands.h"
 #include "fetch/fetch_loop.h"
-#include "fetch/fetch_test_support.h"
+#include "tests/fetch_test_support.h"
 #include "tests/fake_world.h"
 
 namespace tilegrab {

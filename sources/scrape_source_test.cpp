@@ -4,7 +4,7 @@
 
 #include "build_settings.h"
 #include "fetch/fetch_loop.h"
-#include "fetch/fetch_test_support.h"
+#include "tests/fetch_test_support.h"
 #include "geo/tile_plan.h"
 #include "tests/ended_with.h"
 
