@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "command/settings.h"
 #include "base/console.h"
+#include "command/settings.h"
 #include "geo/grid_values.h"
 
 namespace tilegrab {

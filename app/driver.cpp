@@ -100,13 +100,12 @@ ExitStatus fetch_run(const RunRequest& request,
     const ScaleRun& scale = plans[i];
     report_scale(plans, i, edition, console);
     console.print(announcement(scale.announced));
-    std::unique_ptr<ImageSource> source = edition.make_image_source(
-        {sourcing, scale.plan, platform.programs, platform.files, console,
-         work.path()});
-    failures +=
-        fetch_tiles({fetching, scale.plan, edition.cant_execute_wget, progress,
-                     resume ? &*resume : nullptr, work, lock},
-                    *source, *index, fetch_world);
+    std::unique_ptr<ImageSource> source =
+        edition.make_image_source({sourcing, scale.plan, platform.programs,
+                                   platform.files, console, work.path()});
+    failures += fetch_tiles({fetching, scale.plan, edition.cant_execute_wget,
+                             progress, resume ? &*resume : nullptr, work, lock},
+                            *source, *index, fetch_world);
   }
   // A stop asked for after the last tile's pause still ends the run as
   // one during the tiles does.
@@ -128,7 +127,7 @@ ExitStatus run(int argc, const char* const* argv, const Edition& edition,
   RunRequest request = start_request(edition);
   parse_options(argc, argv, edition, request, console);
   console.print(request.degrees_minutes ? "Coordinate format set to DD.MMmm\n"
-                                      : "Coordinate format set to DD.dddd\n");
+                                        : "Coordinate format set to DD.dddd\n");
   // Planning prints up to the first coordinate line and writes down every
   // scale's tiles; nothing is fetched or created before that.
   const std::vector<ScaleRun> plans =

@@ -3,13 +3,13 @@
 #pragma once
 
 #include "app/run_plans.h"
-#include "command/settings.h"
 #include "base/clock.h"
 #include "base/console.h"
 #include "base/directories.h"
 #include "base/files.h"
 #include "base/programs.h"
 #include "base/stop_signal.h"
+#include "command/settings.h"
 #include "editions/edition.h"
 
 namespace tilegrab {

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "app/options.h"
-#include "tests/fetch_test_support.h"
 #include "tests/fake_world.h"
+#include "tests/fetch_test_support.h"
 
 namespace tilegrab {
 namespace {

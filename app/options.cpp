@@ -480,7 +480,7 @@ void note_degrees_minutes(const RunRequest& request, Console& console) {
 void parse_options(int argc, const char* const* argv, const Edition& edition,
                    RunRequest& request, Console& console) {
   const std::string long_options = long_option_lines(edition);
-  OptionContext context{request,         console,           edition.usage,
+  OptionContext context{request,         console,         edition.usage,
                         edition.example, edition.version, long_options};
   int i = 1;
   while (i < argc) {

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/console.h"
 #include "command/option_row.h"
 #include "command/settings.h"
-#include "base/console.h"
 #include "editions/edition.h"
 
 namespace tilegrab {

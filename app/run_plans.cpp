@@ -95,7 +95,8 @@ void settle_scales(ScalePlan& plan, const RunRequest& request, int requested,
 void settle_tiles(ScalePlan& plan, Console& console, StopSignal& stop) {
   // A long walk looks for a stop between its tiles.
   std::optional<std::vector<TileCentre>> tiles =
-      plan_tiles(plan, kMaxPlannedTiles, [&console, &stop] { end_if_stopped(console, stop); });
+      plan_tiles(plan, kMaxPlannedTiles,
+                 [&console, &stop] { end_if_stopped(console, stop); });
   if (!tiles) {
     console.print_error(text_format(
         "tilegrab: more than %zu tiles cover this area at scale %i; choose "
@@ -259,9 +260,11 @@ std::vector<ScaleRun> plan_scales_of(const RunRequest& request,
   // write them.
   std::vector<TrackPoint> track;
   if (request.track_path)
-    track = continuous_longitudes(read_track(*request.track_path, files, console, stop));
+    track = continuous_longitudes(
+        read_track(*request.track_path, files, console, stop));
   PolygonFile area;
-  if (request.polygon_path) area = read_polygon(*request.polygon_path, files, console);
+  if (request.polygon_path)
+    area = read_polygon(*request.polygon_path, files, console);
   if (request.track_path) console.print(track_line(request, track.size()));
   if (request.polygon_path) console.print(polygon_line(request, area));
   console.print(border_header(request.maps_dir));
@@ -281,7 +284,8 @@ std::vector<ScaleRun> plan_run(const RunRequest& request,
   EarthChanges run_changes;
   std::size_t tiles = 0;
   for (ScaleRun& scale : plans) {
-    if (lies_beyond_the_poles(scale.plan.borders)) refuse_off_the_earth(console);
+    if (lies_beyond_the_poles(scale.plan.borders))
+      refuse_off_the_earth(console);
     settle_tiles(scale.plan, console, stop);
     EarthChanges changes = lay_on_earth(scale.plan, request.tile_prefix);
     run_changes.left_out += changes.left_out;

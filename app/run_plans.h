@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/area_report.h"
-#include "command/settings.h"
 #include "base/console.h"
 #include "base/files.h"
 #include "base/stop_signal.h"
+#include "command/settings.h"
 #include "editions/edition.h"
 #include "geo/corridor.h"
 #include "geo/polygon_area.h"

@@ -16,8 +16,7 @@ namespace {
 // and let go: memory holds the points, not the file.
 constexpr std::size_t kTrackPiece = std::size_t{64} << 10;
 
-[[noreturn]] void refuse_unreadable(const std::string& path,
-                                   Console& console) {
+[[noreturn]] void refuse_unreadable(const std::string& path, Console& console) {
   refuse(console,
          "\n*** Can't read the track file " + path +
              "; check the path given to --track.\n",

@@ -51,7 +51,8 @@ FileLock PosixDirectories::lock_file(const std::string& path) {
   return {FileLock::kFailed, nullptr, std::strerror(error)};
 }
 
-std::optional<FileStamp> PosixDirectories::directory_stamp(const std::string& path) {
+std::optional<FileStamp> PosixDirectories::directory_stamp(
+    const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
     return std::nullopt;
@@ -97,7 +98,8 @@ void PosixDirectories::remove_private_directory(const std::string& path) {
   ::rmdir(path.c_str());
 }
 
-std::vector<std::string> PosixDirectories::directory_names(const std::string& path) {
+std::vector<std::string> PosixDirectories::directory_names(
+    const std::string& path) {
   std::vector<std::string> names;
   DIR* dir = ::opendir(path.c_str());
   if (dir == nullptr) return names;

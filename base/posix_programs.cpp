@@ -63,7 +63,7 @@ PosixPrograms::PosixPrograms(Console& console, PosixSignals& signals)
     : console_(console), signals_(signals) {}
 
 CommandStatus PosixPrograms::run_program(const std::vector<std::string>& argv,
-                                      const ProgramLimits& limits) {
+                                         const ProgramLimits& limits) {
   end_if_stopped(console_, signals_);
   if (argv.empty()) return {CommandStatus::kNotFound, kExecFailed};
   // The program's output must follow ours, not overtake it.
@@ -142,7 +142,8 @@ class ChildSignalHeld {
 
 }  // namespace
 
-CommandStatus PosixPrograms::wait_within(pid_t pid, const ProgramLimits& limits) {
+CommandStatus PosixPrograms::wait_within(pid_t pid,
+                                         const ProgramLimits& limits) {
   CommandStatus::Outcome ended_by = CommandStatus::kFinished;
   double kill_at = 0.0;  // when SIGKILL follows a SIGTERM of ours; 0: none
   long nap_ns = 1000000;
@@ -164,8 +165,10 @@ CommandStatus PosixPrograms::wait_within(pid_t pid, const ProgramLimits& limits)
                size_of(limits.watched_path) > limits.watched_limit)
         ended_by = CommandStatus::kTooLarge;
       // A stop asked for: the handler has sent SIGTERM already.
-      if (ended_by != CommandStatus::kFinished || signals_.stop_requested() != 0) {
-        if (ended_by != CommandStatus::kFinished) posix::signal_program(pid, SIGTERM);
+      if (ended_by != CommandStatus::kFinished ||
+          signals_.stop_requested() != 0) {
+        if (ended_by != CommandStatus::kFinished)
+          posix::signal_program(pid, SIGTERM);
         kill_at = now + kGraceSeconds;
       }
     } else if (now >= kill_at) {
@@ -226,7 +229,8 @@ std::string PosixPrograms::program_path(const std::string& name) {
   return found.path;
 }
 
-int PosixPrograms::spawn(pid_t& pid, const std::string& path, char* const* argv) {
+int PosixPrograms::spawn(pid_t& pid, const std::string& path,
+                         char* const* argv) {
   // The programs get SIGXFSZ as tilegrab was given it, not ignored as
   // tilegrab ignores it for itself; a spawned program inherits ignored
   // signals.  (Caught signals are reset by the exec anyway.)

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "base/exit_status.h"
 #include "base/console.h"
+#include "base/exit_status.h"
 #include "base/stop_signal.h"
 
 namespace tilegrab {

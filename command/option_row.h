@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "command/settings.h"
 #include "base/console.h"
+#include "command/settings.h"
 
 namespace tilegrab {
 

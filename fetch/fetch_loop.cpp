@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "fetch/proxy_hint.h"
 #include "base/run_end.h"
 #include "base/text_format.h"
 #include "fetch/commands.h"
 #include "fetch/failure_reason.h"
 #include "fetch/image_check.h"
+#include "fetch/proxy_hint.h"
 
 namespace tilegrab {
 
@@ -102,8 +102,9 @@ class TileSteps {
                          plan.image_height, tile.lat, tile.lon));
     // Indexed with its PNG in place: no download, no pause, no new line.
     if (job_.resume != nullptr &&
-        job_.resume->skips(without_line_end(line),
-                           world_.files.is_file(png_path(maps_dir_, tile.name)))) {
+        job_.resume->skips(
+            without_line_end(line),
+            world_.files.is_file(png_path(maps_dir_, tile.name)))) {
       progress_.skip_tile();
       return;
     }
@@ -139,7 +140,8 @@ class TileSteps {
   // more than the image) is fetched again whole, once: a new wget writes
   // the file from its start.
   bool obtain_whole_image(Tile& tile, std::string& reason) {
-    tile.deadline = world_.clock.clock_seconds() + job_.settings.tile_timeout_seconds;
+    tile.deadline =
+        world_.clock.clock_seconds() + job_.settings.tile_timeout_seconds;
     for (int attempt = 0; attempt < 2; ++attempt) {
       if (!obtain_image(tile, reason)) return false;
       std::string gif = gif_path(work_.path(), work_file_name(tile.name));
@@ -192,12 +194,14 @@ class TileSteps {
 
   // The image source's command, then whatever the source still has to do.
   bool obtain_image(const Tile& tile, std::string& reason) {
-    GifGuard gif(world_.files, gif_path(work_.path(), work_file_name(tile.name)));
+    GifGuard gif(world_.files,
+                 gif_path(work_.path(), work_file_name(tile.name)));
     // wget with -q prints nothing; one told otherwise would print over
     // the progress line.
     if (!quiet_downloads_) progress_.hide();
     Download download = source_.source_command(tile);
-    CommandStatus status = world_.programs.run_program(download.argv, download.limits);
+    CommandStatus status =
+        world_.programs.run_program(download.argv, download.limits);
     if (status.outcome == CommandStatus::kCouldNotStart)
       fatal(job_.cant_execute_wget, ExitStatus::kWgetCannotStart);
     if (!status.succeeded()) {
@@ -228,7 +232,8 @@ class TileSteps {
       // A conversion cut short by a stop leaves no GIF behind, as a
       // download does; one that ended on its own removed it, or failed and
       // leaves it as it was.
-      GifGuard gif(world_.files, gif_path(work_.path(), work_file_name(tile.name)));
+      GifGuard gif(world_.files,
+                   gif_path(work_.path(), work_file_name(tile.name)));
       status = world_.programs.run_program(
           conversion_command(work_.path(), work_file_name(tile.name)), {});
       gif.keep();
@@ -238,9 +243,10 @@ class TileSteps {
     std::optional<FileStamp> after = world_.files.file_stamp(converted);
     if (after && after != before) return true;
     if (!after)
-      world_.console.print("*** No " + png +
-                   " after the conversion; check that gif2png is installed "
-                   "and can read and write the maps directory.\n");
+      world_.console.print(
+          "*** No " + png +
+          " after the conversion; check that gif2png is installed "
+          "and can read and write the maps directory.\n");
     if (!status.succeeded())
       reason = "converting the GIF: " + program_failure("gif2png", status) +
                (converter_said_why(status) ? "; its own message says why" : "");
@@ -296,8 +302,9 @@ class TileSteps {
       return true;
     if (index_.append_line(line)) return true;
     std::string index = maps_dir_ + kIndexFileName;
-    world_.console.print("*** Can't write the line of " + tile.name + ".png to " +
-                 index + "; check the free space and permissions there.\n");
+    world_.console.print("*** Can't write the line of " + tile.name +
+                         ".png to " + index +
+                         "; check the free space and permissions there.\n");
     reason = "its line could not be written to " + index;
     return false;
   }
@@ -308,7 +315,8 @@ class TileSteps {
   // took longer, though a stop asked for still ends the run here).
   void pause(double downloaded) {
     if (job_.settings.no_pause) return;
-    const double left = kPauseSeconds - (world_.clock.clock_seconds() - downloaded);
+    const double left =
+        kPauseSeconds - (world_.clock.clock_seconds() - downloaded);
     if (left > 0)
       world_.clock.sleep_seconds(left);
     else

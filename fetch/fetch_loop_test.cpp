@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "fetch/proxy_hint.h"
-#include "tests/fetch_test_support.h"
 #include "tests/ended_with.h"
+#include "tests/fetch_test_support.h"
 
 namespace tilegrab {
 namespace {
@@ -44,7 +44,8 @@ struct LoopRun {
   // no progress unless given one, and takes the lock as a run does unless
   // the test took it already.
   int run(Progress* progress = nullptr, Resume* resume = nullptr) {
-    if (!lock) lock = std::make_unique<MapsLock>(settings.maps_dir, world, world);
+    if (!lock)
+      lock = std::make_unique<MapsLock>(settings.maps_dir, world, world);
     int status = testing::ended_with([&] {
       failures = fetch_tiles(
           {settings, plan, kCantExecuteWget,
@@ -109,11 +110,11 @@ TEST(FetchLoop, WholeGridInOrderWithIndexLinesAndPauses) {
   EXPECT_EQ(testing::output_of(r.world.runs[0]), kWork + kFirst + ".gif");
   // Each PNG renamed into the maps directory, and nothing else left but
   // the run's lock file, which stays.
-  EXPECT_EQ(r.world.directory_names("maps"),
-            (std::vector<std::string>{
-                ".tilegrab-work-100001", kLockFileName,
-                std::string(kFirst) + ".png", std::string(kSecond) + ".png",
-                "maps.txt"}));
+  EXPECT_EQ(
+      r.world.directory_names("maps"),
+      (std::vector<std::string>{".tilegrab-work-100001", kLockFileName,
+                                std::string(kFirst) + ".png",
+                                std::string(kSecond) + ".png", "maps.txt"}));
   EXPECT_EQ(r.world.directory_names(kWork), std::vector<std::string>{});
 }
 

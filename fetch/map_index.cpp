@@ -5,8 +5,7 @@
 namespace tilegrab {
 
 std::unique_ptr<MapIndex> MapIndex::open(const std::string& maps_dir,
-                                         Files& files,
-                                         Directories& directories,
+                                         Files& files, Directories& directories,
                                          Console& console) {
   std::string path = maps_dir + kIndexFileName;
   std::unique_ptr<AppendFile> file = files.open_append(path);
@@ -23,9 +22,9 @@ std::unique_ptr<MapIndex> MapIndex::open(const std::string& maps_dir,
     std::string reason = files.append_failure(path);
     console.print("can't open mapfile: " + path + "\n");
     console.print_error("tilegrab: the maps directory " + maps_dir +
-                      " cannot be used: " +
-                      (reason.empty() ? "it cannot be written to" : reason) +
-                      "; give -md a directory that you can write to.\n");
+                        " cannot be used: " +
+                        (reason.empty() ? "it cannot be written to" : reason) +
+                        "; give -md a directory that you can write to.\n");
     end_run(ExitStatus::kMapIndexUnusable);
   }
   return std::make_unique<MapIndex>(std::move(file));

@@ -16,16 +16,17 @@ std::unique_ptr<HeldLock> hold_maps_directory(const std::string& maps_dir,
       return std::move(lock.lock);
     case FileLock::kTaken:
       console.print_error("tilegrab: " + maps_dir +
-                        " is in use by another tilegrab run (it holds " + path +
-                        "); wait for that run to end or choose another maps "
-                        "directory with -md.\n");
+                          " is in use by another tilegrab run (it holds " +
+                          path +
+                          "); wait for that run to end or choose another maps "
+                          "directory with -md.\n");
       end_run(ExitStatus::kMapsDirectoryInUse);
     case FileLock::kFailed:
       break;
   }
   console.print_error("tilegrab: can't lock " + path + " (" + lock.reason +
-                    "); going on, but another run on " + maps_dir +
-                    " at the same time would not be noticed.\n");
+                      "); going on, but another run on " + maps_dir +
+                      " at the same time would not be noticed.\n");
   return nullptr;
 }
 

@@ -18,7 +18,8 @@ TEST(MapsLock, HeldForTheRunAndDroppedAfterIt) {
     EXPECT_TRUE(lock);
     EXPECT_EQ(world.held, std::set<std::string>{"maps/.tilegrab.lock"});
     // A second run on the same directory meanwhile is refused.
-    EXPECT_EQ(testing::ended_with([&] { hold_maps_directory("maps/", world, world); }),
+    EXPECT_EQ(testing::ended_with(
+                  [&] { hold_maps_directory("maps/", world, world); }),
               21);
   }
   EXPECT_TRUE(world.held.empty());
@@ -30,8 +31,9 @@ TEST(MapsLock, AnotherRunHoldsIt) {
   FakeWorld world;
   world.directories.insert("my maps");
   world.locked_elsewhere.insert("my maps/.tilegrab.lock");
-  EXPECT_EQ(
-      testing::ended_with([&] { hold_maps_directory("my maps/", world, world); }), 21);
+  EXPECT_EQ(testing::ended_with(
+                [&] { hold_maps_directory("my maps/", world, world); }),
+            21);
   EXPECT_EQ(world.err,
             "tilegrab: my maps/ is in use by another tilegrab run (it holds "
             "my maps/.tilegrab.lock); wait for that run to end or choose "

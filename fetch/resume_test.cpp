@@ -53,7 +53,9 @@ TEST(Resume, ReadsTheMapIndexOrEndsTheRun) {
   EXPECT_TRUE(resume.indexed(kLine));
 
   testing::FakeWorld unreadable;
-  EXPECT_EQ(testing::ended_with([&] { Resume::read("maps/", unreadable, unreadable); }), 1);
+  EXPECT_EQ(testing::ended_with(
+                [&] { Resume::read("maps/", unreadable, unreadable); }),
+            1);
   EXPECT_EQ(unreadable.err,
             "tilegrab: can't read maps/maps.txt to resume from it; check its "
             "permissions.\n");
@@ -62,8 +64,9 @@ TEST(Resume, ReadsTheMapIndexOrEndsTheRun) {
   // Far larger than any map index: a device, say.
   testing::FakeWorld large;
   large.files["maps/maps.txt"] = std::string((3 << 20) + 1, 'x');
-  EXPECT_EQ(testing::ended_with(
-                [&] { Resume::read("maps/", large, large, std::size_t{3} << 20); }),
+  EXPECT_EQ(testing::ended_with([&] {
+              Resume::read("maps/", large, large, std::size_t{3} << 20);
+            }),
             1);
   EXPECT_EQ(large.err,
             "tilegrab: can't resume from maps/maps.txt: it is larger than 3 "

@@ -13,8 +13,8 @@ WorkDirectory::~WorkDirectory() {
 
 bool WorkDirectory::ready(std::string& reason) {
   if (!path_.empty() && directories_.directory_stamp(path_)) return true;
-  std::optional<std::string> made =
-      directories_.make_private_directory(maps_dir_ + kWorkDirectoryPrefix, reason);
+  std::optional<std::string> made = directories_.make_private_directory(
+      maps_dir_ + kWorkDirectoryPrefix, reason);
   if (!made) {
     reason = "no working directory could be made in " + maps_dir_ + " (" +
              reason + ")";

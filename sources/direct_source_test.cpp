@@ -5,8 +5,8 @@
 #include "build_settings.h"
 #include "fetch/commands.h"
 #include "fetch/fetch_loop.h"
-#include "tests/fetch_test_support.h"
 #include "tests/fake_world.h"
+#include "tests/fetch_test_support.h"
 
 namespace tilegrab {
 namespace {

@@ -38,13 +38,13 @@ class ScrapeSource : public ImageSource {
     std::vector<std::string> argv = wget_prefix(settings.wget, gif);
     argv.push_back("--");
     argv.push_back(std::move(address));
-    CommandStatus status =
-        context_.programs.run_program(argv, {tile.deadline, gif, kImageSizeLimit});
+    CommandStatus status = context_.programs.run_program(
+        argv, {tile.deadline, gif, kImageSizeLimit});
     if (status.succeeded()) return true;
     // "directoy": the message's wording, kept as it stands.
     context_.console.print("Error Can't download gif file (" + tile.name +
-                         ".gif) to target directoy (" + settings.maps_dir +
-                         ")\n");
+                           ".gif) to target directoy (" + settings.maps_dir +
+                           ")\n");
     reason = download_failure("the image", status, kImageSizeLimit);
     return false;
   }
@@ -82,16 +82,16 @@ class ScrapeSource : public ImageSource {
         return false;
       case ImageAddress::kNoSizeMarker:
         console.print("Error no \"" + std::string(kSizeMarker) + "\" after \"" +
-                    signature +
-                    "\" in the map page; the page's format has changed, no "
-                    "image to fetch.\n");
+                      signature +
+                      "\" in the map page; the page's format has changed, no "
+                      "image to fetch.\n");
         reason = no_address + "\"" + std::string(kSizeMarker) + "\" after \"" +
                  signature + "\"";
         return false;
       case ImageAddress::kNoClosingQuote:
         console.print("Error no closing double quote after \"" + signature +
-                    "\" in the map page; the page's format has changed, no "
-                    "image to fetch.\n");
+                      "\" in the map page; the page's format has changed, no "
+                      "image to fetch.\n");
         reason =
             no_address + "closing double quote after \"" + signature + "\"";
         return false;

@@ -4,9 +4,9 @@
 
 #include "build_settings.h"
 #include "fetch/fetch_loop.h"
-#include "tests/fetch_test_support.h"
 #include "geo/tile_plan.h"
 #include "tests/ended_with.h"
+#include "tests/fetch_test_support.h"
 
 namespace tilegrab {
 namespace {
