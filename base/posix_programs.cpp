@@ -57,41 +57,6 @@ CommandStatus judge(int wait_status) {
   return {CommandStatus::kFinished, -1};
 }
 
-}  // namespace
-
-PosixPrograms::PosixPrograms(Console& console, PosixSignals& signals)
-    : console_(console), signals_(signals) {}
-
-CommandStatus PosixPrograms::run_program(const std::vector<std::string>& argv,
-                                         const ProgramLimits& limits) {
-  end_if_stopped(console_, signals_);
-  if (argv.empty()) return {CommandStatus::kNotFound, kExecFailed};
-  // The program's output must follow ours, not overtake it.
-  console_.flush();
-  std::vector<char*> args;
-  args.reserve(argv.size() + 1);
-  for (const std::string& a : argv)
-    args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  // Looked up once, as a shell hashes a command: wget and gif2png start
-  // hundreds of times a run, and each search tries every directory of
-  // PATH before theirs.
-  const std::string path = program_path(argv[0]);
-  int rc = path.empty() ? ENOENT : spawn(pid, path, args.data());
-  if (rc != 0) {
-    if (is_exec_failure(rc)) return {CommandStatus::kNotFound, kExecFailed};
-    return {CommandStatus::kCouldNotStart, -1};
-  }
-  signals_.wait_for(pid);
-  CommandStatus status = wait_within(pid, limits);
-  signals_.wait_for(0);
-  end_if_stopped(console_, signals_);
-  return status;
-}
-
-namespace {
-
 // How long a program that was asked to end (SIGTERM) has before SIGKILL.
 constexpr double kGraceSeconds = 2.0;
 // The longest nap between two looks at the program's time and output
@@ -140,7 +105,68 @@ class ChildSignalHeld {
   sigset_t during_naps_;
 };
 
+bool is_executable_file(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         ::access(path.c_str(), X_OK) == 0;
+}
+
+std::string path_variable() {
+  const char* path = std::getenv("PATH");
+  return path != nullptr ? path : "/bin:/usr/bin";
+}
+
+// Where the program `name` is, as posix_spawnp searches: a name with a '/'
+// as it stands, else PATH's directories in order (an empty one the
+// working directory).  Empty when it is nowhere.
+std::string locate_program(const std::string& name, const std::string& dirs) {
+  if (name.empty()) return {};
+  if (name.find('/') != std::string::npos)
+    return is_executable_file(name) ? name : std::string();
+  std::size_t from = 0;
+  for (;;) {
+    std::size_t colon = dirs.find(':', from);
+    std::string dir = dirs.substr(
+        from, colon == std::string::npos ? std::string::npos : colon - from);
+    std::string path = (dir.empty() ? "." : dir) + "/" + name;
+    if (is_executable_file(path)) return path;
+    if (colon == std::string::npos) return {};
+    from = colon + 1;
+  }
+}
+
 }  // namespace
+
+PosixPrograms::PosixPrograms(Console& console, PosixSignals& signals)
+    : console_(console), signals_(signals) {}
+
+CommandStatus PosixPrograms::run_program(const std::vector<std::string>& argv,
+                                         const ProgramLimits& limits) {
+  end_if_stopped(console_, signals_);
+  if (argv.empty()) return {CommandStatus::kNotFound, kExecFailed};
+  // The program's output must follow ours, not overtake it.
+  console_.flush();
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (const std::string& a : argv)
+    args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  // Looked up once, as a shell hashes a command: wget and gif2png start
+  // hundreds of times a run, and each search tries every directory of
+  // PATH before theirs.
+  const std::string path = program_path(argv[0]);
+  int rc = path.empty() ? ENOENT : spawn(pid, path, args.data());
+  if (rc != 0) {
+    if (is_exec_failure(rc)) return {CommandStatus::kNotFound, kExecFailed};
+    return {CommandStatus::kCouldNotStart, -1};
+  }
+  signals_.wait_for(pid);
+  CommandStatus status = wait_within(pid, limits);
+  signals_.wait_for(0);
+  end_if_stopped(console_, signals_);
+  return status;
+}
 
 CommandStatus PosixPrograms::wait_within(pid_t pid,
                                          const ProgramLimits& limits) {
@@ -179,40 +205,6 @@ CommandStatus PosixPrograms::wait_within(pid_t pid,
     nap_ns = std::min(nap_ns * 2, kLongestNapNs);
   }
 }
-
-namespace {
-
-bool is_executable_file(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-         ::access(path.c_str(), X_OK) == 0;
-}
-
-std::string path_variable() {
-  const char* path = std::getenv("PATH");
-  return path != nullptr ? path : "/bin:/usr/bin";
-}
-
-// Where the program `name` is, as posix_spawnp searches: a name with a '/'
-// as it stands, else PATH's directories in order (an empty one the
-// working directory).  Empty when it is nowhere.
-std::string locate_program(const std::string& name, const std::string& dirs) {
-  if (name.empty()) return {};
-  if (name.find('/') != std::string::npos)
-    return is_executable_file(name) ? name : std::string();
-  std::size_t from = 0;
-  for (;;) {
-    std::size_t colon = dirs.find(':', from);
-    std::string dir = dirs.substr(
-        from, colon == std::string::npos ? std::string::npos : colon - from);
-    std::string path = (dir.empty() ? "." : dir) + "/" + name;
-    if (is_executable_file(path)) return path;
-    if (colon == std::string::npos) return {};
-    from = colon + 1;
-  }
-}
-
-}  // namespace
 
 bool PosixPrograms::find_program(const std::string& name) {
   return !locate_program(name, path_variable()).empty();
