@@ -391,7 +391,7 @@ TEST(FetchLoop, ConverterThatCannotStartEndsTheRunWithThree) {
   EXPECT_FALSE(r.index->append_line("FRITZ x.png 1 1 1 0.000000 0.000000\r\n"));
 }
 
-// A signal ends the run from inside the world, as PosixWorld does: the
+// A signal ends the run from inside the world, as PosixPrograms does: the
 // GIF the download was writing goes, and the source cleans up as at a
 // normal end.
 TEST(FetchLoop, SignalDuringADownloadCleansUp) {
