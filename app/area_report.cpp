@@ -49,10 +49,10 @@ constexpr FaultMessage kFaultMessages[] = {
      ExitStatus::kStartLonAboveEnd},
 };
 
-void refuse_if_faulty(AreaFault fault, World& world) {
+void refuse_if_faulty(AreaFault fault, Console& console) {
   if (fault == AreaFault::kNone) return;
   for (const FaultMessage& m : kFaultMessages)
-    if (m.fault == fault) refuse(world, m.message, m.status);
+    if (m.fault == fault) refuse(console, m.message, m.status);
 }
 
 AreaInput area_input(const RunRequest& r) {
@@ -80,24 +80,24 @@ std::string border_line(const Borders& b) {
       b.start_lat, b.start_lon, b.end_lat, b.end_lon);
 }
 
-ReportedArea report_coverage_area(const RunRequest& request, World& world) {
+ReportedArea report_coverage_area(const RunRequest& request, Console& console) {
   AreaInput input = area_input(request);
   bool centre = is_centre_mode(input);
   if (centre)
     // "Centralpoint": the header's wording, kept as it stands.
-    world.print(text_format(
+    console.print(text_format(
         "Downloading in directory: %s  maps which cover area: %.0fx%.0fkm. "
         "with Centralpoint:\n",
         request.maps_dir.c_str(), input.east_west_km, input.north_south_km));
   else
-    world.print(border_header(request.maps_dir));
+    console.print(border_header(request.maps_dir));
   Area area = resolve_area(input);
-  refuse_if_faulty(area.fault, world);
+  refuse_if_faulty(area.fault, console);
   std::string line = centre ? text_format("  Longitude=%.3f, Latitude=%.3f    ",
                                           area.centre_lon, area.centre_lat)
                             : border_line(area.borders);
-  world.print(line);
-  refuse_if_faulty(check_border_order(area.borders), world);
+  console.print(line);
+  refuse_if_faulty(check_border_order(area.borders), console);
   return {area.borders, line};
 }
 

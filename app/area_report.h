@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "base/settings.h"
-#include "base/world.h"
+#include "base/console.h"
+#include "command/settings.h"
 #include "geo/grid_values.h"
 
 namespace tilegrab {
@@ -21,7 +21,7 @@ struct ReportedArea {
 // Prints the header, resolves the area of `request`, prints the
 // coordinate line and returns it with the borders.  An unusable area
 // prints its message and ends the run with the status of its fault.
-ReportedArea report_coverage_area(const RunRequest& request, World& world);
+ReportedArea report_coverage_area(const RunRequest& request, Console& console);
 
 // Border mode's header, for a maps directory, and its coordinate line,
 // for four borders.

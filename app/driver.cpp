@@ -47,10 +47,10 @@ std::size_t tiles_of_run(const std::vector<ScaleRun>& plans) {
 // What each scale prints before its tiles: the coordinate line again for
 // every scale after the first, then the scale report that ends it.
 void report_scale(const std::vector<ScaleRun>& plans, std::size_t i,
-                  const Edition& edition, World& world) {
+                  const Edition& edition, Console& console) {
   const ScaleRun& scale = plans[i];
-  if (i > 0) world.print(scale.coordinate_line);
-  world.print(
+  if (i > 0) console.print(scale.coordinate_line);
+  console.print(
       edition.scale_report(scale.plan.snapped_scale, scale.plan.actual_scale));
 }
 
@@ -59,12 +59,12 @@ void report_scale(const std::vector<ScaleRun>& plans, std::size_t i,
 // program.
 ExitStatus list_run(const RunRequest& request,
                     const std::vector<ScaleRun>& plans, const Edition& edition,
-                    World& world) {
+                    Console& console) {
   for (std::size_t i = 0; i < plans.size(); ++i) {
-    report_scale(plans, i, edition, world);
-    world.print(tile_list(request.tile_prefix, plans[i].plan));
+    report_scale(plans, i, edition, console);
+    console.print(tile_list(request.tile_prefix, plans[i].plan));
   }
-  world.print(tile_count_line(tiles_of_run(plans)));
+  console.print(tile_count_line(tiles_of_run(plans)));
   return ExitStatus::kDone;
 }
 
@@ -73,70 +73,78 @@ ExitStatus list_run(const RunRequest& request,
 // failure count for them all.
 ExitStatus fetch_run(const RunRequest& request,
                      const std::vector<ScaleRun>& plans, const Edition& edition,
-                     World& world) {
-  std::unique_ptr<MapIndex> index = MapIndex::open(request.maps_dir, world);
+                     const Platform& platform) {
+  Console& console = platform.console;
+  std::unique_ptr<MapIndex> index = MapIndex::open(
+      request.maps_dir, platform.files, platform.directories, console);
   // The directory is there now; it is this run's until the run ends.
-  MapsLock lock(request.maps_dir, world);
+  MapsLock lock(request.maps_dir, platform.directories, console);
   // Another run of this user that was killed at once left its working
   // directory; no run is using one while this one holds the lock.
-  if (lock.held()) WorkDirectory::remove_leftovers(request.maps_dir, world);
-  WorkDirectory work(request.maps_dir, world);
+  if (lock.held())
+    WorkDirectory::remove_leftovers(request.maps_dir, platform.directories);
+  WorkDirectory work(request.maps_dir, platform.directories);
   std::optional<Resume> resume;
-  if (request.resume) resume = Resume::read(request.maps_dir, world);
+  if (request.resume)
+    resume = Resume::read(request.maps_dir, platform.files, console);
   const std::size_t total = tiles_of_run(plans);
   const FetchSettings fetching = fetch_settings(request);
   const SourceSettings sourcing = source_settings(request);
-  Progress progress(world,
-                    progress_style(request.progress, world.error_is_terminal()),
-                    total);
+  Progress progress(
+      console, platform.clock,
+      progress_style(request.progress, console.error_is_terminal()), total);
+  const FetchWorld fetch_world{console, platform.clock, platform.stop,
+                               platform.programs, platform.files};
   int failures = 0;
   for (std::size_t i = 0; i < plans.size(); ++i) {
     const ScaleRun& scale = plans[i];
-    report_scale(plans, i, edition, world);
-    world.print(announcement(scale.announced));
+    report_scale(plans, i, edition, console);
+    console.print(announcement(scale.announced));
     std::unique_ptr<ImageSource> source =
-        edition.make_image_source({sourcing, scale.plan, world, work.path()});
-    failures +=
-        fetch_tiles({fetching, scale.plan, edition.cant_execute_wget, &progress,
-                     resume ? &*resume : nullptr, &work, &lock},
-                    *source, *index, world);
+        edition.make_image_source({sourcing, scale.plan, platform.programs,
+                                   platform.files, console, work.path()});
+    failures += fetch_tiles({fetching, scale.plan, edition.cant_execute_wget,
+                             progress, resume ? &*resume : nullptr, work, lock},
+                            *source, *index, fetch_world);
   }
   // A stop asked for after the last tile's pause still ends the run as
   // one during the tiles does.
-  end_if_stopped(world);
+  end_if_stopped(console, platform.stop);
   progress.finish();
   if (resume)
-    world.print_error(text_format(
+    console.print_error(text_format(
         "tilegrab: %d of %zu tiles skipped: already in %s%s with their "
         "PNG.\n",
         resume->skipped(), total, request.maps_dir.c_str(), kIndexFileName));
-  world.print(text_format("\nFailcount: %i\n", failures));
+  console.print(text_format("\nFailcount: %i\n", failures));
   index->close();
   return failures == 0 ? ExitStatus::kDone : ExitStatus::kSomeTilesFailed;
 }
 
 ExitStatus run(int argc, const char* const* argv, const Edition& edition,
-               World& world) {
+               const Platform& platform) {
+  Console& console = platform.console;
   RunRequest request = start_request(edition);
-  parse_options(argc, argv, edition, request, world);
-  world.print(request.degrees_minutes ? "Coordinate format set to DD.MMmm\n"
-                                      : "Coordinate format set to DD.dddd\n");
+  parse_options(argc, argv, edition, request, console);
+  console.print(request.degrees_minutes ? "Coordinate format set to DD.MMmm\n"
+                                        : "Coordinate format set to DD.dddd\n");
   // Planning prints up to the first coordinate line and writes down every
   // scale's tiles; nothing is fetched or created before that.
-  const std::vector<ScaleRun> plans = plan_run(request, edition, world);
+  const std::vector<ScaleRun> plans =
+      plan_run(request, edition, platform.files, console, platform.stop);
   // Planning fetches nothing; a stop asked for during it is acted on here
   // at the latest, before the maps directory is even made.
-  end_if_stopped(world);
-  if (request.list_only) return list_run(request, plans, edition, world);
-  return fetch_run(request, plans, edition, world);
+  end_if_stopped(console, platform.stop);
+  if (request.list_only) return list_run(request, plans, edition, console);
+  return fetch_run(request, plans, edition, platform);
 }
 
 }  // namespace
 
 int run_tilegrab(int argc, const char* const* argv, const Edition& edition,
-                 World& world) {
+                 const Platform& platform) {
   try {
-    return static_cast<int>(run(argc, argv, edition, world));
+    return static_cast<int>(run(argc, argv, edition, platform));
   } catch (const RunEnded& end) {
     return static_cast<int>(end.status);
   }

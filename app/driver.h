@@ -3,8 +3,13 @@
 #pragma once
 
 #include "app/run_plans.h"
-#include "base/settings.h"
-#include "base/world.h"
+#include "base/clock.h"
+#include "base/console.h"
+#include "base/directories.h"
+#include "base/files.h"
+#include "base/programs.h"
+#include "base/stop_signal.h"
+#include "command/settings.h"
 #include "editions/edition.h"
 
 namespace tilegrab {
@@ -13,8 +18,19 @@ namespace tilegrab {
 // own.
 RunRequest start_request(const Edition& edition);
 
+// Every seam a run acts through, which main makes (the POSIX ones) and
+// the driver hands down, each part only to what uses it.
+struct Platform {
+  Console& console;
+  Clock& clock;
+  StopSignal& stop;
+  Programs& programs;
+  Files& files;
+  Directories& directories;
+};
+
 // Runs tilegrab with the command line and returns the exit status.
 int run_tilegrab(int argc, const char* const* argv, const Edition& edition,
-                 World& world);
+                 const Platform& platform);
 
 }  // namespace tilegrab

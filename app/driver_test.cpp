@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "app/options.h"
-#include "fetch/fetch_test_support.h"
 #include "tests/fake_world.h"
+#include "tests/fetch_test_support.h"
 
 namespace tilegrab {
 namespace {
@@ -26,8 +26,9 @@ void run(Outcome& r, const Edition& edition,
          const std::vector<std::string>& args) {
   std::vector<const char*> argv{"tilegrab"};
   for (const std::string& a : args) argv.push_back(a.c_str());
-  r.status = run_tilegrab(static_cast<int>(argv.size()), argv.data(), edition,
-                          r.world);
+  r.status =
+      run_tilegrab(static_cast<int>(argv.size()), argv.data(), edition,
+                   {r.world, r.world, r.world, r.world, r.world, r.world});
   r.out = r.world.out;
 }
 

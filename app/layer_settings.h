@@ -3,7 +3,7 @@
 // here from the request, and never the request itself.
 #pragma once
 
-#include "base/settings.h"
+#include "command/settings.h"
 #include "fetch/fetch_loop.h"
 #include "fetch/image_source.h"
 #include "fetch/progress.h"

@@ -69,7 +69,7 @@ void warn_unless_read_whole(const OptionContext& context,
   std::string option(context.option);
   std::string shown = shown_on_one_line(value);
   if (used == 0) {
-    context.world.print_error(
+    context.console.print_error(
         text_format("tilegrab: warning: %s \"%s\": nothing of it could be "
                     "read, so the option is ignored.\n",
                     option.c_str(), shown.c_str()));
@@ -81,7 +81,7 @@ void warn_unless_read_whole(const OptionContext& context,
       shown_on_one_line(without_leading_blanks(value.substr(0, used)));
   std::string ignored = shown_on_one_line(rest);
   std::string then(advice);
-  context.world.print_error(
+  context.console.print_error(
       text_format("tilegrab: warning: %s \"%s\" is read as \"%s\"; the rest, "
                   "\"%s\", is ignored.%s\n",
                   option.c_str(), shown.c_str(), read.c_str(), ignored.c_str(),
@@ -114,7 +114,7 @@ void read_scales(OptionContext& context, const std::string& value) {
     int scale = 0;
     std::size_t used = scan_integer(item, scale);
     if (used == 0 || !only_blanks(item.substr(used)))
-      refuse(context.world,
+      refuse(context.console,
              "\n*** Bad --scales list: " + value +
                  ". Give whole numbers separated by commas, such as "
                  "--scales 100000,300000.\n",
@@ -142,7 +142,7 @@ void read_width(OptionContext& context, const std::string& value) {
   std::size_t used = scan_number(value, km);
   if (used == 0 || !only_blanks(std::string_view(value).substr(used)) ||
       !std::isfinite(km) || km < 0)
-    refuse(context.world,
+    refuse(context.console,
            "\n*** Bad --width value: " + value +
                ". Give the kilometres on each side of the track or around "
                "the polygon, 0 or more, such as --width 5.\n",
@@ -157,7 +157,7 @@ void read_tile_timeout(OptionContext& context, const std::string& value) {
   std::size_t used = scan_integer(value, seconds);
   if (used == 0 || !only_blanks(std::string_view(value).substr(used)) ||
       seconds < 1 || seconds > kTileTimeoutMax)
-    refuse(context.world,
+    refuse(context.console,
            "\n*** Bad --tile-timeout value: " + value +
                ". Give the seconds one tile's download may take, 1 to " +
                std::to_string(kTileTimeoutMax) +
@@ -168,12 +168,12 @@ void read_tile_timeout(OptionContext& context, const std::string& value) {
 
 // A scale is the N of 1:N; below 1 there is no map to ask for (every
 // such value used to snap to the finest scale without a word).
-void check_scales(const RunRequest& request, World& world) {
+void check_scales(const RunRequest& request, Console& console) {
   std::vector<int> asked = request.requested_scales;
   if (asked.empty()) asked.push_back(request.requested_scale);
   for (int scale : asked)
     if (scale < 1)
-      refuse(world,
+      refuse(console,
              "\n*** Bad scale: " + std::to_string(scale) +
                  ". Give the N of the map scale 1:N, 1 or more, such as -sc "
                  "100000.\n",
@@ -181,20 +181,20 @@ void check_scales(const RunRequest& request, World& world) {
 }
 
 // What the options asked must make one run.
-void check_together(const RunRequest& request, World& world) {
-  check_scales(request, world);
+void check_together(const RunRequest& request, Console& console) {
+  check_scales(request, console);
   if (request.track_path && request.area_given)
-    refuse(world,
+    refuse(console,
            "\n*** --track takes the place of the area options -la, -lo, -a "
            "and the borders: give either a track or an area.\n",
            ExitStatus::kOptionsApart);
   if (request.polygon_path && request.area_given)
-    refuse(world,
+    refuse(console,
            "\n*** --polygon takes the place of the area options -la, -lo, "
            "-a and the borders: give either a polygon or an area.\n",
            ExitStatus::kOptionsApart);
   if (!request.track_path && !request.polygon_path && request.width_given)
-    refuse(world,
+    refuse(console,
            "\n*** --width is the width along a track or the margin around a "
            "polygon: add --track FILE.gpx or --polygon FILE, or leave "
            "--width out.\n",
@@ -228,7 +228,7 @@ void set_no_pause(OptionContext& context, const std::string&) {
 
 void read_maps_dir(OptionContext& context, const std::string& value) {
   if (value.size() > kMapsDirMax)
-    refuse(context.world, "\n*** Maps directory path too long.\n",
+    refuse(context.console, "\n*** Maps directory path too long.\n",
            ExitStatus::kMapsDirTooLong);
   std::string& dir = context.request.maps_dir;
   warn_unless_read_whole(context, value, scan_word(value, dir));
@@ -237,29 +237,29 @@ void read_maps_dir(OptionContext& context, const std::string& value) {
 
 void read_prefix(OptionContext& context, const std::string& value) {
   if (value.size() > kPrefixMax)
-    refuse(context.world, "\n*** File prefix too long.\n",
+    refuse(context.console, "\n*** File prefix too long.\n",
            ExitStatus::kPrefixTooLong);
   warn_unless_read_whole(context, value,
                          scan_word(value, context.request.tile_prefix));
 }
 
 void print_help(OptionContext& context, const std::string&) {
-  context.world.print(context.usage);
-  context.world.print(context.example);
+  context.console.print(context.usage);
+  context.console.print(context.example);
   end_run(ExitStatus::kDone);
 }
 
 // The help texts as "-h" prints them, and then a line on every long
 // option.
 void print_help_and_long_options(OptionContext& context, const std::string&) {
-  context.world.print(context.usage);
-  context.world.print(context.example);
-  context.world.print(context.long_options);
+  context.console.print(context.usage);
+  context.console.print(context.example);
+  context.console.print(context.long_options);
   end_run(ExitStatus::kDone);
 }
 
 void print_version(OptionContext& context, const std::string&) {
-  context.world.print(context.version);
+  context.console.print(context.version);
   end_run(ExitStatus::kDone);
 }
 
@@ -275,7 +275,7 @@ void read_format(OptionContext& context, const std::string& value) {
   else if (c == 'M' || c == 'm')
     context.request.degrees_minutes = true;
   else
-    refuse(context.world, "\n*** Bad format switch. Use -f Dd or -f DM.\n",
+    refuse(context.console, "\n*** Bad format switch. Use -f Dd or -f DM.\n",
            ExitStatus::kBadFormatSwitch);
 }
 
@@ -302,13 +302,13 @@ void add_wget_arg(OptionContext& context, const std::string& value) {
   // The maps-directory text is the message for this refusal too; kept as
   // it stands.
   if (value.size() > kWgetArgMax)
-    refuse(context.world, "\n*** Maps directory path too long.\n",
+    refuse(context.console, "\n*** Maps directory path too long.\n",
            ExitStatus::kWgetArgTooLong);
   std::string word;
   std::size_t used = scan_word(value, word);
   std::string& args = context.request.extra_wget_args;
   if (args.size() + word.size() + 1 > kWgetWordsMax)
-    refuse(context.world,
+    refuse(context.console,
            text_format("\n*** The -c and -C words together pass %zu "
                        "characters, a blank after each counted: give wget "
                        "fewer words.\n",
@@ -318,13 +318,13 @@ void add_wget_arg(OptionContext& context, const std::string& value) {
                          one_option_per_word(context.option, value));
   args += word;
   args += ' ';
-  context.world.print("\n Additional parameter to WGET: " + args + "\n");
+  context.console.print("\n Additional parameter to WGET: " + args + "\n");
 }
 
 void use_world_map(OptionContext& context, const std::string&) {
   context.request.world_map = true;
   // "geografic": the confirmation's wording, kept as it stands.
-  context.world.print("\n Using World geografic map view.\n");
+  context.console.print("\n Using World geografic map view.\n");
 }
 
 // The road map is the default; this undoes an earlier "-wld", silently as
@@ -460,14 +460,14 @@ constexpr NamedCoordinate kCoordinates[] = {
 
 // A pasted decimal such as 47.5 is, in the default notation, 47 degrees
 // 50 minutes: one note per run says so, naming the first such value.
-void note_degrees_minutes(const RunRequest& request, World& world) {
+void note_degrees_minutes(const RunRequest& request, Console& console) {
   if (!request.degrees_minutes) return;
   for (const NamedCoordinate& c : kCoordinates) {
     double value = request.*c.field;
     if (value == kUnset || !std::isfinite(value)) continue;
     double whole = std::trunc(value);
     if (value == whole) continue;
-    world.print_error(text_format(
+    console.print_error(text_format(
         "tilegrab: note: %s %g is read as degrees and minutes (DD.MMmm), %g "
         "degrees %g minutes; -f Dd reads decimal degrees.\n",
         c.option, value, whole, std::fabs(value - whole) * 100));
@@ -478,9 +478,9 @@ void note_degrees_minutes(const RunRequest& request, World& world) {
 }  // namespace
 
 void parse_options(int argc, const char* const* argv, const Edition& edition,
-                   RunRequest& request, World& world) {
+                   RunRequest& request, Console& console) {
   const std::string long_options = long_option_lines(edition);
-  OptionContext context{request,         world,           edition.usage,
+  OptionContext context{request,         console,         edition.usage,
                         edition.example, edition.version, long_options};
   int i = 1;
   while (i < argc) {
@@ -488,12 +488,12 @@ void parse_options(int argc, const char* const* argv, const Edition& edition,
     const OptionRow* row = find_option(arg, edition);
     // "Unknow": the message's wording, kept as it stands.
     if (row == nullptr)
-      refuse(world, "\n*** Unknow parameter: " + std::string(arg) + "\n",
+      refuse(console, "\n*** Unknow parameter: " + std::string(arg) + "\n",
              ExitStatus::kUnknownOption);
     std::string value;
     if (row->takes == OptionRow::kValue) {
       if (i + 1 >= argc)
-        refuse(world,
+        refuse(console,
                "\n*** Missing value for option: " + std::string(arg) + "\n",
                ExitStatus::kMissingValue);
       value = argv[i + 1];
@@ -502,8 +502,8 @@ void parse_options(int argc, const char* const* argv, const Edition& edition,
     if (row->apply != nullptr) row->apply(context, value);
     i += row->takes == OptionRow::kNoValue ? 1 : 2;
   }
-  check_together(request, world);
-  note_degrees_minutes(request, world);
+  check_together(request, console);
+  note_degrees_minutes(request, console);
 }
 
 }  // namespace tilegrab

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "base/option_row.h"
-#include "base/settings.h"
-#include "base/world.h"
+#include "base/console.h"
+#include "command/option_row.h"
+#include "command/settings.h"
 #include "editions/edition.h"
 
 namespace tilegrab {
@@ -33,6 +33,6 @@ const OptionRow* find_option(std::string_view arg, const Edition& edition);
 // cannot make one run together ("--track" with an area option, "--width"
 // without "--track") end it with ExitStatus::kOptionsApart.
 void parse_options(int argc, const char* const* argv, const Edition& edition,
-                   RunRequest& request, World& world);
+                   RunRequest& request, Console& console);
 
 }  // namespace tilegrab

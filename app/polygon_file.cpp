@@ -8,20 +8,21 @@
 
 namespace tilegrab {
 
-PolygonFile read_polygon(const std::string& path, World& world) {
+PolygonFile read_polygon(const std::string& path, Files& files,
+                         Console& console) {
   const OutlineLimits limits;
   // One byte beyond the limit tells a file that is too large from one
   // that just fits, without reading more of it.
   std::optional<std::string> bytes =
-      world.read_prefix(path, limits.max_bytes + 1);
+      files.read_prefix(path, limits.max_bytes + 1);
   if (!bytes)
-    refuse(world,
+    refuse(console,
            "\n*** Can't read the polygon file " + path +
                "; check the path given to --polygon.\n",
            ExitStatus::kPolygonUnreadable);
   OutlineReading reading = read_outline(*bytes, limits);
   if (!reading.error.empty())
-    refuse(world,
+    refuse(console,
            "\n*** Can't use " + path + " as a polygon: " + reading.error +
                ". --polygon needs a GeoJSON or KML file with a polygon.\n",
            ExitStatus::kPolygonUnusable);

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "base/world.h"
+#include "base/console.h"
+#include "base/files.h"
 #include "geo/polygon_area.h"
 
 namespace tilegrab {
@@ -24,6 +25,7 @@ struct PolygonFile {
 // neither GeoJSON nor KML, no polygon, a ring too short, a coordinate out
 // of range, too large, a DOCTYPE (ExitStatus::kPolygonUnusable).  Each
 // prints one line that says why.
-PolygonFile read_polygon(const std::string& path, World& world);
+PolygonFile read_polygon(const std::string& path, Files& files,
+                         Console& console);
 
 }  // namespace tilegrab

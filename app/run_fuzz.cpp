@@ -26,12 +26,12 @@
 #include "base/exit_status.h"
 #include "build_settings.h"
 #include "fetch/commands.h"
-#include "fetch/fetch_test_support.h"
 #include "fetch/map_index.h"
 #include "fetch/work_directory.h"
 #include "sources/scrape_source.h"
 #include "tests/ended_with.h"
 #include "tests/fake_world.h"
+#include "tests/fetch_test_support.h"
 
 namespace tilegrab {
 namespace {
@@ -505,8 +505,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     world.directories.insert(dir);
   }
-  int status =
-      run_tilegrab(static_cast<int>(argv.size()), argv.data(), edition, world);
+  int status = run_tilegrab(static_cast<int>(argv.size()), argv.data(), edition,
+                            {world, world, world, world, world, world});
   if (!planned) {
     check(world.started.empty() && world.files.empty(),
           "a refused command line fetched");

@@ -92,12 +92,13 @@ void settle_scales(ScalePlan& plan, const RunRequest& request, int requested,
                  plan.lat_overlap_divider, plan.lon_overlap_divider);
 }
 
-void settle_tiles(ScalePlan& plan, World& world) {
+void settle_tiles(ScalePlan& plan, Console& console, StopSignal& stop) {
   // A long walk looks for a stop between its tiles.
   std::optional<std::vector<TileCentre>> tiles =
-      plan_tiles(plan, kMaxPlannedTiles, [&world] { end_if_stopped(world); });
+      plan_tiles(plan, kMaxPlannedTiles,
+                 [&console, &stop] { end_if_stopped(console, stop); });
   if (!tiles) {
-    world.print_error(text_format(
+    console.print_error(text_format(
         "tilegrab: more than %zu tiles cover this area at scale %i; choose "
         "a larger scale or a smaller area.\n",
         kMaxPlannedTiles, plan.actual_scale));
@@ -240,17 +241,18 @@ std::string polygon_line(const RunRequest& request, const PolygonFile& file) {
                      count == 1 ? "" : "s", file.corners, reach.c_str());
 }
 
-[[noreturn]] void refuse_off_the_earth(World& world) {
-  refuse(world,
+[[noreturn]] void refuse_off_the_earth(Console& console) {
+  refuse(console,
          "\n*** The area lies beyond 90 degrees of latitude, where there is "
          "no ground: give latitudes from -90 to 90.\n",
          ExitStatus::kAreaOffTheEarth);
 }
 
 std::vector<ScaleRun> plan_scales_of(const RunRequest& request,
-                                     const Edition& edition, World& world) {
+                                     const Edition& edition, Files& files,
+                                     Console& console, StopSignal& stop) {
   if (!request.track_path && !request.polygon_path)
-    return plan_area(request, edition, report_coverage_area(request, world));
+    return plan_area(request, edition, report_coverage_area(request, console));
   // Both files are read, and may be refused, before a line is printed.
   // The track is planned on continuous longitudes: a track across 180
   // degrees goes on beyond it; its tiles are brought back onto the earth
@@ -258,28 +260,33 @@ std::vector<ScaleRun> plan_scales_of(const RunRequest& request,
   // write them.
   std::vector<TrackPoint> track;
   if (request.track_path)
-    track = continuous_longitudes(read_track(*request.track_path, world));
+    track = continuous_longitudes(
+        read_track(*request.track_path, files, console, stop));
   PolygonFile area;
-  if (request.polygon_path) area = read_polygon(*request.polygon_path, world);
-  if (request.track_path) world.print(track_line(request, track.size()));
-  if (request.polygon_path) world.print(polygon_line(request, area));
-  world.print(border_header(request.maps_dir));
+  if (request.polygon_path)
+    area = read_polygon(*request.polygon_path, files, console);
+  if (request.track_path) console.print(track_line(request, track.size()));
+  if (request.polygon_path) console.print(polygon_line(request, area));
+  console.print(border_header(request.maps_dir));
   std::vector<ScaleRun> plans =
       plan_shapes(request, edition, track, area.polygons);
-  world.print(plans.front().coordinate_line);
+  console.print(plans.front().coordinate_line);
   return plans;
 }
 
 }  // namespace
 
 std::vector<ScaleRun> plan_run(const RunRequest& request,
-                               const Edition& edition, World& world) {
-  std::vector<ScaleRun> plans = plan_scales_of(request, edition, world);
+                               const Edition& edition, Files& files,
+                               Console& console, StopSignal& stop) {
+  std::vector<ScaleRun> plans =
+      plan_scales_of(request, edition, files, console, stop);
   EarthChanges run_changes;
   std::size_t tiles = 0;
   for (ScaleRun& scale : plans) {
-    if (lies_beyond_the_poles(scale.plan.borders)) refuse_off_the_earth(world);
-    settle_tiles(scale.plan, world);
+    if (lies_beyond_the_poles(scale.plan.borders))
+      refuse_off_the_earth(console);
+    settle_tiles(scale.plan, console, stop);
     EarthChanges changes = lay_on_earth(scale.plan, request.tile_prefix);
     run_changes.left_out += changes.left_out;
     run_changes.moved += changes.moved;
@@ -289,9 +296,9 @@ std::vector<ScaleRun> plan_run(const RunRequest& request,
     if (request.track_path || request.polygon_path)
       scale.announced = static_cast<int>(scale.plan.tiles.size());
   }
-  if (tiles == 0 && run_changes.left_out > 0) refuse_off_the_earth(world);
+  if (tiles == 0 && run_changes.left_out > 0) refuse_off_the_earth(console);
   std::string changed = earth_changes_line(run_changes);
-  if (!changed.empty()) world.print_error(changed);
+  if (!changed.empty()) console.print_error(changed);
   return plans;
 }
 

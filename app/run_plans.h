@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "app/area_report.h"
-#include "base/settings.h"
-#include "base/world.h"
+#include "base/console.h"
+#include "base/files.h"
+#include "base/stop_signal.h"
+#include "command/settings.h"
 #include "editions/edition.h"
 #include "geo/corridor.h"
 #include "geo/polygon_area.h"
@@ -38,7 +40,7 @@ void settle_scales(ScalePlan& plan, const RunRequest& request, int requested,
 
 // Writes down the tiles the walk of `plan` keeps (walk_plan).  More than a
 // run could ever fetch ends the run with ExitStatus::kTooManyTiles.
-void settle_tiles(ScalePlan& plan, World& world);
+void settle_tiles(ScalePlan& plan, Console& console, StopSignal& stop);
 
 // What laying a plan's tiles on the earth changed.
 struct EarthChanges {
@@ -106,6 +108,7 @@ std::vector<ScaleRun> plan_shapes(const RunRequest& request,
 // plan's are.  Refusals end the run with their statuses.  Returns at least
 // one plan.
 std::vector<ScaleRun> plan_run(const RunRequest& request,
-                               const Edition& edition, World& world);
+                               const Edition& edition, Files& files,
+                               Console& console, StopSignal& stop);
 
 }  // namespace tilegrab

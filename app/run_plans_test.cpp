@@ -202,7 +202,7 @@ struct Planned {
 
 void plan(Planned& p, const RunRequest& request, const Edition& edition) {
   p.status = testing::ended_with(
-      [&] { p.plans = plan_run(request, edition, p.world); });
+      [&] { p.plans = plan_run(request, edition, p.world, p.world, p.world); });
   p.out = p.world.out;
 }
 
@@ -522,8 +522,8 @@ TEST(RunPlans, AStopWhileATracksTilesAreCountedEndsTheRun) {
   request.track_width_km = 0;
   StopSoonWorld world;
   world.files["trip.gpx"] = gpx_of({{-60, -170}, {60, 170}});
-  int status =
-      testing::ended_with([&] { plan_run(request, direct_edition(), world); });
+  int status = testing::ended_with(
+      [&] { plan_run(request, direct_edition(), world, world, world); });
   EXPECT_EQ(status, 143);
   EXPECT_TRUE(world.out.ends_with("    \n*** Terminated.\n")) << world.out;
   EXPECT_TRUE(world.directories.empty());

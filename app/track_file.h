@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "base/world.h"
+#include "base/console.h"
+#include "base/files.h"
+#include "base/stop_signal.h"
 #include "geo/corridor.h"
 
 namespace tilegrab {
@@ -15,6 +17,7 @@ namespace tilegrab {
 // (ExitStatus::kTrackUnreadable) and one that holds no usable track: not
 // XML, not GPX, no point, a coordinate out of range, too large, a DOCTYPE
 // (ExitStatus::kTrackUnusable).  Each prints one line that says why.
-std::vector<TrackPoint> read_track(const std::string& path, World& world);
+std::vector<TrackPoint> read_track(const std::string& path, Files& files,
+                                   Console& console, StopSignal& stop);
 
 }  // namespace tilegrab

@@ -31,8 +31,8 @@ struct Read {
 
 Read read(testing::FakeWorld& world) {
   Read r;
-  r.status =
-      testing::ended_with([&] { r.track = read_track("trip.gpx", world); });
+  r.status = testing::ended_with(
+      [&] { r.track = read_track("trip.gpx", world, world, world); });
   return r;
 }
 

@@ -6,18 +6,18 @@ namespace tilegrab {
 
 void end_run(ExitStatus status) { throw RunEnded{status}; }
 
-void refuse(World& world, std::string_view message, ExitStatus status) {
-  world.print(message);
+void refuse(Console& console, std::string_view message, ExitStatus status) {
+  console.print(message);
   end_run(status);
 }
 
-void end_if_stopped(World& world) {
-  int signal_number = world.stop_requested();
+void end_if_stopped(Console& console, StopSignal& stop) {
+  int signal_number = stop.stop_requested();
   if (signal_number == 0) return;
   const bool interrupted = signal_number == SIGINT;
   // A closed terminal (SIGHUP) ends the run as SIGTERM does.
-  world.print(interrupted ? "\n*** Interrupted.\n" : "\n*** Terminated.\n");
-  world.flush();
+  console.print(interrupted ? "\n*** Interrupted.\n" : "\n*** Terminated.\n");
+  console.flush();
   if (signal_number == SIGHUP) end_run(ExitStatus::kHungUp);
   end_run(interrupted ? ExitStatus::kInterrupted : ExitStatus::kTerminated);
 }

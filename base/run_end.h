@@ -4,8 +4,9 @@
 
 #include <string_view>
 
+#include "base/console.h"
 #include "base/exit_status.h"
-#include "base/world.h"
+#include "base/stop_signal.h"
 
 namespace tilegrab {
 
@@ -18,11 +19,11 @@ struct RunEnded {
 
 // Prints `message` and ends the run with `status`: how a refused input
 // ends it.
-[[noreturn]] void refuse(World& world, std::string_view message,
+[[noreturn]] void refuse(Console& console, std::string_view message,
                          ExitStatus status);
 
 // Ends the run when the user asked it to stop: "*** Interrupted." for
 // SIGINT, "*** Terminated." for SIGTERM, with kInterrupted or kTerminated.
-void end_if_stopped(World& world);
+void end_if_stopped(Console& console, StopSignal& stop);
 
 }  // namespace tilegrab

@@ -21,6 +21,15 @@ tilegrab_include_root(tilegrab_test_support INTERFACE tests)
 target_link_libraries(tilegrab_test_support INTERFACE tilegrab_base
                       GTest::gtest_main)
 
+# The fetch loop's test support (tests/fetch_test_support.h: the settings
+# and plan the loop is given, wget and gif2png inside the in-memory world),
+# which reaches the fetch layer; the tests of fetch and of what lies above
+# it link it.
+add_library(tilegrab_fetch_test_support INTERFACE
+            ${CMAKE_SOURCE_DIR}/tests/fetch_test_support.h)
+target_link_libraries(tilegrab_fetch_test_support INTERFACE tilegrab_fetch
+                      tilegrab_test_support)
+
 # tilegrab_unit_test(NAME LAYERS LAYER... SOURCES FILE...): one test
 # program, registered with CTest, linked with the layers it tests (and so
 # with the layers below them) and the test support; like the layer's own

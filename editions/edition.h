@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/option_row.h"
+#include "command/option_row.h"
 #include "fetch/image_source.h"
 #include "geo/grid_values.h"
 

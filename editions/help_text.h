@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/proxy_hint.h"
 #include "build_settings.h"
+#include "fetch/proxy_hint.h"
 
 namespace tilegrab::help {
 

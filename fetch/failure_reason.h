@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/world.h"
+#include "base/programs.h"
 
 namespace tilegrab {
 

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "base/proxy_hint.h"
 #include "base/run_end.h"
 #include "base/text_format.h"
 #include "fetch/commands.h"
 #include "fetch/failure_reason.h"
 #include "fetch/image_check.h"
+#include "fetch/proxy_hint.h"
 
 namespace tilegrab {
 
@@ -54,10 +54,10 @@ bool converter_said_why(const CommandStatus& status) {
 // or conversion cut short by a signal, leaves no image behind.
 class GifGuard {
  public:
-  GifGuard(World& world, std::string path)
-      : world_(world), path_(std::move(path)) {}
+  GifGuard(Files& files, std::string path)
+      : files_(files), path_(std::move(path)) {}
   ~GifGuard() {
-    if (!kept_) world_.remove_file(path_);
+    if (!kept_) files_.remove_file(path_);
   }
   GifGuard(const GifGuard&) = delete;
   GifGuard& operator=(const GifGuard&) = delete;
@@ -65,7 +65,7 @@ class GifGuard {
   void keep() { kept_ = true; }
 
  private:
-  World& world_;
+  Files& files_;
   std::string path_;
   bool kept_ = false;
 };
@@ -76,22 +76,20 @@ class GifGuard {
 class TileSteps {
  public:
   TileSteps(const FetchJob& job, ImageSource& source, MapIndex& index,
-            World& world)
+            const FetchWorld& world)
       : job_(job),
         maps_dir_(job.settings.maps_dir),
         source_(source),
         index_(index),
         world_(world),
-        no_progress_(world, ProgressStyle::kNone, 0),
-        progress_(job.progress != nullptr ? *job.progress : no_progress_),
+        progress_(job.progress),
         quiet_downloads_(job.settings.quiet_downloads),
-        work_(job.work != nullptr ? *job.work
-                                  : own_work_.emplace(maps_dir_, world)) {}
+        work_(job.work) {}
 
   void run(const TileCentre& centre) {
     // Between tiles is where a walk may end at any moment: a resumed run
     // may pass over many without starting a program.
-    end_if_stopped(world_);
+    end_if_stopped(world_.console, world_.stop);
     Tile tile{centre.lat, centre.lon,
               tile_name(job_.settings.tile_prefix, job_.plan.actual_scale,
                         centre.lat, centre.lon),
@@ -104,8 +102,9 @@ class TileSteps {
                          plan.image_height, tile.lat, tile.lon));
     // Indexed with its PNG in place: no download, no pause, no new line.
     if (job_.resume != nullptr &&
-        job_.resume->skips(without_line_end(line),
-                           world_.is_file(png_path(maps_dir_, tile.name)))) {
+        job_.resume->skips(
+            without_line_end(line),
+            world_.files.is_file(png_path(maps_dir_, tile.name)))) {
       progress_.skip_tile();
       return;
     }
@@ -116,12 +115,12 @@ class TileSteps {
         work_.ready(reason) && obtain_whole_image(tile, reason);
     // The tile's last request to the map service has ended: the pause
     // counts from here.
-    const double downloaded = world_.clock_seconds();
+    const double downloaded = world_.clock.clock_seconds();
     if (!obtained || !convert(tile, reason) || !check_size(tile, reason) ||
         !move_into_place(tile, reason) || !add_index_line(tile, line, reason)) {
       ++failures_;
       progress_.tile_failed();
-      world_.print_error(failed_tile_line(tile.name, reason));
+      world_.console.print_error(failed_tile_line(tile.name, reason));
       count_in_a_row(cause_of(reason, tile.name), reason);
     } else {
       in_a_row_ = 0;
@@ -141,14 +140,15 @@ class TileSteps {
   // more than the image) is fetched again whole, once: a new wget writes
   // the file from its start.
   bool obtain_whole_image(Tile& tile, std::string& reason) {
-    tile.deadline = world_.clock_seconds() + job_.settings.tile_timeout_seconds;
+    tile.deadline =
+        world_.clock.clock_seconds() + job_.settings.tile_timeout_seconds;
     for (int attempt = 0; attempt < 2; ++attempt) {
       if (!obtain_image(tile, reason)) return false;
       std::string gif = gif_path(work_.path(), work_file_name(tile.name));
-      std::optional<std::string> bytes = world_.read_prefix(
+      std::optional<std::string> bytes = world_.files.read_prefix(
           gif, static_cast<std::size_t>(kImageSizeLimit) + 1);
       if (bytes && gif_is_whole(*bytes)) return true;
-      world_.remove_file(gif);
+      world_.files.remove_file(gif);
     }
     reason =
         "the image fetched twice was not one whole GIF (joined from two "
@@ -169,8 +169,8 @@ class TileSteps {
         {"wget", job_.cant_execute_wget, ExitStatus::kWgetCannotStart},
         {"gif2png", kCantExecuteGif2png, ExitStatus::kGif2pngCannotStart}};
     for (const auto& p : programs) {
-      if (world_.find_program(p.name)) continue;
-      world_.print_error(text_format(
+      if (world_.programs.find_program(p.name)) continue;
+      world_.console.print_error(text_format(
           "tilegrab: %s was not found on PATH (or is not executable); "
           "install it or add its directory to PATH.\n",
           p.name));
@@ -185,7 +185,7 @@ class TileSteps {
       in_a_row_ = 0;
     }
     if (++in_a_row_ != kFailuresInARow) return;
-    world_.print_error(text_format(
+    world_.console.print_error(text_format(
         "tilegrab: the last %d tiles all failed for the same cause (%s); "
         "the map service may be down or refusing, or the network gone: try "
         "again later with --resume.\n",
@@ -194,16 +194,18 @@ class TileSteps {
 
   // The image source's command, then whatever the source still has to do.
   bool obtain_image(const Tile& tile, std::string& reason) {
-    GifGuard gif(world_, gif_path(work_.path(), work_file_name(tile.name)));
+    GifGuard gif(world_.files,
+                 gif_path(work_.path(), work_file_name(tile.name)));
     // wget with -q prints nothing; one told otherwise would print over
     // the progress line.
     if (!quiet_downloads_) progress_.hide();
     Download download = source_.source_command(tile);
-    CommandStatus status = world_.run_program(download.argv, download.limits);
+    CommandStatus status =
+        world_.programs.run_program(download.argv, download.limits);
     if (status.outcome == CommandStatus::kCouldNotStart)
       fatal(job_.cant_execute_wget, ExitStatus::kWgetCannotStart);
     if (!status.succeeded()) {
-      world_.print(download_problem());
+      world_.console.print(download_problem());
       reason = download_failure(source_.command_fetches(), status,
                                 download.limits.watched_limit);
       return false;
@@ -222,7 +224,7 @@ class TileSteps {
     std::string converted = png_path(work_.path(), work_file_name(tile.name));
     // What the user knows it by.
     std::string png = png_path(maps_dir_, tile.name);
-    std::optional<FileStamp> before = world_.file_stamp(converted);
+    std::optional<FileStamp> before = world_.files.file_stamp(converted);
     // gif2png says on the terminal why it fails.
     progress_.hide();
     CommandStatus status;
@@ -230,19 +232,21 @@ class TileSteps {
       // A conversion cut short by a stop leaves no GIF behind, as a
       // download does; one that ended on its own removed it, or failed and
       // leaves it as it was.
-      GifGuard gif(world_, gif_path(work_.path(), work_file_name(tile.name)));
-      status = world_.run_program(
+      GifGuard gif(world_.files,
+                   gif_path(work_.path(), work_file_name(tile.name)));
+      status = world_.programs.run_program(
           conversion_command(work_.path(), work_file_name(tile.name)), {});
       gif.keep();
     }
     if (status.outcome == CommandStatus::kCouldNotStart)
       fatal(kCantExecuteGif2png, ExitStatus::kGif2pngCannotStart);
-    std::optional<FileStamp> after = world_.file_stamp(converted);
+    std::optional<FileStamp> after = world_.files.file_stamp(converted);
     if (after && after != before) return true;
     if (!after)
-      world_.print("*** No " + png +
-                   " after the conversion; check that gif2png is installed "
-                   "and can read and write the maps directory.\n");
+      world_.console.print(
+          "*** No " + png +
+          " after the conversion; check that gif2png is installed "
+          "and can read and write the maps directory.\n");
     if (!status.succeeded())
       reason = "converting the GIF: " + program_failure("gif2png", status) +
                (converter_said_why(status) ? "; its own message says why" : "");
@@ -260,14 +264,14 @@ class TileSteps {
   bool check_size(const Tile& tile, std::string& reason) {
     std::string png = png_path(work_.path(), work_file_name(tile.name));
     std::optional<std::string> header =
-        world_.read_prefix(png, kPngHeaderBytes);
+        world_.files.read_prefix(png, kPngHeaderBytes);
     // No header reads as no size: a PNG is never 0 pixels wide.
     const PixelSize got =
         header ? png_size(*header).value_or(PixelSize{}) : PixelSize{};
     const PixelSize wanted{static_cast<long long>(job_.plan.image_width),
                            static_cast<long long>(job_.plan.image_height)};
     if (got == wanted) return true;
-    world_.remove_file(png);
+    world_.files.remove_file(png);
     if (got == PixelSize{})
       reason = "gif2png wrote no PNG header to " + png;
     else
@@ -282,11 +286,11 @@ class TileSteps {
   // directory (a link, a FIFO) is replaced, not written through.
   bool move_into_place(const Tile& tile, std::string& reason) {
     // The directory the line goes to must be this run's.
-    if (job_.lock != nullptr) job_.lock->confirm();
+    job_.lock.confirm();
     std::string from = png_path(work_.path(), work_file_name(tile.name));
     std::string to = png_path(maps_dir_, tile.name);
-    if (world_.rename_file(from, to)) return true;
-    world_.remove_file(from);
+    if (world_.files.rename_file(from, to)) return true;
+    world_.files.remove_file(from);
     reason = "the PNG could not be moved into place as " + to;
     return false;
   }
@@ -298,8 +302,9 @@ class TileSteps {
       return true;
     if (index_.append_line(line)) return true;
     std::string index = maps_dir_ + kIndexFileName;
-    world_.print("*** Can't write the line of " + tile.name + ".png to " +
-                 index + "; check the free space and permissions there.\n");
+    world_.console.print("*** Can't write the line of " + tile.name +
+                         ".png to " + index +
+                         "; check the free space and permissions there.\n");
     reason = "its line could not be written to " + index;
     return false;
   }
@@ -310,30 +315,28 @@ class TileSteps {
   // took longer, though a stop asked for still ends the run here).
   void pause(double downloaded) {
     if (job_.settings.no_pause) return;
-    const double left = kPauseSeconds - (world_.clock_seconds() - downloaded);
+    const double left =
+        kPauseSeconds - (world_.clock.clock_seconds() - downloaded);
     if (left > 0)
-      world_.sleep_seconds(left);
+      world_.clock.sleep_seconds(left);
     else
-      end_if_stopped(world_);
+      end_if_stopped(world_.console, world_.stop);
   }
 
   [[noreturn]] void fatal(std::string_view message, ExitStatus status) {
     ended_fatally_ = true;
     index_.close();
-    refuse(world_, message, status);
+    refuse(world_.console, message, status);
   }
 
   const FetchJob& job_;
   const std::string& maps_dir_;
   ImageSource& source_;
   MapIndex& index_;
-  World& world_;
-  Progress no_progress_;
+  const FetchWorld& world_;
   Progress& progress_;
   // Downloads print nothing to the terminal.
   bool quiet_downloads_;
-  // The working directory of a loop that was given none.
-  std::optional<WorkDirectory> own_work_;
   WorkDirectory& work_;
   int failures_ = 0;
   bool ended_fatally_ = false;
@@ -353,7 +356,7 @@ std::string tile_name(const std::string& prefix, int actual_scale, double lat,
 }
 
 int fetch_tiles(const FetchJob& job, ImageSource& source, MapIndex& index,
-                World& world) {
+                const FetchWorld& world) {
   source.source_open();
   TileSteps steps(job, source, index, world);
   try {

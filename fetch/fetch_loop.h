@@ -5,7 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "base/world.h"
+#include "base/clock.h"
+#include "base/console.h"
+#include "base/files.h"
+#include "base/programs.h"
+#include "base/stop_signal.h"
 #include "fetch/image_source.h"
 #include "fetch/map_index.h"
 #include "fetch/maps_lock.h"
@@ -32,17 +36,27 @@ struct FetchJob {
   const ScalePlan& plan;
   // Printed when no process could be started for a download command.
   std::string_view cant_execute_wget;
-  // The run's progress, across every fetch_tiles of the run; none when
-  // null.
-  Progress* progress = nullptr;
+  // The run's progress, across every fetch_tiles of the run.
+  Progress& progress;
   // A resumed run's map index; every tile is fetched and indexed when
   // null.
   Resume* resume = nullptr;
   // Where the downloads and conversions happen; the PNG is renamed into
   // the maps directory from there.
-  WorkDirectory* work = nullptr;
-  // The run's lock, confirmed before each index line; none when null.
-  MapsLock* lock = nullptr;
+  WorkDirectory& work;
+  // The run's lock, confirmed before each index line.
+  MapsLock& lock;
+};
+
+// What the loop acts through: its lines and the progress, the pause and
+// the tile's deadline, a stop asked for, wget and gif2png, the files of a
+// tile.
+struct FetchWorld {
+  Console& console;
+  Clock& clock;
+  StopSignal& stop;
+  Programs& programs;
+  Files& files;
 };
 
 // Opens the source, fetches the tiles of plan.tiles in order, closes the
@@ -50,7 +64,7 @@ struct FetchJob {
 // index and end the run: ExitStatus::kWgetCannotStart when no download could
 // be started, kGif2pngCannotStart when no conversion could.
 int fetch_tiles(const FetchJob& job, ImageSource& source, MapIndex& index,
-                World& world);
+                const FetchWorld& world);
 
 // The tile name: prefix, scale in thousands, latitude, longitude.
 std::string tile_name(const std::string& prefix, int actual_scale, double lat,

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-#include "base/proxy_hint.h"
-#include "fetch/fetch_test_support.h"
+#include "fetch/proxy_hint.h"
 #include "tests/ended_with.h"
+#include "tests/fetch_test_support.h"
 
 namespace tilegrab {
 namespace {
@@ -37,15 +37,20 @@ struct LoopRun {
         work(settings.maps_dir, world),
         source(source_settings, world, work.path()) {
     world.directories.insert("maps");
-    index = MapIndex::open(settings.maps_dir, world);
+    index = MapIndex::open(settings.maps_dir, world, world, world);
   }
 
-  // The failure count, or the status the run ended with.
+  // The failure count, or the status the run ended with.  The run shows
+  // no progress unless given one, and takes the lock as a run does unless
+  // the test took it already.
   int run(Progress* progress = nullptr, Resume* resume = nullptr) {
+    if (!lock)
+      lock = std::make_unique<MapsLock>(settings.maps_dir, world, world);
     int status = testing::ended_with([&] {
-      failures = fetch_tiles({settings, plan, kCantExecuteWget, progress,
-                              resume, &work, lock.get()},
-                             source, *index, world);
+      failures = fetch_tiles(
+          {settings, plan, kCantExecuteWget,
+           progress != nullptr ? *progress : no_progress, resume, work, *lock},
+          source, *index, {world, world, world, world, world});
     });
     return status == testing::kReturned ? failures : status;
   }
@@ -58,8 +63,9 @@ struct LoopRun {
   OrderedWorld world;
   WorkDirectory work;
   testing::WgetSource source;
+  Progress no_progress{world, world, ProgressStyle::kNone, 0};
   std::unique_ptr<MapIndex> index;
-  std::unique_ptr<MapsLock> lock;  // none unless a test takes it
+  std::unique_ptr<MapsLock> lock;
   int failures = -1;
 };
 
@@ -102,11 +108,13 @@ TEST(FetchLoop, WholeGridInOrderWithIndexLinesAndPauses) {
                                       kWork + kFirst + ".gif"};
   EXPECT_EQ(r.world.runs[1], convert);
   EXPECT_EQ(testing::output_of(r.world.runs[0]), kWork + kFirst + ".gif");
-  // Each PNG renamed into the maps directory, and nothing else left.
-  EXPECT_EQ(r.world.directory_names("maps"),
-            (std::vector<std::string>{
-                ".tilegrab-work-100001", std::string(kFirst) + ".png",
-                std::string(kSecond) + ".png", "maps.txt"}));
+  // Each PNG renamed into the maps directory, and nothing else left but
+  // the run's lock file, which stays.
+  EXPECT_EQ(
+      r.world.directory_names("maps"),
+      (std::vector<std::string>{".tilegrab-work-100001", kLockFileName,
+                                std::string(kFirst) + ".png",
+                                std::string(kSecond) + ".png", "maps.txt"}));
   EXPECT_EQ(r.world.directory_names(kWork), std::vector<std::string>{});
 }
 
@@ -383,7 +391,7 @@ TEST(FetchLoop, ConverterThatCannotStartEndsTheRunWithThree) {
   EXPECT_FALSE(r.index->append_line("FRITZ x.png 1 1 1 0.000000 0.000000\r\n"));
 }
 
-// A signal ends the run from inside the world, as PosixWorld does: the
+// A signal ends the run from inside the world, as PosixPrograms does: the
 // GIF the download was writing goes, and the source cleans up as at a
 // normal end.
 TEST(FetchLoop, SignalDuringADownloadCleansUp) {
@@ -413,7 +421,7 @@ TEST(FetchLoop, ProgressLineAroundThePrograms) {
       r.source_settings.wget.verbosity.clear();
     }
     testing::install_tools(r.world, {.gif2png = {exited(1)}});
-    Progress progress(r.world, ProgressStyle::kInPlace, 2);
+    Progress progress(r.world, r.world, ProgressStyle::kInPlace, 2);
     EXPECT_EQ(r.run(&progress), 1);
     std::string first = "status:tile 1/2 " + std::string(kFirst) + ", ";
     std::string second = "status:tile 2/2 " + std::string(kSecond) + ", ";
@@ -485,7 +493,7 @@ TEST(FetchLoop, ResumedRun) {
     if (c.skipped == 2) r.world.files[std::string("maps/") + kSecond + ".png"];
     testing::install_tools(r.world, {});
     Resume resume(c.index);
-    Progress progress(r.world, ProgressStyle::kLines, 2);
+    Progress progress(r.world, r.world, ProgressStyle::kLines, 2);
     EXPECT_EQ(r.run(&progress, &resume), 0);
     std::vector<std::string> events;
     for (const std::string& event : r.world.events)
@@ -831,7 +839,7 @@ TEST(FetchLoop, LockFollowsAReplacedMapsDirectory) {
   for (bool taken : {false, true}) {
     SCOPED_TRACE(taken ? "another run holds the new one" : "free");
     LoopRun r;
-    r.lock = std::make_unique<MapsLock>(r.settings.maps_dir, r.world);
+    r.lock = std::make_unique<MapsLock>(r.settings.maps_dir, r.world, r.world);
     ASSERT_TRUE(r.lock->held());
     testing::install_tools(r.world, {});
     auto tools = r.world.on_run;

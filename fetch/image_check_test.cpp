@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "fetch/fetch_test_support.h"
+#include "tests/fetch_test_support.h"
 
 namespace tilegrab {
 namespace {

@@ -6,7 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "base/world.h"
+#include "base/console.h"
+#include "base/files.h"
+#include "base/programs.h"
 #include "fetch/commands.h"
 #include "geo/scale_plan.h"
 
@@ -39,7 +41,11 @@ struct SourceSettings {
 struct SourceContext {
   const SourceSettings& settings;
   const ScalePlan& plan;
-  World& world;
+  // What the source acts through: wget started, the page read and removed,
+  // its messages.
+  Programs& programs;
+  Files& files;
+  Console& console;
   // The run's private working directory (ending with "/"), where every
   // download goes; the text changes when the directory is made anew.
   const std::string& work_dir;

@@ -5,25 +5,26 @@
 namespace tilegrab {
 
 std::unique_ptr<MapIndex> MapIndex::open(const std::string& maps_dir,
-                                         World& world) {
+                                         Files& files, Directories& directories,
+                                         Console& console) {
   std::string path = maps_dir + kIndexFileName;
-  std::unique_ptr<AppendFile> file = world.open_append(path);
+  std::unique_ptr<AppendFile> file = files.open_append(path);
   if (!file) {
     // Only the last level is created, and with the user's umask: a maps
     // directory that anyone may write to would let others plant links that
     // wget then writes through.  Whether it worked shows in the retry.
-    world.make_directory(maps_dir);
-    file = world.open_append(path);
+    directories.make_directory(maps_dir);
+    file = files.open_append(path);
   }
   if (!file) {
     // The line of old, and the reason beside it: also what was planted
     // there (a FIFO, another user's link), which is never written through.
-    std::string reason = world.append_failure(path);
-    world.print("can't open mapfile: " + path + "\n");
-    world.print_error("tilegrab: the maps directory " + maps_dir +
-                      " cannot be used: " +
-                      (reason.empty() ? "it cannot be written to" : reason) +
-                      "; give -md a directory that you can write to.\n");
+    std::string reason = files.append_failure(path);
+    console.print("can't open mapfile: " + path + "\n");
+    console.print_error("tilegrab: the maps directory " + maps_dir +
+                        " cannot be used: " +
+                        (reason.empty() ? "it cannot be written to" : reason) +
+                        "; give -md a directory that you can write to.\n");
     end_run(ExitStatus::kMapIndexUnusable);
   }
   return std::make_unique<MapIndex>(std::move(file));

@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "base/world.h"
+#include "base/console.h"
+#include "base/directories.h"
+#include "base/files.h"
 #include "geo/index_line.h"
 
 namespace tilegrab {
@@ -17,7 +19,8 @@ class MapIndex {
   // fails.  Prints "can't open mapfile: ..." and ends the run with
   // ExitStatus::kMapIndexUnusable when it still cannot be opened.
   static std::unique_ptr<MapIndex> open(const std::string& maps_dir,
-                                        World& world);
+                                        Files& files, Directories& directories,
+                                        Console& console);
 
   explicit MapIndex(std::unique_ptr<AppendFile> file);
 

@@ -9,7 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "base/world.h"
+#include "base/console.h"
+#include "base/directories.h"
 
 namespace tilegrab {
 
@@ -24,7 +25,8 @@ inline constexpr char kLockFileName[] = ".tilegrab.lock";
 // system without locks, say), warns on standard error and returns nullptr: the
 // run goes on as it would have without the lock.
 std::unique_ptr<HeldLock> hold_maps_directory(const std::string& maps_dir,
-                                              World& world);
+                                              Directories& directories,
+                                              Console& console);
 
 // The lock of a run, following its maps directory: one removed and made
 // anew during the run (by another program, or a second run that then
@@ -33,7 +35,7 @@ std::unique_ptr<HeldLock> hold_maps_directory(const std::string& maps_dir,
 class MapsLock {
  public:
   // Locks the maps directory as hold_maps_directory() does.
-  MapsLock(std::string maps_dir, World& world);
+  MapsLock(std::string maps_dir, Directories& directories, Console& console);
 
   // True while this run holds a lock on its maps directory.
   bool held() const { return lock_ != nullptr; }
@@ -48,7 +50,8 @@ class MapsLock {
   void take();
 
   std::string maps_dir_;
-  World& world_;
+  Directories& directories_;
+  Console& console_;
   std::unique_ptr<HeldLock> lock_;
   // The device and inode of the directory that was locked.
   std::optional<FileStamp> locked_;

@@ -17,14 +17,15 @@ std::string duration_text(double seconds) {
   return text_format("%ldd%02ldh", s / 86400, s % 86400 / 3600);
 }
 
-Progress::Progress(World& world, ProgressStyle style, std::size_t total)
-    : world_(world), style_(style), total_(total) {}
+Progress::Progress(Console& console, Clock& clock, ProgressStyle style,
+                   std::size_t total)
+    : console_(console), clock_(clock), style_(style), total_(total) {}
 
 void Progress::start_tile(const std::string& name) {
-  if (done_ == 0) started_ = world_.clock_seconds();
+  if (done_ == 0) started_ = clock_.clock_seconds();
   ++position_;
   name_ = name;
-  if (style_ == ProgressStyle::kLines) world_.print_error(line() + "\n");
+  if (style_ == ProgressStyle::kLines) console_.print_error(line() + "\n");
   show();
 }
 
@@ -34,11 +35,11 @@ void Progress::tile_failed() { ++failed_; }
 
 void Progress::tile_done() {
   ++done_;
-  last_done_ = world_.clock_seconds();
+  last_done_ = clock_.clock_seconds();
 }
 
 void Progress::hide() {
-  if (style_ == ProgressStyle::kInPlace) world_.show_status("");
+  if (style_ == ProgressStyle::kInPlace) console_.show_status("");
 }
 
 void Progress::show() {
@@ -46,10 +47,10 @@ void Progress::show() {
   // A line as wide as the terminal, or wider, would wrap onto a new line
   // that the next one cannot draw over: it is cut one column short.
   std::string text = line();
-  int columns = world_.error_columns();
+  int columns = console_.error_columns();
   if (columns > 0 && text.size() >= static_cast<std::size_t>(columns))
     text.resize(static_cast<std::size_t>(columns) - 1);
-  world_.show_status(text);
+  console_.show_status(text);
 }
 
 void Progress::finish() { hide(); }

@@ -7,7 +7,8 @@
 #include <cstddef>
 #include <string>
 
-#include "base/world.h"
+#include "base/clock.h"
+#include "base/console.h"
 
 namespace tilegrab {
 
@@ -23,7 +24,8 @@ std::string duration_text(double seconds);
 class Progress {
  public:
   // `total`: the tiles of the whole run, every scale's.
-  Progress(World& world, ProgressStyle style, std::size_t total);
+  Progress(Console& console, Clock& clock, ProgressStyle style,
+           std::size_t total);
 
   // The next tile of the run is taken up; shows it.
   void start_tile(const std::string& name);
@@ -44,7 +46,8 @@ class Progress {
  private:
   std::string line() const;
 
-  World& world_;
+  Console& console_;
+  Clock& clock_;
   ProgressStyle style_;
   std::size_t total_;
   std::size_t position_ = 0;  // tiles taken up or left alone

@@ -49,7 +49,7 @@ std::vector<std::string> statuses(const FakeWorld& world) {
 TEST(Progress, InPlaceLineWithPaceAndFailures) {
   FakeWorld world;
   world.clock = 100;
-  Progress progress(world, ProgressStyle::kInPlace, 3);
+  Progress progress(world, world, ProgressStyle::kInPlace, 3);
   three_tiles(progress, world);
   EXPECT_EQ(statuses(world), (std::vector<std::string>{
                                  "tile 1/3 m1, 0 failed",
@@ -84,7 +84,7 @@ TEST(Progress, InPlaceLineCutToTheTerminal) {
     SCOPED_TRACE(c.columns);
     FakeWorld world;
     world.columns = c.columns;
-    Progress progress(world, ProgressStyle::kInPlace, 3);
+    Progress progress(world, world, ProgressStyle::kInPlace, 3);
     for (const char* name : {"m1", "m2"}) {
       progress.start_tile(name);
       world.clock += 10;
@@ -105,7 +105,7 @@ TEST(Progress, InPlaceLineCutToTheTerminal) {
 TEST(Progress, TheWidthIsAskedEachTime) {
   FakeWorld world;
   world.columns = 10;
-  Progress progress(world, ProgressStyle::kInPlace, 1);
+  Progress progress(world, world, ProgressStyle::kInPlace, 1);
   progress.start_tile("m1");
   EXPECT_EQ(world.status, "tile 1/1 ");
   world.columns = 15;
@@ -115,7 +115,7 @@ TEST(Progress, TheWidthIsAskedEachTime) {
 
 TEST(Progress, OnePlainLinePerTile) {
   FakeWorld world;
-  Progress progress(world, ProgressStyle::kLines, 3);
+  Progress progress(world, world, ProgressStyle::kLines, 3);
   three_tiles(progress, world);
   EXPECT_EQ(world.err,
             "tile 1/3 m1, 0 failed\n"
@@ -126,7 +126,7 @@ TEST(Progress, OnePlainLinePerTile) {
 
 TEST(Progress, NoneShowsNothing) {
   FakeWorld world;
-  Progress progress(world, ProgressStyle::kNone, 3);
+  Progress progress(world, world, ProgressStyle::kNone, 3);
   three_tiles(progress, world);
   progress.hide();
   EXPECT_EQ(world.err, "");
@@ -135,7 +135,7 @@ TEST(Progress, NoneShowsNothing) {
 
 TEST(Progress, SkippedTilesCountButTakeNoTime) {
   FakeWorld world;
-  Progress progress(world, ProgressStyle::kLines, 4);
+  Progress progress(world, world, ProgressStyle::kLines, 4);
   progress.skip_tile();
   progress.skip_tile();
   progress.start_tile("m3");
@@ -149,7 +149,7 @@ TEST(Progress, SkippedTilesCountButTakeNoTime) {
 
 TEST(Progress, HiddenWhileAProgramMayPrint) {
   FakeWorld world;
-  Progress progress(world, ProgressStyle::kInPlace, 1);
+  Progress progress(world, world, ProgressStyle::kInPlace, 1);
   progress.show();  // no tile yet: nothing to show
   EXPECT_TRUE(world.events.empty());
   progress.start_tile("m1");

@@ -22,17 +22,17 @@ Resume::Resume(std::string_view index_text) {
   }
 }
 
-Resume Resume::read(const std::string& maps_dir, World& world,
+Resume Resume::read(const std::string& maps_dir, Files& files, Console& console,
                     std::size_t limit) {
   std::string path = maps_dir + kIndexFileName;
-  std::optional<std::string> text = world.read_prefix(path, limit + 1);
+  std::optional<std::string> text = files.read_prefix(path, limit + 1);
   if (!text) {
-    world.print_error("tilegrab: can't read " + path +
-                      " to resume from it; check its permissions.\n");
+    console.print_error("tilegrab: can't read " + path +
+                        " to resume from it; check its permissions.\n");
     end_run(ExitStatus::kMapIndexUnusable);
   }
   if (text->size() > limit) {
-    world.print_error(text_format(
+    console.print_error(text_format(
         "tilegrab: can't resume from %s: it is larger than %zu MiB.\n",
         path.c_str(), limit >> 20));
     end_run(ExitStatus::kMapIndexUnusable);

@@ -9,7 +9,8 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "base/world.h"
+#include "base/console.h"
+#include "base/files.h"
 
 namespace tilegrab {
 
@@ -26,8 +27,8 @@ class Resume {
   // One that cannot be read, or holds more than `limit` bytes (a device,
   // say), ends the run with ExitStatus::kMapIndexUnusable, as one that
   // cannot be opened does.
-  static Resume read(const std::string& maps_dir, World& world,
-                     std::size_t limit = kIndexReadLimit);
+  static Resume read(const std::string& maps_dir, Files& files,
+                     Console& console, std::size_t limit = kIndexReadLimit);
 
   // True when `line` (without its line end) is in the map index.
   bool indexed(const std::string& line) const;

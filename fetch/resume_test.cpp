@@ -49,11 +49,13 @@ TEST(Resume, SkipsOnlyWithThePngInPlace) {
 TEST(Resume, ReadsTheMapIndexOrEndsTheRun) {
   testing::FakeWorld world;
   world.files["maps/maps.txt"] = kLine + "\r\n";
-  Resume resume = Resume::read("maps/", world);
+  Resume resume = Resume::read("maps/", world, world);
   EXPECT_TRUE(resume.indexed(kLine));
 
   testing::FakeWorld unreadable;
-  EXPECT_EQ(testing::ended_with([&] { Resume::read("maps/", unreadable); }), 1);
+  EXPECT_EQ(testing::ended_with(
+                [&] { Resume::read("maps/", unreadable, unreadable); }),
+            1);
   EXPECT_EQ(unreadable.err,
             "tilegrab: can't read maps/maps.txt to resume from it; check its "
             "permissions.\n");
@@ -62,14 +64,15 @@ TEST(Resume, ReadsTheMapIndexOrEndsTheRun) {
   // Far larger than any map index: a device, say.
   testing::FakeWorld large;
   large.files["maps/maps.txt"] = std::string((3 << 20) + 1, 'x');
-  EXPECT_EQ(testing::ended_with(
-                [&] { Resume::read("maps/", large, std::size_t{3} << 20); }),
+  EXPECT_EQ(testing::ended_with([&] {
+              Resume::read("maps/", large, large, std::size_t{3} << 20);
+            }),
             1);
   EXPECT_EQ(large.err,
             "tilegrab: can't resume from maps/maps.txt: it is larger than 3 "
             "MiB.\n");
   large.files["maps/maps.txt"].pop_back();
-  Resume::read("maps/", large, std::size_t{3} << 20);
+  Resume::read("maps/", large, large, std::size_t{3} << 20);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "base/world.h"
+#include "base/directories.h"
 
 namespace tilegrab {
 
@@ -18,7 +18,7 @@ inline constexpr char kWorkDirectoryPrefix[] = ".tilegrab-work-";
 
 class WorkDirectory {
  public:
-  WorkDirectory(std::string maps_dir, World& world);
+  WorkDirectory(std::string maps_dir, Directories& directories);
   // Removes it with whatever it still holds.
   ~WorkDirectory();
   WorkDirectory(const WorkDirectory&) = delete;
@@ -36,11 +36,12 @@ class WorkDirectory {
   // Removes the working directories that runs of this user left in
   // maps_dir (a run killed at once leaves its own).  Only while holding
   // the maps directory's lock: no other run is using one then.
-  static void remove_leftovers(const std::string& maps_dir, World& world);
+  static void remove_leftovers(const std::string& maps_dir,
+                               Directories& directories);
 
  private:
   std::string maps_dir_;
-  World& world_;
+  Directories& directories_;
   std::string path_;
 };
 

@@ -5,8 +5,8 @@
 #include "build_settings.h"
 #include "fetch/commands.h"
 #include "fetch/fetch_loop.h"
-#include "fetch/fetch_test_support.h"
 #include "tests/fake_world.h"
+#include "tests/fetch_test_support.h"
 
 namespace tilegrab {
 namespace {
@@ -36,7 +36,7 @@ Words command(double lat, double lon,
   FakeWorld world;
   const std::string work_dir = "work/";
   std::unique_ptr<ImageSource> source =
-      make_direct_source({settings, plan, world, work_dir});
+      make_direct_source({settings, plan, world, world, world, work_dir});
   Tile tile{lat, lon, tile_name(prefix, plan.actual_scale, lat, lon), 99.0};
   source->source_open();
   Download download = source->source_command(tile);

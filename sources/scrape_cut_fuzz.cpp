@@ -81,7 +81,7 @@ void check_source(const std::string& page, const std::string& signature) {
   world.directories.insert("maps/.tilegrab-work-100001");
   world.files[work_dir + "tmp.htm"] = page;
   std::unique_ptr<ImageSource> source =
-      make_scrape_source({settings, plan, world, work_dir});
+      make_scrape_source({settings, plan, world, world, world, work_dir});
   Tile tile{47, 1, "m300-47.0000-1.0000"};
   source->source_open();
   std::string reason;

@@ -38,13 +38,13 @@ class ScrapeSource : public ImageSource {
     std::vector<std::string> argv = wget_prefix(settings.wget, gif);
     argv.push_back("--");
     argv.push_back(std::move(address));
-    CommandStatus status =
-        context_.world.run_program(argv, {tile.deadline, gif, kImageSizeLimit});
+    CommandStatus status = context_.programs.run_program(
+        argv, {tile.deadline, gif, kImageSizeLimit});
     if (status.succeeded()) return true;
     // "directoy": the message's wording, kept as it stands.
-    context_.world.print("Error Can't download gif file (" + tile.name +
-                         ".gif) to target directoy (" + settings.maps_dir +
-                         ")\n");
+    context_.console.print("Error Can't download gif file (" + tile.name +
+                           ".gif) to target directoy (" + settings.maps_dir +
+                           ")\n");
     reason = download_failure("the image", status, kImageSizeLimit);
     return false;
   }
@@ -52,7 +52,7 @@ class ScrapeSource : public ImageSource {
   void source_close() override {
     // There may be no page file at all; that is fine.  Without a working
     // directory there is none.
-    if (!context_.work_dir.empty()) context_.world.remove_file(page_path());
+    if (!context_.work_dir.empty()) context_.files.remove_file(page_path());
   }
 
  private:
@@ -60,11 +60,11 @@ class ScrapeSource : public ImageSource {
   std::string page_path() const { return context_.work_dir + kPageFileName; }
 
   bool read_image_address(std::string& address, std::string& reason) {
-    World& world = context_.world;
+    Console& console = context_.console;
     std::optional<std::string> page =
-        world.read_prefix(page_path(), kPageLimit);
+        context_.files.read_prefix(page_path(), kPageLimit);
     if (!page) {
-      world.print(text_format(
+      console.print(text_format(
           "Fatal error: can't open downloaded file \"%s\"\n", kPageFileName));
       reason = "the map page could not be read back from " + page_path();
       return false;
@@ -77,21 +77,21 @@ class ScrapeSource : public ImageSource {
         address = std::move(cut.address);
         return true;
       case ImageAddress::kNoSignature:
-        world.print("Fatal error no \"" + signature + "\" in the file.\n");
+        console.print("Fatal error no \"" + signature + "\" in the file.\n");
         reason = no_address + "\"" + signature + "\" in it";
         return false;
       case ImageAddress::kNoSizeMarker:
-        world.print("Error no \"" + std::string(kSizeMarker) + "\" after \"" +
-                    signature +
-                    "\" in the map page; the page's format has changed, no "
-                    "image to fetch.\n");
+        console.print("Error no \"" + std::string(kSizeMarker) + "\" after \"" +
+                      signature +
+                      "\" in the map page; the page's format has changed, no "
+                      "image to fetch.\n");
         reason = no_address + "\"" + std::string(kSizeMarker) + "\" after \"" +
                  signature + "\"";
         return false;
       case ImageAddress::kNoClosingQuote:
-        world.print("Error no closing double quote after \"" + signature +
-                    "\" in the map page; the page's format has changed, no "
-                    "image to fetch.\n");
+        console.print("Error no closing double quote after \"" + signature +
+                      "\" in the map page; the page's format has changed, no "
+                      "image to fetch.\n");
         reason =
             no_address + "closing double quote after \"" + signature + "\"";
         return false;

@@ -4,9 +4,9 @@
 
 #include "build_settings.h"
 #include "fetch/fetch_loop.h"
-#include "fetch/fetch_test_support.h"
 #include "geo/tile_plan.h"
 #include "tests/ended_with.h"
+#include "tests/fetch_test_support.h"
 
 namespace tilegrab {
 namespace {
@@ -80,7 +80,7 @@ ScalePlan scrape_plan(const Borders& borders) {
 struct ScrapeTile {
   ScrapeTile()
       : plan(scrape_plan({47, 1, 47, 1})),
-        context{settings, plan, world, work_dir},
+        context{settings, plan, world, world, world, work_dir},
         source(make_scrape_source(context)) {
     settings.signature = kSignature;
     source->source_open();
@@ -263,16 +263,18 @@ struct ScrapeLoop {
     source_settings.signature = "\"http://i/cs/";
     settings.no_pause = true;
     world.directories.insert("maps");
-    index = MapIndex::open(settings.maps_dir, world);
-    source = make_scrape_source({source_settings, plan, world, work.path()});
+    index = MapIndex::open(settings.maps_dir, world, world, world);
+    lock = std::make_unique<MapsLock>(settings.maps_dir, world, world);
+    source = make_scrape_source(
+        {source_settings, plan, world, world, world, work.path()});
   }
 
   int run() {
     int failures = -1;
     int status = testing::ended_with([&] {
       failures = fetch_tiles(
-          {settings, plan, "no wget\n", nullptr, nullptr, &work, nullptr},
-          *source, *index, world);
+          {settings, plan, "no wget\n", progress, nullptr, work, *lock},
+          *source, *index, {world, world, world, world, world});
     });
     return status == testing::kReturned ? failures : status;
   }
@@ -282,7 +284,9 @@ struct ScrapeLoop {
   ScalePlan plan;
   FakeWorld world;
   WorkDirectory work{"maps/", world};
+  Progress progress{world, world, ProgressStyle::kNone, 0};
   std::unique_ptr<MapIndex> index;
+  std::unique_ptr<MapsLock> lock;
   std::unique_ptr<ImageSource> source;
 };
 

@@ -1,6 +1,6 @@
-// An in-memory World for tests: captures output, records started programs,
-// answers them from a script, keeps files in a map, and has a clock that
-// only the test moves.
+// An in-memory world for tests, every seam to the system in one: captures
+// output, records started programs, answers them from a script, keeps
+// files and directories in maps, and has a clock that only the test moves.
 #pragma once
 
 #include <algorithm>
@@ -12,11 +12,21 @@
 #include <string>
 #include <vector>
 
-#include "base/world.h"
+#include "base/clock.h"
+#include "base/console.h"
+#include "base/directories.h"
+#include "base/files.h"
+#include "base/programs.h"
+#include "base/stop_signal.h"
 
 namespace tilegrab::testing {
 
-class FakeWorld : public World {
+class FakeWorld : public Console,
+                  public Clock,
+                  public StopSignal,
+                  public Programs,
+                  public Files,
+                  public Directories {
  public:
   std::string out;                             // everything printed
   std::string err;                             // everything on stderr

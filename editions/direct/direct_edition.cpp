@@ -30,7 +30,7 @@ void read_resolution(OptionContext& context, const std::string& value) {
   } else if (c == '1' || c == 'I' || c == 'l') {
     context.request.resolution_multiplier = kDirectHighResolution;
   } else {
-    refuse(context.world,
+    refuse(context.console,
            "\n*** Bad resolution switch. Use -r 0 (for 1332x1332 resolution) "
            "or -r 1 (for 1998x1998 resolution).\n",
            ExitStatus::kBadResolution);

@@ -20,7 +20,7 @@ constexpr std::size_t kSignatureMax = 39;
 void read_signature(OptionContext& context, const std::string& value) {
   std::string& signature = context.request.signature;
   signature = value.substr(0, kSignatureMax);
-  context.world.print("\n*** Signature changed to: " + signature + ".\n");
+  context.console.print("\n*** Signature changed to: " + signature + ".\n");
 }
 
 // The edition's own rows of the option table.  "-r" is accepted so that

@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "app/options.h"
-#include "base/option_row.h"
+#include "command/option_row.h"
 #include "editions/edition.h"
 #include "geo/scale.h"
 

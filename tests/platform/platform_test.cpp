@@ -14,7 +14,7 @@
 
 #include "app/area_report.h"
 #include "base/option_values.h"
-#include "base/settings.h"
+#include "command/settings.h"
 #include "editions/edition.h"
 #include "fetch/fetch_loop.h"
 #include "fetch/map_index.h"

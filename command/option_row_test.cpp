@@ -1,4 +1,4 @@
-#include "base/option_row.h"
+#include "command/option_row.h"
 
 #include <gtest/gtest.h>
 

@@ -7,15 +7,15 @@
 #include <string>
 #include <string_view>
 
-#include "base/settings.h"
-#include "base/world.h"
+#include "base/console.h"
+#include "command/settings.h"
 
 namespace tilegrab {
 
 // What an option's handler may reach.
 struct OptionContext {
   RunRequest& request;
-  World& world;
+  Console& console;
   // The help texts, printed by "-h".
   std::string_view usage;
   std::string_view example;
