@@ -138,6 +138,49 @@ TEST_F(CalibrateRun, NamesEachProblemAndWritesNothingOutside) {
                                 "maps.txt", "notpng.png", "small.png"}));
 }
 
+// Names that the files would hold changed (a control character as '?',
+// bytes that are no UTF-8 as U+FFFD) or that would break a .map file's
+// lines: two of them would point at one image that is not there.
+TEST_F(CalibrateRun, SkipsTileNamesTheFilesCannotHoldAndNamesThemEscaped) {
+  const std::string odd[] = {"x\x01y.png", "x\x0cy.png", "cr\rlf.png",
+                             "tab\there.png", "bad\xFF.png"};
+  tile_png("good.png");
+  std::string index = line("good.png", 900, 47.0, 8.0);
+  for (const std::string& name : odd) {
+    tile_png(name);
+    index += line(name, 900, 46.0, 8.0);
+  }
+  write_text(maps + "/maps.txt", index);
+  const Result r = run_with({"--format", "map,kml,geojson", maps});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, maps + ": 1 tile calibrated, 5 skipped; 3 files written\n");
+  const std::string at = "tilegrab-calibrate: " + maps + "/maps.txt:";
+  EXPECT_EQ(r.err,
+            at +
+                "2: tile name 'x\\x01y.png' holds a control character; "
+                "tile skipped\n" +
+                at +
+                "3: tile name 'x\\x0Cy.png' holds a control character; "
+                "tile skipped\n" +
+                at +
+                "4: tile name 'cr\\x0Dlf.png' holds a control character; "
+                "tile skipped\n" +
+                at +
+                "5: tile name 'tab\\x09here.png' holds a control character; "
+                "tile skipped\n" +
+                at +
+                "6: tile name 'bad\\xFF.png' is not UTF-8; tile skipped\n");
+  const std::string kml = read_text(maps + "/maps.kml");
+  EXPECT_NE(kml.find("good.png"), std::string::npos);
+  for (const char* changed : {"x?y", "cr?lf", "tab?here", "bad\xEF\xBF\xBD"})
+    EXPECT_EQ(kml.find(changed), std::string::npos) << changed;
+  EXPECT_EQ(read_text(maps + "/maps.geojson").find("\\u00"), std::string::npos);
+  std::vector<std::string> maps_files;
+  for (const auto& [name, text] : contents(maps))
+    if (name.ends_with(".map")) maps_files.push_back(name);
+  EXPECT_EQ(maps_files, (std::vector<std::string>{"good.map"}));
+}
+
 TEST_F(CalibrateRun, WritesIntoTheOutputDirectoryOnly) {
   tile_png("a.png");
   write_text(maps + "/maps.txt", line("a.png", 900, 47.0, 8.0));

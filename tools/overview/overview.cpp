@@ -14,6 +14,7 @@
 #include "outline/outline_reader.h"
 #include "tools/companion/command_line.h"
 #include "tools/companion/files.h"
+#include "tools/companion/tile_names.h"
 #include "tools/overview/frame.h"
 #include "tools/overview/graticule.h"
 #include "tools/overview/margins.h"
@@ -269,8 +270,14 @@ bool draw_tile(const std::string& maps_dir, const IndexEntry& entry,
                std::string* reason) {
   *missing = false;
   if (!is_plain_name(entry.name)) {
-    *reason =
-        "tile name '" + entry.name + "' leaves the maps directory; not read";
+    *reason = "tile name '" + companion::escaped_name(entry.name) +
+              "' leaves the maps directory; not read";
+    return false;
+  }
+  // tilegrab-calibrate skips such a name too: both take the same tiles.
+  *reason = companion::unfit_name_reason(entry.name);
+  if (!reason->empty()) {
+    *reason += "; not read";
     return false;
   }
   std::string path = join_path(maps_dir, entry.name);

@@ -622,6 +622,24 @@ TEST(Overview, ReadsNoTileOutsideTheMapsDirectory) {
             0);
 }
 
+// As tilegrab-calibrate skips them: a control character or bytes that
+// are no UTF-8 in a tile's name.
+TEST(Overview, SkipsTileNamesWithControlCharactersOrNoUtf8) {
+  ScratchDir dir;
+  std::vector<Tile> tiles = two_by_two();
+  tiles[1].name = "x\ry.png";
+  tiles[2].name = "x\xFFy.png";
+  write_maps_dir(dir.path(), {tiles[0], tiles[1], tiles[2]});
+  Result result = run_overview({"-w", "200", dir.path()});
+  expect_drawn(result, "1 tile drawn, 0 missing, 2 unreadable");
+  const std::string at = "tilegrab-overview: " + dir.file("maps.txt");
+  EXPECT_EQ(result.err,
+            at +
+                ":2: tile name 'x\\x0Dy.png' holds a control character; "
+                "not read\n" +
+                at + ":3: tile name 'x\\xFFy.png' is not UTF-8; not read\n");
+}
+
 TEST(Overview, MarksAnUnreadablePngAndDrawsTransparencyAsGround) {
   ScratchDir dir;
   std::vector<Tile> tiles = two_by_two();
