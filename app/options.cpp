@@ -20,9 +20,12 @@ constexpr std::size_t kMapsDirMax = 147;
 constexpr std::size_t kPrefixMax = 18;
 constexpr std::size_t kWgetArgMax = 397;
 // The words of all -c and -C values together, each with the blank that
-// follows it.  Every such option prints all the words so far, so without a
-// bound a long command line would print gigabytes.
-constexpr std::size_t kWgetWordsMax = std::size_t{64} * 1024;
+// follows it.  Every such option prints all the words so far, 33 bytes
+// and the words, so what they print grows with the square of the words'
+// length: at most about B * B / 2 + 33 * B bytes for B bytes of words
+// (empty values, one blank each, are the worst).  2 KiB keeps it near
+// 2 MB, and still holds five values of the longest kind.
+constexpr std::size_t kWgetWordsMax = std::size_t{2} * 1024;
 
 // Far beyond any tile's time, and within every integer's range of seconds
 // on the clock.

@@ -44,7 +44,7 @@ enum class ExitStatus : int {
   kBadTileTimeout = 23,      // a --tile-timeout not 1 to 86400 seconds
   kPolygonUnreadable = 24,   // the polygon file cannot be read
   kPolygonUnusable = 25,     // the polygon file holds no usable polygon
-  kWgetWordsTooLong = 26,    // the -c and -C words together above 64 KiB
+  kWgetWordsTooLong = 26,    // the -c and -C words together above 2 KiB
   kSomeTilesFailed = 127,    // the run went through, some tiles failed
   kHungUp = 129,             // stopped by SIGHUP (128 + its number)
   kInterrupted = 130,        // stopped by SIGINT (128 + its number)

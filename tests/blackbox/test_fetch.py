@@ -345,7 +345,7 @@ class MapIndexFile(unittest.TestCase):
                 self.assertEqual(after_announcement(out), failcount(0))
                 self.assertEqual(run.index(), b"")
 
-WGET_WORDS_TOO_LONG = (b"\n*** The -c and -C words together pass 65536 "
+WGET_WORDS_TOO_LONG = (b"\n*** The -c and -C words together pass 2048 "
                        b"characters, a blank after each counted: give wget "
                        b"fewer words.\n")
 
@@ -385,11 +385,11 @@ class WgetWords(unittest.TestCase):
                           for prog, args in advised.calls() if prog == "wget"],
                          [["-T", "300", "-O"]] * 2)
 
-    def test_words_beyond_64_kib_are_refused(self):
-        # 164 words of 397 characters and their blanks, then 264 more
-        # characters: one past the cap.  Each -c printed all words so far;
-        # nothing is made and no program runs.
-        words = ["c" * 397] * 164 + ["c" * 263, "c"]
+    def test_words_beyond_2_kib_are_refused(self):
+        # 5 words of 397 characters and their blanks, then 58 more
+        # characters: the cap; one more word passes it.  Each -c printed
+        # all words so far; nothing is made and no program runs.
+        words = ["c" * 397] * 5 + ["c" * 57, "c"]
         args = [arg for word in words for arg in ("-c", word)] + GRID
         for edition in EDITIONS:
             with self.subTest(edition=edition):
