@@ -652,8 +652,20 @@ std::optional<FileStamp> PosixWorld::directory_stamp(const std::string& path) {
   return stamp;
 }
 
-bool PosixWorld::rename_file(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0;
+bool PosixWorld::rename_file(const std::string& from, const std::string& to,
+                             std::string& reason) {
+  if (::rename(from.c_str(), to.c_str()) == 0) return true;
+  const int error = errno;
+  // In a sticky directory (/tmp, a group's shared one) only a name's owner
+  // may replace it: the system says no more than "Operation not
+  // permitted".
+  struct stat there;
+  if ((error == EPERM || error == EACCES) && ::lstat(to.c_str(), &there) == 0 &&
+      there.st_uid != ::geteuid())
+    reason = "a file of another user is in the way";
+  else
+    reason = std::strerror(error);
+  return false;
 }
 
 std::optional<std::string> PosixWorld::make_private_directory(

@@ -47,7 +47,8 @@ class PosixWorld : public World {
   std::optional<FileStamp> file_stamp(const std::string& path) override;
   FileLock lock_file(const std::string& path) override;
   std::optional<FileStamp> directory_stamp(const std::string& path) override;
-  bool rename_file(const std::string& from, const std::string& to) override;
+  bool rename_file(const std::string& from, const std::string& to,
+                   std::string& reason) override;
   std::optional<std::string> make_private_directory(
       const std::string& path_prefix, std::string& reason) override;
   void remove_private_directory(const std::string& path) override;

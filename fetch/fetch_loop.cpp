@@ -285,9 +285,10 @@ class TileSteps {
     if (job_.lock != nullptr) job_.lock->confirm();
     std::string from = png_path(work_.path(), work_file_name(tile.name));
     std::string to = png_path(maps_dir_, tile.name);
-    if (world_.rename_file(from, to)) return true;
+    std::string why;
+    if (world_.rename_file(from, to, why)) return true;
     world_.remove_file(from);
-    reason = "the PNG could not be moved into place as " + to;
+    reason = "the PNG could not be moved into place as " + to + ": " + why;
     return false;
   }
 

@@ -290,6 +290,38 @@ TEST(FetchLoop, FailureTable) {
   }
 }
 
+// A PNG that cannot replace what is at its name says why: in a sticky
+// directory another user's link there, or a directory.
+TEST(FetchLoop, APngThatCannotBeMovedIntoPlaceSaysWhy) {
+  const std::string png = std::string("maps/") + kFirst + ".png";
+  const struct {
+    const char* what;
+    void (*plant)(FakeWorld&, const std::string&);
+    const char* why;
+  } cases[] = {
+      {"another user's name",
+       [](FakeWorld& w, const std::string& p) { w.foreign.insert(p); },
+       "a file of another user is in the way"},
+      {"a directory",
+       [](FakeWorld& w, const std::string& p) { w.directories.insert(p); },
+       "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoopRun r;
+    testing::install_tools(r.world, {});
+    c.plant(r.world, png);
+    EXPECT_EQ(r.run(), 1);
+    EXPECT_EQ(r.world.err, "tilegrab: tile " + std::string(kFirst) +
+                               " failed: the PNG could not be moved into "
+                               "place as " +
+                               png + ": " + c.why + "\n");
+    EXPECT_EQ(r.index_file(), direct_line(kSecond, "1.861531"));
+    // Nothing of the tile stays in the working directory.
+    EXPECT_EQ(r.world.files.count(kWork + kFirst + ".png"), 0u);
+  }
+}
+
 // A download that fails after writing part of its GIF leaves none of it;
 // a PNG left from an earlier run that the conversion does not rewrite
 // stays, but is not indexed.
