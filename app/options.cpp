@@ -42,25 +42,6 @@ std::string_view without_leading_blanks(std::string_view text) {
   return text;
 }
 
-// A value as a one-line warning shows it: a line end or another control
-// character would break the line (or move the terminal's cursor), so each
-// is written as C writes it in a string, \n or \x1b; a tab, which keeps
-// the line whole, and everything else, bytes of UTF-8 names included,
-// stand as given.
-std::string shown_on_one_line(std::string_view value) {
-  std::string shown;
-  for (char c : value) {
-    auto byte = static_cast<unsigned char>(c);
-    if (c == '\n')
-      shown += "\\n";
-    else if ((byte < 0x20 && c != '\t') || byte == 0x7f)
-      shown += text_format("\\x%02x", byte);
-    else
-      shown += c;
-  }
-  return shown;
-}
-
 // A value is read as it always was: its longest beginning that forms a
 // number or a word ("47,5" as 47, "10km" as 10, "my maps/" as "my").  What
 // that leaves unread, or a value of which nothing could be read, gets one
@@ -417,6 +398,20 @@ const OptionRow* find_in(std::span<const OptionRow> rows,
 }
 
 }  // namespace
+
+std::string shown_on_one_line(std::string_view value) {
+  std::string shown;
+  for (char c : value) {
+    auto byte = static_cast<unsigned char>(c);
+    if (c == '\n')
+      shown += "\\n";
+    else if ((byte < 0x20 && c != '\t') || byte == 0x7f)
+      shown += text_format("\\x%02x", byte);
+    else
+      shown += c;
+  }
+  return shown;
+}
 
 std::span<const OptionRow> shared_options() { return kSharedOptions; }
 

@@ -27,6 +27,13 @@ std::string download_problem() {
          proxy_setup_lines();
 }
 
+// wget's status when its options (or its configuration files) do not
+// parse: the same for every tile.
+constexpr int kWgetParseError = 2;
+constexpr std::string_view kWgetOptionsRefused =
+    "tilegrab: wget cannot parse its options (its status 2), so every tile "
+    "would fail alike; check its configuration files.\n";
+
 // After this many tiles in a row that failed for the same cause the run
 // says so once: a service that is down fails every tile alike.
 constexpr int kFailuresInARow = 10;
@@ -202,6 +209,13 @@ class TileSteps {
     CommandStatus status = world_.run_program(download.argv, download.limits);
     if (status.outcome == CommandStatus::kCouldNotStart)
       fatal(job_.cant_execute_wget, ExitStatus::kWgetCannotStart);
+    if (status.outcome == CommandStatus::kFinished &&
+        status.status == kWgetParseError) {
+      progress_.hide();
+      const std::string& line = job_.settings.wget_options_refused;
+      world_.print_error(line.empty() ? kWgetOptionsRefused : line);
+      fatal("", ExitStatus::kWgetRefusesItsOptions);
+    }
     if (!status.succeeded()) {
       world_.print(download_problem());
       reason = download_failure(source_.command_fetches(), status,

@@ -290,6 +290,31 @@ TEST(FetchLoop, FailureTable) {
   }
 }
 
+// wget's status 2 (its options do not parse) would come back for every
+// tile: the run ends at the first with the line it was given, and no
+// other tile is tried.
+TEST(FetchLoop, WgetThatCannotParseItsOptionsEndsTheRunWithTwo) {
+  for (const char* line : {"the -c words: -T.\n", ""}) {
+    SCOPED_TRACE(line);
+    LoopRun r;
+    r.settings.wget_options_refused = line;
+    testing::install_tools(r.world, {.wget = {exited(2)}});
+    EXPECT_EQ(r.run(), 2);
+    EXPECT_EQ(r.world.err, *line != '\0'
+                               ? std::string(line)
+                               : "tilegrab: wget cannot parse its options (its "
+                                 "status 2), so every tile would fail alike; "
+                                 "check its configuration files.\n");
+    EXPECT_EQ(r.world.out, "");
+    std::vector<std::string> runs;
+    for (const std::string& event : r.world.events)
+      if (event.starts_with("run:")) runs.push_back(event);
+    EXPECT_EQ(runs, std::vector<std::string>{"run:wget"});
+    EXPECT_EQ(r.index_file(), "");
+    EXPECT_EQ(r.world.files.count(kWork + kFirst + ".gif"), 0u);
+  }
+}
+
 // A PNG that cannot replace what is at its name says why: in a sticky
 // directory another user's link there, or a directory.
 TEST(FetchLoop, APngThatCannotBeMovedIntoPlaceSaysWhy) {

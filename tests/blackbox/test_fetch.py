@@ -385,6 +385,29 @@ class WgetWords(unittest.TestCase):
                           for prog, args in advised.calls() if prog == "wget"],
                          [["-T", "300", "-O"]] * 2)
 
+    def test_words_wget_cannot_parse_end_the_run_at_the_first_tile(self):
+        # wget reads "-O" as the value of "-T" and ends with its status 2;
+        # so would it for every tile.  The run ends at the first, naming
+        # the words.
+        for edition in EDITIONS:
+            with self.subTest(edition=edition):
+                run = Run(self)
+                run.env["TG_WGET_STATUS"] = "2"
+                out, status = run.run(edition, ["-c", "-T 300"] + GRID)
+                self.assertEqual(status, 2, out)
+                self.assertTrue(out.startswith(confirmation(b"-T ")), out)
+                self.assertNotIn(b"Download problem", out)
+                self.assertNotIn(b"Failcount", out)
+                self.assertEqual(run.stderr, (
+                    b'tilegrab: warning: -c "-T 300" is read as "-T"; the '
+                    b'rest, " 300", is ignored. To give wget several words, '
+                    b'give each its own -c: -c -T -c 300.\n'
+                    b'tilegrab: wget cannot parse its options (its status 2), '
+                    b'so every tile would fail alike; check the -c and -C '
+                    b'words it was given: -T.\n'))
+                self.assertEqual([p for p, _ in run.calls()], ["wget"])
+                self.assertEqual(run.index(), b"")
+
     def test_words_beyond_2_kib_are_refused(self):
         # 5 words of 397 characters and their blanks, then 58 more
         # characters: the cap; one more word passes it.  Each -c printed
