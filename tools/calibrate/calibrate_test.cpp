@@ -227,6 +227,37 @@ TEST_F(CalibrateRun, RemovesTheArchivesOfAnEarlierRun) {
   EXPECT_EQ(read_text(scratch.file("outside.kmz")), "another file");
 }
 
+// A run killed while it wrote (SIGKILL) leaves its parts of files; the
+// next run removes those of the files it writes, and no other.
+TEST_F(CalibrateRun, RemovesWhatAKilledRunLeftUnfinished) {
+  tile_png("a.png");
+  write_text(maps + "/maps.txt", line("a.png", 900, 47.0, 8.0));
+  const std::vector<std::string> left = {
+      "a.map.tilegrab-part-Ab12cD", "maps.kml.tilegrab-part-000000",
+      "maps-2.kmz.tilegrab-part-qwerty", "b.prj.tilegrab-part-zzzzzz"};
+  const std::vector<std::string> others = {"overview.png.tilegrab-part-Ab12cD",
+                                           "a.png.tilegrab-part-Ab12cD",
+                                           "a.map.Ab12cD"};
+  for (const auto& name : left) write_text(maps + "/" + name, "unfinished");
+  for (const auto& name : others) write_text(maps + "/" + name, "another's");
+  const Result r = run_with({maps});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::istringstream lines(r.err);
+  std::vector<std::string> err;
+  for (std::string l; std::getline(lines, l);) err.push_back(l);
+  std::sort(err.begin(), err.end());
+  std::vector<std::string> expected;
+  for (const auto& name : left)
+    expected.push_back("tilegrab-calibrate: removed " + maps + "/" + name +
+                       ", left unfinished by a run that was killed");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(err, expected);
+  const auto files = contents(maps);
+  for (const auto& name : left) EXPECT_EQ(files.count(name), 0u) << name;
+  for (const auto& name : others) EXPECT_EQ(files.count(name), 1u) << name;
+  EXPECT_EQ(files.count("a.map"), 1u);
+}
+
 TEST_F(CalibrateRun, EndsWithOneWhenThereIsNothingToCalibrate) {
   struct Case {
     const char* index;  // nullptr: none
