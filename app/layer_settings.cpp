@@ -9,7 +9,8 @@ namespace tilegrab {
 namespace {
 
 WgetSettings wget_settings(const RunRequest& request) {
-  return {request.wget_verbosity, request.extra_wget_args};
+  return {request.wget_verbosity, request.extra_wget_args,
+          request.allow_redirects};
 }
 
 // Why wget may not parse its options: the -c and -C words, or else its
@@ -36,7 +37,8 @@ FetchSettings fetch_settings(const RunRequest& request) {
           downloads_print_nothing(wget_settings(request)),
           request.no_pause,
           request.tile_timeout_seconds,
-          wget_options_refused(request.extra_wget_args)};
+          wget_options_refused(request.extra_wget_args),
+          request.allow_redirects};
 }
 
 SourceSettings source_settings(const RunRequest& request) {

@@ -91,6 +91,18 @@ TEST(LayerSettings, OptionsReachTheLoopAndTheSource) {
   }
 }
 
+// wget follows redirects only after --allow-redirects; both the commands
+// and the failures' reasons are told.
+TEST(LayerSettings, RedirectsFollowedOnlyWhenAllowed) {
+  for (bool allowed : {false, true}) {
+    std::vector<std::string> args;
+    if (allowed) args.push_back("--allow-redirects");
+    const RunRequest request = request_of(direct_edition(), args);
+    EXPECT_EQ(source_settings(request).wget.follow_redirects, allowed);
+    EXPECT_EQ(fetch_settings(request).redirects_followed, allowed);
+  }
+}
+
 // The line that ends a run whose wget cannot parse its options names the
 // -c and -C words, each on one line, or else wget's configuration files.
 TEST(LayerSettings, WgetOptionsRefusedNamesTheWords) {

@@ -330,6 +330,10 @@ void list_only(OptionContext& context, const std::string&) {
   context.request.list_only = true;
 }
 
+void allow_redirects(OptionContext& context, const std::string&) {
+  context.request.allow_redirects = true;
+}
+
 // The rows both editions share; each edition adds its own (Edition::options).
 // The help texts name "-slat", "-elat", "-slon", "-elon", "--wld", "-nowld",
 // "--nowld" and "--help", so they are spellings here too; and the prompts
@@ -376,6 +380,8 @@ constexpr OptionRow kSharedOptions[] = {
      "leave alone the tiles already indexed with their PNG"},
     {"--list", OptionRow::kNoValue, list_only, "",
      "print the tiles instead of fetching them"},
+    {"--allow-redirects", OptionRow::kNoValue, allow_redirects, "",
+     "let wget follow redirects, also to other hosts"},
     {"--scales", OptionRow::kValue, read_scales, "S1,S2,...",
      "several map scales, fetched one after the other"},
     {"--track", OptionRow::kValue, read_track, "FILE.gpx",

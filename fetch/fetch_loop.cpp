@@ -219,7 +219,8 @@ class TileSteps {
     if (!status.succeeded()) {
       world_.print(download_problem());
       reason = download_failure(source_.command_fetches(), status,
-                                download.limits.watched_limit);
+                                download.limits.watched_limit,
+                                job_.settings.redirects_followed);
       return false;
     }
     if (!source_.source_complete(tile, reason)) return false;

@@ -28,6 +28,9 @@ struct FetchSettings {
   // status 2): every tile would fail alike, so the run ends at the first.
   // It names the -c and -C words; empty: a plain line of the loop's own.
   std::string wget_options_refused = {};
+  // "--allow-redirects": wget follows redirects; else its status 8 may
+  // stand for one it did not follow.
+  bool redirects_followed = false;
 };
 
 // What the loop is told for one scale.

@@ -32,7 +32,7 @@ def scrape_line(name, lon):
 
 
 def wget(output, address, *extra):
-    return ("wget", ["-nd", "-t", "7", "-T", "60", "--start-pos=0", "-q", "-O", output, *extra, address])
+    return ("wget", ["-nd", "-t", "7", "-T", "60", "--start-pos=0", "--max-redirect=0", "-q", "-O", output, *extra, address])
 
 
 def gif2png(name):
@@ -86,7 +86,8 @@ class WholeGrid(unittest.TestCase):
 
 
 SERVER_ERROR = (b"wget ended with status 8: the server answered with an error,"
-                b" such as 404 Not Found or 500 Internal Server Error")
+                b" such as 404 Not Found or 500 Internal Server Error, or with"
+                b" a redirect, which is not followed without --allow-redirects")
 NO_WGET = b"fetching the image: wget was not found on PATH, or could not be run"
 CANT_EXECUTE_GIF2PNG = (b"Can't execute gif2png. Check is gif2png utility "
                         b"available and is download directory exist and "
