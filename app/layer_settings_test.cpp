@@ -114,9 +114,7 @@ TEST(LayerSettings, WgetOptionsRefusedNamesTheWords) {
     std::string line;
   } cases[] = {
       {{"-c", "-T"}, start + "check the -c and -C words it was given: -T.\n"},
-      {{"-c", "-T", "-C", "300", "-c",
-        "a\x1b"
-        "b"},
+      {{"-c", "-T", "-C", "300", "-c", std::string("a\x1b") + "b"},
        start + "check the -c and -C words it was given: -T 300 a\\x1bb.\n"},
       {{},
        start + "no -c or -C word was given: check its configuration files "

@@ -247,6 +247,7 @@ TEST_F(CalibrateRun, RemovesWhatAKilledRunLeftUnfinished) {
   for (std::string l; std::getline(lines, l);) err.push_back(l);
   std::sort(err.begin(), err.end());
   std::vector<std::string> expected;
+  expected.reserve(left.size());
   for (const auto& name : left)
     expected.push_back("tilegrab-calibrate: removed " + maps + "/" + name +
                        ", left unfinished by a run that was killed");
