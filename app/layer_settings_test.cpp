@@ -91,6 +91,41 @@ TEST(LayerSettings, OptionsReachTheLoopAndTheSource) {
   }
 }
 
+// wget follows redirects only after --allow-redirects; both the commands
+// and the failures' reasons are told.
+TEST(LayerSettings, RedirectsFollowedOnlyWhenAllowed) {
+  for (bool allowed : {false, true}) {
+    std::vector<std::string> args;
+    if (allowed) args.push_back("--allow-redirects");
+    const RunRequest request = request_of(direct_edition(), args);
+    EXPECT_EQ(source_settings(request).wget.follow_redirects, allowed);
+    EXPECT_EQ(fetch_settings(request).redirects_followed, allowed);
+  }
+}
+
+// The line that ends a run whose wget cannot parse its options names the
+// -c and -C words, each on one line, or else wget's configuration files.
+TEST(LayerSettings, WgetOptionsRefusedNamesTheWords) {
+  const std::string start =
+      "tilegrab: wget cannot parse its options (its status 2), so every tile "
+      "would fail alike; ";
+  const struct {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{"-c", "-T"}, start + "check the -c and -C words it was given: -T.\n"},
+      {{"-c", "-T", "-C", "300", "-c", std::string("a\x1b") + "b"},
+       start + "check the -c and -C words it was given: -T 300 a\\x1bb.\n"},
+      {{},
+       start + "no -c or -C word was given: check its configuration files "
+               "(~/.wgetrc, /etc/wgetrc).\n"},
+  };
+  for (const auto& c : cases) {
+    const RunRequest request = request_of(direct_edition(), c.args);
+    EXPECT_EQ(fetch_settings(request).wget_options_refused, c.line);
+  }
+}
+
 TEST(LayerSettings, ProgressStyleByChoiceAndTerminal) {
   const struct {
     ProgressChoice choice;

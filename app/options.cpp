@@ -20,9 +20,12 @@ constexpr std::size_t kMapsDirMax = 147;
 constexpr std::size_t kPrefixMax = 18;
 constexpr std::size_t kWgetArgMax = 397;
 // The words of all -c and -C values together, each with the blank that
-// follows it.  Every such option prints all the words so far, so without a
-// bound a long command line would print gigabytes.
-constexpr std::size_t kWgetWordsMax = std::size_t{64} * 1024;
+// follows it.  Every such option prints all the words so far, 33 bytes
+// and the words, so what they print grows with the square of the words'
+// length: at most about B * B / 2 + 33 * B bytes for B bytes of words
+// (empty values, one blank each, are the worst).  2 KiB keeps it near
+// 2 MB, and still holds five values of the longest kind.
+constexpr std::size_t kWgetWordsMax = std::size_t{2} * 1024;
 
 // Far beyond any tile's time, and within every integer's range of seconds
 // on the clock.
@@ -37,25 +40,6 @@ bool only_blanks(std::string_view text) {
 std::string_view without_leading_blanks(std::string_view text) {
   while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
   return text;
-}
-
-// A value as a one-line warning shows it: a line end or another control
-// character would break the line (or move the terminal's cursor), so each
-// is written as C writes it in a string, \n or \x1b; a tab, which keeps
-// the line whole, and everything else, bytes of UTF-8 names included,
-// stand as given.
-std::string shown_on_one_line(std::string_view value) {
-  std::string shown;
-  for (char c : value) {
-    auto byte = static_cast<unsigned char>(c);
-    if (c == '\n')
-      shown += "\\n";
-    else if ((byte < 0x20 && c != '\t') || byte == 0x7f)
-      shown += text_format("\\x%02x", byte);
-    else
-      shown += c;
-  }
-  return shown;
 }
 
 // A value is read as it always was: its longest beginning that forms a
@@ -346,6 +330,10 @@ void list_only(OptionContext& context, const std::string&) {
   context.request.list_only = true;
 }
 
+void allow_redirects(OptionContext& context, const std::string&) {
+  context.request.allow_redirects = true;
+}
+
 // The rows both editions share; each edition adds its own (Edition::options).
 // The help texts name "-slat", "-elat", "-slon", "-elon", "--wld", "-nowld",
 // "--nowld" and "--help", so they are spellings here too; and the prompts
@@ -392,6 +380,8 @@ constexpr OptionRow kSharedOptions[] = {
      "leave alone the tiles already indexed with their PNG"},
     {"--list", OptionRow::kNoValue, list_only, "",
      "print the tiles instead of fetching them"},
+    {"--allow-redirects", OptionRow::kNoValue, allow_redirects, "",
+     "let wget follow redirects, also to other hosts"},
     {"--scales", OptionRow::kValue, read_scales, "S1,S2,...",
      "several map scales, fetched one after the other"},
     {"--track", OptionRow::kValue, read_track, "FILE.gpx",
@@ -414,6 +404,20 @@ const OptionRow* find_in(std::span<const OptionRow> rows,
 }
 
 }  // namespace
+
+std::string shown_on_one_line(std::string_view value) {
+  std::string shown;
+  for (char c : value) {
+    auto byte = static_cast<unsigned char>(c);
+    if (c == '\n')
+      shown += "\\n";
+    else if ((byte < 0x20 && c != '\t') || byte == 0x7f)
+      shown += text_format("\\x%02x", byte);
+    else
+      shown += c;
+  }
+  return shown;
+}
 
 std::span<const OptionRow> shared_options() { return kSharedOptions; }
 

@@ -26,6 +26,13 @@ std::string long_option_lines(const Edition& edition);
 // `arg`, or nullptr.
 const OptionRow* find_option(std::string_view arg, const Edition& edition);
 
+// A value as a one-line message shows it: a line end or another control
+// character would break the line (or move the terminal's cursor), so each
+// is written as C writes it in a string, \n or \x1b; a tab, which keeps
+// the line whole, and everything else, bytes of UTF-8 names included,
+// stand as given.
+std::string shown_on_one_line(std::string_view value);
+
 // Reads arguments 1 onward into `request`, left to right.  "-h" prints the
 // help texts, "--help" the same and then long_option_lines(), and both end
 // the run with ExitStatus::kDone; a refused argument or

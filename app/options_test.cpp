@@ -522,13 +522,30 @@ TEST(ParseOptions, WgetValuesOfSeveralWordsAreWarnedAbout) {
     }
 }
 
+// Every -c reprints the words so far: many short values must be refused
+// before the reprints add up to more than a few MB (40,000 "-c x" once
+// printed a GB before their refusal, 40,000 empty ones would too).
+TEST(ParseOptions, WgetWordsPrintAFewMegabytesAtMostBeforeTheirRefusal) {
+  for (const char* value : {"x", ""}) {
+    SCOPED_TRACE(std::string("-c '") + value + "'");
+    std::vector<std::string> args;
+    for (int i = 0; i < 40000; ++i) {
+      args.push_back("-c");
+      args.push_back(value);
+    }
+    Parsed p = parse(direct_edition(), args);
+    EXPECT_EQ(p.status, 26);
+    EXPECT_LT(p.out.size(), std::size_t{3} << 20);
+  }
+}
+
 // All -c and -C words together, each with its blank (an empty value's
-// blank too), make at most 64 KiB; each option prints all so far, so this
+// blank too), make at most 2 KiB; each option prints all so far, so this
 // also bounds what they print.
 TEST(ParseOptions, WgetWordsTogetherAreCapped) {
-  constexpr std::size_t kCap = std::size_t{64} * 1024;
+  constexpr std::size_t kCap = std::size_t{2} * 1024;
   const std::string refusal =
-      "\n*** The -c and -C words together pass 65536 characters, a blank "
+      "\n*** The -c and -C words together pass 2048 characters, a blank "
       "after each counted: give wget fewer words.\n";
   const std::string word(397, 'w');  // the longest value, 398 with its blank
   const std::size_t full = kCap / 398;

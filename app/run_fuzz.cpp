@@ -214,6 +214,7 @@ class RunCheck {
   // then the address, behind "--" where it is the page's.
   Download read_download(const Words& argv) const {
     Words head = {"wget", "-nd", "-t", "7", "-T", "60", "--start-pos=0"};
+    if (!request_.allow_redirects) head.push_back("--max-redirect=0");
     if (!request_.wget_verbosity.empty())
       head.push_back(request_.wget_verbosity);
     for (std::string& word : split_words(request_.extra_wget_args))

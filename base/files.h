@@ -61,8 +61,11 @@ class Files {
   // The stamp of the regular file at `path`; nullopt when there is none.
   virtual std::optional<FileStamp> file_stamp(const std::string& path) = 0;
   // Renames a file, replacing whatever `to` names (a link itself, never
-  // what it points to); false when that fails.
-  virtual bool rename_file(const std::string& from, const std::string& to) = 0;
+  // what it points to); false when that fails, with why in `reason` (the
+  // system's words, or "a file of another user is in the way" when a
+  // sticky directory keeps another user's name at `to`).
+  virtual bool rename_file(const std::string& from, const std::string& to,
+                           std::string& reason) = 0;
 };
 
 }  // namespace tilegrab

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "base/posix_calls.h"
 #include "base/run_end.h"
@@ -167,8 +168,20 @@ std::optional<FileStamp> PosixFiles::file_stamp(const std::string& path) {
                    nanoseconds(st.st_ctim)};
 }
 
-bool PosixFiles::rename_file(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0;
+bool PosixFiles::rename_file(const std::string& from, const std::string& to,
+                             std::string& reason) {
+  if (::rename(from.c_str(), to.c_str()) == 0) return true;
+  const int error = errno;
+  // In a sticky directory (/tmp, a group's shared one) only a name's owner
+  // may replace it: the system says no more than "Operation not
+  // permitted".
+  struct stat there;
+  if ((error == EPERM || error == EACCES) && ::lstat(to.c_str(), &there) == 0 &&
+      there.st_uid != ::geteuid())
+    reason = "a file of another user is in the way";
+  else
+    reason = std::strerror(error);
+  return false;
 }
 
 }  // namespace tilegrab

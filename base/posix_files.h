@@ -21,7 +21,8 @@ class PosixFiles : public Files {
   void remove_file(const std::string& path) override;
   bool is_file(const std::string& path) override;
   std::optional<FileStamp> file_stamp(const std::string& path) override;
-  bool rename_file(const std::string& from, const std::string& to) override;
+  bool rename_file(const std::string& from, const std::string& to,
+                   std::string& reason) override;
 
  private:
   Console& console_;

@@ -1,8 +1,10 @@
 #include "base/posix_files.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -240,10 +242,44 @@ TEST(PosixWorld, RenameReplacesALink) {
     std::ofstream f(dir / "new.png");
     f << "PNG";
   }
-  EXPECT_TRUE(world.rename_file(dir / "new.png", png));
+  std::string reason;
+  EXPECT_TRUE(world.rename_file(dir / "new.png", png, reason));
   EXPECT_EQ(world.read_prefix(png, 100), "PNG");
   EXPECT_EQ(world.read_prefix(outside, 100), "kept");
-  EXPECT_FALSE(world.rename_file(dir / "missing.png", png));
+  EXPECT_FALSE(world.rename_file(dir / "missing.png", png, reason));
+  EXPECT_EQ(reason, "No such file or directory");
+}
+
+// In a sticky directory a rename may not replace another user's name;
+// the reason says so rather than the system's "Operation not permitted".
+// Only root can make another user's name, and the rename is then tried
+// as that other user, in a child.
+TEST(PosixWorld, RenameOntoAnotherUsersNameInAStickyDirectorySaysWhy) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make two users' files";
+  Scratch dir;
+  ASSERT_EQ(::chmod((dir / "").c_str(), 01777), 0);
+  const std::string png = dir / "tile.png";
+  ASSERT_EQ(symlink("/nonexistent", png.c_str()), 0);  // root's link
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(2);
+    const std::string made = dir / "new.png";
+    int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) _exit(3);
+    ::close(fd);
+    PosixWorld world;
+    std::string reason;
+    if (world.rename_file(made, png, reason)) _exit(4);
+    _exit(reason == "a file of another user is in the way" ? 0 : 5);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  struct stat st;
+  ASSERT_EQ(lstat(png.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ AREAS = {
                "-elo", "81", "-sc", "300000"],
 }
 # What tilegrab's wget and gif2png commands begin with (fetch/commands.cpp).
-WGET = ["wget", "-nd", "-t", "7", "-T", "60", "--start-pos=0", "-q", "-O"]
+WGET = ["wget", "-nd", "-t", "7", "-T", "60", "--start-pos=0", "--max-redirect=0", "-q", "-O"]
 GIF2PNG = ["gif2png", "-O", "-d"]
 
 

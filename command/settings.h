@@ -67,6 +67,8 @@ struct RunRequest {
   bool resume = false;
   // Print the tiles instead of fetching them.
   bool list_only = false;
+  // "--allow-redirects": wget follows a redirect, also to another host.
+  bool allow_redirects = false;
   // "--tile-timeout": seconds one tile's whole download may take (its page
   // and its image) before wget is stopped and the tile fails.
   int tile_timeout_seconds = 600;

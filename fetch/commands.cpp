@@ -33,6 +33,12 @@ std::vector<std::string> wget_prefix(const WgetSettings& wget,
   // begins after the file's first byte.)
   std::vector<std::string> argv = {"wget", "-nd", "-t",           "7",
                                    "-T",   "60",  "--start-pos=0"};
+  // A map image is only ever the answer of the host the user named:
+  // wget, which follows a redirect to any host by itself, follows none
+  // and ends with its status 8 on one.  (A redirect within the host
+  // would need its Location read; with --allow-redirects wget follows
+  // every redirect, as it does by itself.)
+  if (!wget.follow_redirects) argv.push_back("--max-redirect=0");
   // "-v" empties the verbosity; an empty word would reach wget as an
   // address.
   if (!wget.verbosity.empty()) argv.push_back(wget.verbosity);

@@ -13,6 +13,8 @@ namespace tilegrab {
 struct WgetSettings {
   std::string verbosity;   // "-q", or empty after "-v"
   std::string extra_args;  // the "-c" words, each followed by one blank
+  // "--allow-redirects": wget follows redirects as it does by itself.
+  bool follow_redirects = false;
 };
 
 // True when the downloads print nothing on the terminal: "-q" and no word
@@ -20,9 +22,10 @@ struct WgetSettings {
 bool downloads_print_nothing(const WgetSettings& wget);
 
 // The words every download starts with: "wget", "-nd", "-t", "7", "-T",
-// "60", "--start-pos=0", the verbosity option when there is one, each
-// word of the extra wget arguments, and "-O" with the output path.  The
-// caller adds the address.
+// "60", "--start-pos=0", "--max-redirect=0" unless redirects are
+// followed, the verbosity option when there is one, each word of the
+// extra wget arguments, and "-O" with the output path.  The caller adds
+// the address.
 std::vector<std::string> wget_prefix(const WgetSettings& wget,
                                      const std::string& output_path);
 

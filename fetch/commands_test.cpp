@@ -13,23 +13,34 @@ const WgetSettings kQuiet = {"-q", ""};
 TEST(WgetPrefix, DefaultSettings) {
   WgetSettings s = kQuiet;
   EXPECT_EQ(wget_prefix(s, "maps/x.gif"),
-            (Words{"wget", "-nd", "-t", "7", "-T", "60", "--start-pos=0", "-q",
-                   "-O", "maps/x.gif"}));
+            (Words{"wget", "-nd", "-t", "7", "-T", "60", "--start-pos=0",
+                   "--max-redirect=0", "-q", "-O", "maps/x.gif"}));
+}
+
+// wget follows redirects to any host by itself; only --allow-redirects
+// lets it.
+TEST(WgetPrefix, RedirectsFollowedOnlyWhenAllowed) {
+  WgetSettings s = kQuiet;
+  s.follow_redirects = true;
+  EXPECT_EQ(wget_prefix(s, "o"), (Words{"wget", "-nd", "-t", "7", "-T", "60",
+                                        "--start-pos=0", "-q", "-O", "o"}));
 }
 
 TEST(WgetPrefix, NoEmptyWordForTheEmptiedVerbosity) {
   WgetSettings s = kQuiet;
   s.verbosity = "";
-  EXPECT_EQ(wget_prefix(s, "o"), (Words{"wget", "-nd", "-t", "7", "-T", "60",
-                                        "--start-pos=0", "-O", "o"}));
+  EXPECT_EQ(wget_prefix(s, "o"),
+            (Words{"wget", "-nd", "-t", "7", "-T", "60", "--start-pos=0",
+                   "--max-redirect=0", "-O", "o"}));
 }
 
 TEST(WgetPrefix, EachAdditionalParameterIsOneWordAsItStands) {
   WgetSettings s = kQuiet;
   s.extra_args = "-nv --header=$(id) ' ";
   EXPECT_EQ(wget_prefix(s, "o"),
-            (Words{"wget", "-nd", "-t", "7", "-T", "60", "--start-pos=0", "-q",
-                   "-nv", "--header=$(id)", "'", "-O", "o"}));
+            (Words{"wget", "-nd", "-t", "7", "-T", "60", "--start-pos=0",
+                   "--max-redirect=0", "-q", "-nv", "--header=$(id)", "'", "-O",
+                   "o"}));
 }
 
 // A server that accepts and never answers holds a tile for a minute per
@@ -39,8 +50,8 @@ TEST(WgetPrefix, ReadTimeoutTheUserCanOverride) {
   WgetSettings s = kQuiet;
   s.extra_args = "-T 5 ";
   EXPECT_EQ(wget_prefix(s, "o"),
-            (Words{"wget", "-nd", "-t", "7", "-T", "60", "--start-pos=0", "-q",
-                   "-T", "5", "-O", "o"}));
+            (Words{"wget", "-nd", "-t", "7", "-T", "60", "--start-pos=0",
+                   "--max-redirect=0", "-q", "-T", "5", "-O", "o"}));
 }
 
 // Only -q with no word of the user's keeps the terminal free of wget's

@@ -2,6 +2,14 @@
 
 namespace tilegrab {
 
+namespace {
+
+// What wget ends with on an answer of 400 or more, and on a redirect
+// beyond --max-redirect.
+constexpr int kWgetServerError = 8;
+
+}  // namespace
+
 std::string_view wget_status_meaning(int status) {
   switch (status) {
     case 1:
@@ -54,7 +62,7 @@ std::string program_failure(std::string_view program,
 }
 
 std::string download_failure(std::string_view what, const CommandStatus& status,
-                             long long size_limit) {
+                             long long size_limit, bool redirects_followed) {
   std::string thing(what);
   if (status.outcome == CommandStatus::kTooLarge)
     return thing + " grew beyond " + std::to_string(size_limit) +
@@ -63,7 +71,14 @@ std::string download_failure(std::string_view what, const CommandStatus& status,
   if (status.outcome == CommandStatus::kTimedOut)
     return "fetching " + thing +
            ": the tile's time (--tile-timeout) ran out; wget was stopped";
-  return "fetching " + thing + ": " + program_failure("wget", status);
+  std::string failure = program_failure("wget", status);
+  // wget says no more on a redirect it was told not to follow.
+  if (!redirects_followed && status.outcome == CommandStatus::kFinished &&
+      status.status == kWgetServerError)
+    failure +=
+        ", or with a redirect, which is not followed without "
+        "--allow-redirects";
+  return "fetching " + thing + ": " + failure;
 }
 
 std::string failed_tile_line(std::string_view tile_name,

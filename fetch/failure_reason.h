@@ -21,9 +21,10 @@ std::string program_failure(std::string_view program,
 
 // Why a download of `what` ("the image", "the map page") failed: stopped
 // beyond `size_limit` bytes, stopped when the tile's time ran out, or
-// wget's own failure.
+// wget's own failure.  Unless `redirects_followed`, wget's status 8 may
+// also stand for a redirect it did not follow, and says so.
 std::string download_failure(std::string_view what, const CommandStatus& status,
-                             long long size_limit);
+                             long long size_limit, bool redirects_followed);
 
 // "tilegrab: tile NAME failed: REASON" and a line end.
 std::string failed_tile_line(std::string_view tile_name,

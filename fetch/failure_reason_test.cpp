@@ -42,6 +42,31 @@ TEST(FailureReason, WhatAProgramSaysByHowItEnded) {
     EXPECT_EQ(program_failure(c.program, c.status), c.reason) << c.reason;
 }
 
+// wget, told to follow no redirect, ends with 8 on one as on a 404.
+TEST(FailureReason, ADownloadsStatusEightNamesARedirectUnlessFollowed) {
+  const std::string error =
+      "fetching the image: wget ended with status 8: the server answered "
+      "with an error, such as 404 Not Found or 500 Internal Server Error";
+  const struct {
+    CommandStatus status;
+    bool followed;
+    std::string reason;
+  } cases[] = {
+      {{CommandStatus::kFinished, 8},
+       false,
+       error + ", or with a redirect, which is not followed without "
+               "--allow-redirects"},
+      {{CommandStatus::kFinished, 8}, true, error},
+      {{CommandStatus::kFinished, 4},
+       false,
+       "fetching the image: wget ended with status 4: a network failure (the "
+       "server or the proxy cannot be reached)"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(download_failure("the image", c.status, 1000, c.followed),
+              c.reason);
+}
+
 TEST(FailureReason, EveryDocumentedWgetStatusHasAMeaning) {
   for (int status = 1; status <= 8; ++status)
     EXPECT_FALSE(wget_status_meaning(status).empty()) << status;

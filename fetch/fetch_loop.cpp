@@ -27,6 +27,13 @@ std::string download_problem() {
          proxy_setup_lines();
 }
 
+// wget's status when its options (or its configuration files) do not
+// parse: the same for every tile.
+constexpr int kWgetParseError = 2;
+constexpr std::string_view kWgetOptionsRefused =
+    "tilegrab: wget cannot parse its options (its status 2), so every tile "
+    "would fail alike; check its configuration files.\n";
+
 // After this many tiles in a row that failed for the same cause the run
 // says so once: a service that is down fails every tile alike.
 constexpr int kFailuresInARow = 10;
@@ -204,10 +211,18 @@ class TileSteps {
         world_.programs.run_program(download.argv, download.limits);
     if (status.outcome == CommandStatus::kCouldNotStart)
       fatal(job_.cant_execute_wget, ExitStatus::kWgetCannotStart);
+    if (status.outcome == CommandStatus::kFinished &&
+        status.status == kWgetParseError) {
+      progress_.hide();
+      const std::string& line = job_.settings.wget_options_refused;
+      world_.console.print_error(line.empty() ? kWgetOptionsRefused : line);
+      fatal("", ExitStatus::kWgetRefusesItsOptions);
+    }
     if (!status.succeeded()) {
       world_.console.print(download_problem());
       reason = download_failure(source_.command_fetches(), status,
-                                download.limits.watched_limit);
+                                download.limits.watched_limit,
+                                job_.settings.redirects_followed);
       return false;
     }
     if (!source_.source_complete(tile, reason)) return false;
@@ -289,9 +304,10 @@ class TileSteps {
     job_.lock.confirm();
     std::string from = png_path(work_.path(), work_file_name(tile.name));
     std::string to = png_path(maps_dir_, tile.name);
-    if (world_.files.rename_file(from, to)) return true;
+    std::string why;
+    if (world_.files.rename_file(from, to, why)) return true;
     world_.files.remove_file(from);
-    reason = "the PNG could not be moved into place as " + to;
+    reason = "the PNG could not be moved into place as " + to + ": " + why;
     return false;
   }
 

@@ -28,6 +28,13 @@ struct FetchSettings {
   // "--tile-timeout": seconds one tile's whole download may take (its page
   // and its image) before wget is stopped and the tile fails.
   int tile_timeout_seconds = 600;
+  // The line on standard error when wget cannot parse its options (its
+  // status 2): every tile would fail alike, so the run ends at the first.
+  // It names the -c and -C words; empty: a plain line of the loop's own.
+  std::string wget_options_refused = {};
+  // "--allow-redirects": wget follows redirects; else its status 8 may
+  // stand for one it did not follow.
+  bool redirects_followed = false;
 };
 
 // What the loop is told for one scale.
@@ -60,9 +67,10 @@ struct FetchWorld {
 };
 
 // Opens the source, fetches the tiles of plan.tiles in order, closes the
-// source and returns how many tiles failed.  The two fatal exits close the map
+// source and returns how many tiles failed.  The fatal exits close the map
 // index and end the run: ExitStatus::kWgetCannotStart when no download could
-// be started, kGif2pngCannotStart when no conversion could.
+// be started, kWgetRefusesItsOptions when wget cannot parse its options,
+// kGif2pngCannotStart when no conversion could.
 int fetch_tiles(const FetchJob& job, ImageSource& source, MapIndex& index,
                 const FetchWorld& world);
 

@@ -298,6 +298,63 @@ TEST(FetchLoop, FailureTable) {
   }
 }
 
+// wget's status 2 (its options do not parse) would come back for every
+// tile: the run ends at the first with the line it was given, and no
+// other tile is tried.
+TEST(FetchLoop, WgetThatCannotParseItsOptionsEndsTheRunWithTwo) {
+  for (const char* line : {"the -c words: -T.\n", ""}) {
+    SCOPED_TRACE(line);
+    LoopRun r;
+    r.settings.wget_options_refused = line;
+    testing::install_tools(r.world, {.wget = {exited(2)}});
+    EXPECT_EQ(r.run(), 2);
+    EXPECT_EQ(r.world.err, *line != '\0'
+                               ? std::string(line)
+                               : "tilegrab: wget cannot parse its options (its "
+                                 "status 2), so every tile would fail alike; "
+                                 "check its configuration files.\n");
+    EXPECT_EQ(r.world.out, "");
+    std::vector<std::string> runs;
+    for (const std::string& event : r.world.events)
+      if (event.starts_with("run:")) runs.push_back(event);
+    EXPECT_EQ(runs, std::vector<std::string>{"run:wget"});
+    EXPECT_EQ(r.index_file(), "");
+    EXPECT_EQ(r.world.files.count(kWork + kFirst + ".gif"), 0u);
+  }
+}
+
+// A PNG that cannot replace what is at its name says why: in a sticky
+// directory another user's link there, or a directory.
+TEST(FetchLoop, APngThatCannotBeMovedIntoPlaceSaysWhy) {
+  const std::string png = std::string("maps/") + kFirst + ".png";
+  const struct {
+    const char* what;
+    void (*plant)(FakeWorld&, const std::string&);
+    const char* why;
+  } cases[] = {
+      {"another user's name",
+       [](FakeWorld& w, const std::string& p) { w.foreign.insert(p); },
+       "a file of another user is in the way"},
+      {"a directory",
+       [](FakeWorld& w, const std::string& p) { w.directories.insert(p); },
+       "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoopRun r;
+    testing::install_tools(r.world, {});
+    c.plant(r.world, png);
+    EXPECT_EQ(r.run(), 1);
+    EXPECT_EQ(r.world.err, "tilegrab: tile " + std::string(kFirst) +
+                               " failed: the PNG could not be moved into "
+                               "place as " +
+                               png + ": " + c.why + "\n");
+    EXPECT_EQ(r.index_file(), direct_line(kSecond, "1.861531"));
+    // Nothing of the tile stays in the working directory.
+    EXPECT_EQ(r.world.files.count(kWork + kFirst + ".png"), 0u);
+  }
+}
+
 // A download that fails after writing part of its GIF leaves none of it;
 // a PNG left from an earlier run that the conversion does not rewrite
 // stays, but is not indexed.

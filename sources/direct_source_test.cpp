@@ -57,11 +57,12 @@ Words command(double lat, double lon,
 }
 
 TEST(DirectSource, DefaultCommand) {
-  EXPECT_EQ(command(47, 1),
-            (Words{"wget", "-nd", "-t", "7", "-T", "60", "--start-pos=0", "-q",
-                   "-O", "work/m198-47.0000-1.0000.gif",
-                   agent("&CenP=47.000000,1.000000&Lang=EUR0809&Alti=50"
-                         "&Size=1332,1332&Offs=0.000000,0.000000")}));
+  EXPECT_EQ(
+      command(47, 1),
+      (Words{"wget", "-nd", "-t", "7", "-T", "60", "--start-pos=0",
+             "--max-redirect=0", "-q", "-O", "work/m198-47.0000-1.0000.gif",
+             agent("&CenP=47.000000,1.000000&Lang=EUR0809&Alti=50"
+                   "&Size=1332,1332&Offs=0.000000,0.000000")}));
 }
 
 TEST(DirectSource, SouthWestHighResolutionVerboseWithParameters) {
@@ -74,8 +75,9 @@ TEST(DirectSource, SouthWestHighResolutionVerboseWithParameters) {
       },
       "t");
   EXPECT_EQ(argv,
-            (Words{"wget", "-nd", "-t", "7", "-T", "60", "--start-pos=0", "-nv",
-                   "--no-proxy", "-O", "work/t198--33.8000--70.6000.gif",
+            (Words{"wget", "-nd", "-t", "7", "-T", "60", "--start-pos=0",
+                   "--max-redirect=0", "-nv", "--no-proxy", "-O",
+                   "work/t198--33.8000--70.6000.gif",
                    agent("&CenP=-33.800000,-70.600000&Lang=WLD0409"
                          "&Alti=50&Size=1998,1998&Offs=0.000000,0.000000")}));
 }

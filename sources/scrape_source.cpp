@@ -45,7 +45,8 @@ class ScrapeSource : public ImageSource {
     context_.console.print("Error Can't download gif file (" + tile.name +
                            ".gif) to target directoy (" + settings.maps_dir +
                            ")\n");
-    reason = download_failure("the image", status, kImageSizeLimit);
+    reason = download_failure("the image", status, kImageSizeLimit,
+                              settings.wget.follow_redirects);
     return false;
   }
 

@@ -104,20 +104,31 @@ struct ScrapeTile {
 };
 
 Words image_command(const std::string& address) {
-  return {"wget", "-nd",           "-t", "7",  "-T",
-          "60",   "--start-pos=0", "-q", "-O", "work/m300-47.0000-1.0000.gif",
-          "--",   address};
+  return {"wget",
+          "-nd",
+          "-t",
+          "7",
+          "-T",
+          "60",
+          "--start-pos=0",
+          "--max-redirect=0",
+          "-q",
+          "-O",
+          "work/m300-47.0000-1.0000.gif",
+          "--",
+          address};
 }
 
 TEST(ScrapeSource, PageCommand) {
   ScrapeTile t;
   t.tile.deadline = 1234.5;
   Download page = t.source->source_command(t.tile);
-  EXPECT_EQ(page.argv, (Words{"wget", "-nd", "-t", "7", "-T", "60",
-                              "--start-pos=0", "-q", "-O", "work/tmp.htm",
-                              std::string("http://") + build::kPageHost +
-                                  "/map/browse.cgi?lat=47.000000&lon=1.000000"
-                                  "&scale=300000&icon=x"}));
+  EXPECT_EQ(page.argv,
+            (Words{"wget", "-nd", "-t", "7", "-T", "60", "--start-pos=0",
+                   "--max-redirect=0", "-q", "-O", "work/tmp.htm",
+                   std::string("http://") + build::kPageHost +
+                       "/map/browse.cgi?lat=47.000000&lon=1.000000"
+                       "&scale=300000&icon=x"}));
   // The page is bounded in time by the tile and in size by its own bound.
   EXPECT_EQ(page.limits.deadline, 1234.5);
   EXPECT_EQ(page.limits.watched_path, "work/tmp.htm");
@@ -222,7 +233,8 @@ TEST(ScrapeSource, FailedImageDownload) {
   } cases[] = {
       {testing::exited(8),
        "fetching the image: wget ended with status 8: the server answered "
-       "with an error, such as 404 Not Found or 500 Internal Server Error"},
+       "with an error, such as 404 Not Found or 500 Internal Server Error, or "
+       "with a redirect, which is not followed without --allow-redirects"},
       {testing::not_found(),
        "fetching the image: wget was not found on PATH, or could not be run"},
       {testing::not_started(),

@@ -52,6 +52,9 @@ class FakeWorld : public Console,
   // Something other than a regular file planted at these paths, with what
   // it is: opening them for writing is refused with that reason.
   std::map<std::string, std::string> planted;
+  // Names another user holds in a sticky directory: a rename onto them is
+  // refused.
+  std::set<std::string> foreign;
   // The limits every started program was given, in the order of `runs`.
   std::vector<ProgramLimits> limits;
   // Made anew (removed and made again) this often; part of its stamp.
@@ -198,12 +201,22 @@ class FakeWorld : public Console,
     return stamp;
   }
 
-  bool rename_file(const std::string& from, const std::string& to) override {
+  bool rename_file(const std::string& from, const std::string& to,
+                   std::string& reason) override {
     auto it = files.find(from);
     std::string dir = parent_of(to);
-    if (it == files.end() || directories.count(to) != 0 ||
-        (!dir.empty() && directories.count(dir) == 0))
+    if (foreign.count(to) != 0) {
+      reason = "a file of another user is in the way";
       return false;
+    }
+    if (directories.count(to) != 0) {
+      reason = "Is a directory";
+      return false;
+    }
+    if (it == files.end() || (!dir.empty() && directories.count(dir) == 0)) {
+      reason = "No such file or directory";
+      return false;
+    }
     planted.erase(to);
     put(to, std::move(it->second));
     files.erase(from);

@@ -32,7 +32,7 @@ def scrape_line(name, lon):
 
 
 def wget(output, address, *extra):
-    return ("wget", ["-nd", "-t", "7", "-T", "60", "--start-pos=0", "-q", "-O", output, *extra, address])
+    return ("wget", ["-nd", "-t", "7", "-T", "60", "--start-pos=0", "--max-redirect=0", "-q", "-O", output, *extra, address])
 
 
 def gif2png(name):
@@ -86,7 +86,8 @@ class WholeGrid(unittest.TestCase):
 
 
 SERVER_ERROR = (b"wget ended with status 8: the server answered with an error,"
-                b" such as 404 Not Found or 500 Internal Server Error")
+                b" such as 404 Not Found or 500 Internal Server Error, or with"
+                b" a redirect, which is not followed without --allow-redirects")
 NO_WGET = b"fetching the image: wget was not found on PATH, or could not be run"
 CANT_EXECUTE_GIF2PNG = (b"Can't execute gif2png. Check is gif2png utility "
                         b"available and is download directory exist and "
@@ -345,7 +346,7 @@ class MapIndexFile(unittest.TestCase):
                 self.assertEqual(after_announcement(out), failcount(0))
                 self.assertEqual(run.index(), b"")
 
-WGET_WORDS_TOO_LONG = (b"\n*** The -c and -C words together pass 65536 "
+WGET_WORDS_TOO_LONG = (b"\n*** The -c and -C words together pass 2048 "
                        b"characters, a blank after each counted: give wget "
                        b"fewer words.\n")
 
@@ -385,11 +386,34 @@ class WgetWords(unittest.TestCase):
                           for prog, args in advised.calls() if prog == "wget"],
                          [["-T", "300", "-O"]] * 2)
 
-    def test_words_beyond_64_kib_are_refused(self):
-        # 164 words of 397 characters and their blanks, then 264 more
-        # characters: one past the cap.  Each -c printed all words so far;
-        # nothing is made and no program runs.
-        words = ["c" * 397] * 164 + ["c" * 263, "c"]
+    def test_words_wget_cannot_parse_end_the_run_at_the_first_tile(self):
+        # wget reads "-O" as the value of "-T" and ends with its status 2;
+        # so would it for every tile.  The run ends at the first, naming
+        # the words.
+        for edition in EDITIONS:
+            with self.subTest(edition=edition):
+                run = Run(self)
+                run.env["TG_WGET_STATUS"] = "2"
+                out, status = run.run(edition, ["-c", "-T 300"] + GRID)
+                self.assertEqual(status, 2, out)
+                self.assertTrue(out.startswith(confirmation(b"-T ")), out)
+                self.assertNotIn(b"Download problem", out)
+                self.assertNotIn(b"Failcount", out)
+                self.assertEqual(run.stderr, (
+                    b'tilegrab: warning: -c "-T 300" is read as "-T"; the '
+                    b'rest, " 300", is ignored. To give wget several words, '
+                    b'give each its own -c: -c -T -c 300.\n'
+                    b'tilegrab: wget cannot parse its options (its status 2), '
+                    b'so every tile would fail alike; check the -c and -C '
+                    b'words it was given: -T.\n'))
+                self.assertEqual([p for p, _ in run.calls()], ["wget"])
+                self.assertEqual(run.index(), b"")
+
+    def test_words_beyond_2_kib_are_refused(self):
+        # 5 words of 397 characters and their blanks, then 58 more
+        # characters: the cap; one more word passes it.  Each -c printed
+        # all words so far; nothing is made and no program runs.
+        words = ["c" * 397] * 5 + ["c" * 57, "c"]
         args = [arg for word in words for arg in ("-c", word)] + GRID
         for edition in EDITIONS:
             with self.subTest(edition=edition):

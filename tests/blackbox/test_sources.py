@@ -33,7 +33,7 @@ class DirectCommand(unittest.TestCase):
         prog, args = run.calls()[0]
         self.assertEqual(prog, "wget")
         self.assertEqual(args[:-1], [
-            "-nd", "-t", "7", "-T", "60", "--start-pos=0", "--no-proxy", "--header=X-A:$(id);`id`", "-O",
+            "-nd", "-t", "7", "-T", "60", "--start-pos=0", "--max-redirect=0", "--no-proxy", "--header=X-A:$(id);`id`", "-O",
             "maps/t198-47.0000-1.0000.gif"])
         self.assertEqual(args[-1], (
             "http://%s/pub/agent.dll?qscr=mrdt&ID=%s"
@@ -157,7 +157,7 @@ class ScrapePage(unittest.TestCase):
         self.assertEqual(status, 0, out)
         name = SCRAPE_TILES[0][0]
         self.assertEqual(image_commands(run)[0], [
-            "-nd", "-t", "7", "-T", "60", "--start-pos=0", "-q", "-O", "maps/%s.gif" % name, "--",
+            "-nd", "-t", "7", "-T", "60", "--start-pos=0", "--max-redirect=0", "-q", "-O", "maps/%s.gif" % name, "--",
             "-O/tmp/x_W900H900.gif"])
 
     def test_failed_image_download(self):

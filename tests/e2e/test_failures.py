@@ -38,7 +38,8 @@ def nothing(maps_dir, name):
 
 # Why each tile failed, as standard error says it.
 SERVER_ERROR = ("wget ended with status 8: the server answered with an error, such as "
-                "404 Not Found or 500 Internal Server Error")
+                "404 Not Found or 500 Internal Server Error, or with a redirect, which is not "
+                "followed without --allow-redirects")
 NO_NETWORK = ("wget ended with status 4: a network failure (the server or the proxy cannot "
               "be reached)")
 # What is no GIF is fetched once more, then given up before the converter.
@@ -65,6 +66,11 @@ CASES = [
     ("scrape", ["--mode", "garbage"], nothing, NOT_WHOLE,
      [("page", 200), ("image", 200)] * 2),
     ("scrape", None, download_problem, "fetching the map page: " + NO_NETWORK, []),
+    # A redirect to another host is not followed without --allow-redirects.
+    ("direct", ["--mode", "redirect-elsewhere"], download_problem,
+     "fetching the image: " + SERVER_ERROR, [("agent", 302)]),
+    ("scrape", ["--mode", "redirect-elsewhere"], no_gif,
+     "fetching the image: " + SERVER_ERROR, [("page", 200), ("image", 302)]),
 ]
 
 
@@ -104,6 +110,33 @@ class FailingServiceTest(unittest.TestCase):
                 # One try per request: wget does not retry these answers
                 # (tilegrab fetches what is no GIF once more).
                 self.assertEqual([(r["kind"], r["status"]) for r in requests], per_tile * 2)
+
+
+class AllowedRedirectsTest(unittest.TestCase):
+    """With --allow-redirects wget follows an image's redirect to another
+    host, and the tiles are fetched from there."""
+
+    def test_images_redirected_elsewhere_are_fetched(self):
+        for edition_name in ("direct", "scrape"):
+            with self.subTest(edition=edition_name):
+                edition = EDITIONS[edition_name]
+                work = support.workdir(self)
+                tools = support.Tools(work)
+                names = [grid.tile_name(edition, SCALE, lat, lon)
+                         for lat, lon in grid.tiles(edition, *BORDERS, SCALE)]
+                with support.MapService(work, "--image-host", support.IMAGE_HOST,
+                                        "--mode", "redirect-elsewhere") as service:
+                    run = support.run_tilegrab(
+                        edition_name, tools, service.proxy, work,
+                        support.border_args(BORDERS, SCALE) + EXTRA + ["--allow-redirects"])
+                    requests = service.requests()
+                self.assertEqual(run.status, 0, run.stdout + run.stderr)
+                self.assertEqual(run.stderr, "")
+                self.assertEqual(len(run.read("maps.txt").splitlines()), len(names))
+                images = [(r["status"], r["host"]) for r in requests if r["kind"] != "page"]
+                self.assertEqual(images, [(302, support.AGENT_HOST if edition_name == "direct"
+                                           else support.IMAGE_HOST),
+                                          (200, routes.REDIRECT_HOST)] * len(names))
 
 
 class PngFromBeforeTest(unittest.TestCase):

@@ -259,6 +259,22 @@ class ModeTest(unittest.TestCase):
         self.assertEqual(page[0], 200)
         self.assertTrue(page[2].startswith(b"<!DOC"))
 
+    def test_redirect_elsewhere_sends_the_images_to_another_host(self):
+        directory = support.workdir(self)
+        with support.MapService(directory, "--image-host", support.IMAGE_HOST,
+                                "--mode", "redirect-elsewhere") as service:
+            # urllib follows the redirects, through the service again.
+            answers = [fetch(service, url) for url in (agent_url(), self.PAGE_URL, self.IMAGE)]
+            requests = service.requests()
+        self.assertEqual([(s, b[:3]) for s, _, b in answers],
+                         [(200, b"GIF"), (200, b"<!D"), (200, b"GIF")])
+        self.assertEqual([(r["kind"], r["status"], r["host"]) for r in requests],
+                         [("agent", 302, support.AGENT_HOST), ("agent", 200, routes.REDIRECT_HOST),
+                          ("page", 200, support.PAGE_HOST),
+                          ("image", 302, support.IMAGE_HOST), ("image", 200, routes.REDIRECT_HOST)])
+        self.assertEqual(requests[1]["query"], requests[0]["query"])
+        self.assertEqual(requests[4]["path"], requests[3]["path"])
+
     def test_slow_mode_still_answers(self):
         answers = self.answers("--mode", "slow", "--slow-seconds", "0.2", "--scope", "images")
         self.assertEqual([(s, b[:3]) for s, _, b in answers],

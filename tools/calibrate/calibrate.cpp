@@ -20,6 +20,7 @@
 #include "tools/calibrate/world_file.h"
 #include "tools/companion/command_line.h"
 #include "tools/companion/files.h"
+#include "tools/companion/part_files.h"
 
 namespace calibrate {
 namespace {
@@ -309,6 +310,24 @@ void write_all(const Options& options, const std::vector<CalibratedTile>& tiles,
     write_kmz_archives(tiles, options.maps_dir, problems, writer);
 }
 
+// Whether this program writes files of `name`: a tile's .map, .pgw and
+// .prj, maps.kml, maps.geojson and the archives.
+bool is_own_name(std::string_view name) {
+  for (std::string_view suffix : {".map", ".pgw", ".prj"})
+    if (name.size() > suffix.size() && name.ends_with(suffix)) return true;
+  return name == kKmlName || name == kGeojsonName ||
+         (name.starts_with("maps") && name.ends_with(".kmz"));
+}
+
+// What a run killed while it wrote left: its parts of files, unfinished.
+void remove_leftover_parts(const std::string& dir, Problems* problems) {
+  companion::remove_leftover_parts(
+      dir, is_own_name, [problems](const std::string& path) {
+        problems->note("removed " + path +
+                       ", left unfinished by a run that was killed");
+      });
+}
+
 std::string count_of(size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -345,6 +364,7 @@ int calibrate_directory(const Options& options, std::ostream& out,
     return fail(err, "no line of " + index_path +
                          " names a tile in place; nothing written");
 
+  remove_leftover_parts(output_dir, &problems);
   Writer writer(output_dir, &problems);
   write_all(options, found.tiles, &problems, &writer);
   out << output_dir << ": " << count_of(found.tiles.size(), "tile", "tiles")

@@ -138,6 +138,49 @@ TEST_F(CalibrateRun, NamesEachProblemAndWritesNothingOutside) {
                                 "maps.txt", "notpng.png", "small.png"}));
 }
 
+// Names that the files would hold changed (a control character as '?',
+// bytes that are no UTF-8 as U+FFFD) or that would break a .map file's
+// lines: two of them would point at one image that is not there.
+TEST_F(CalibrateRun, SkipsTileNamesTheFilesCannotHoldAndNamesThemEscaped) {
+  const std::string odd[] = {"x\x01y.png", "x\x0cy.png", "cr\rlf.png",
+                             "tab\there.png", "bad\xFF.png"};
+  tile_png("good.png");
+  std::string index = line("good.png", 900, 47.0, 8.0);
+  for (const std::string& name : odd) {
+    tile_png(name);
+    index += line(name, 900, 46.0, 8.0);
+  }
+  write_text(maps + "/maps.txt", index);
+  const Result r = run_with({"--format", "map,kml,geojson", maps});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, maps + ": 1 tile calibrated, 5 skipped; 3 files written\n");
+  const std::string at = "tilegrab-calibrate: " + maps + "/maps.txt:";
+  EXPECT_EQ(r.err,
+            at +
+                "2: tile name 'x\\x01y.png' holds a control character; "
+                "tile skipped\n" +
+                at +
+                "3: tile name 'x\\x0Cy.png' holds a control character; "
+                "tile skipped\n" +
+                at +
+                "4: tile name 'cr\\x0Dlf.png' holds a control character; "
+                "tile skipped\n" +
+                at +
+                "5: tile name 'tab\\x09here.png' holds a control character; "
+                "tile skipped\n" +
+                at +
+                "6: tile name 'bad\\xFF.png' is not UTF-8; tile skipped\n");
+  const std::string kml = read_text(maps + "/maps.kml");
+  EXPECT_NE(kml.find("good.png"), std::string::npos);
+  for (const char* changed : {"x?y", "cr?lf", "tab?here", "bad\xEF\xBF\xBD"})
+    EXPECT_EQ(kml.find(changed), std::string::npos) << changed;
+  EXPECT_EQ(read_text(maps + "/maps.geojson").find("\\u00"), std::string::npos);
+  std::vector<std::string> maps_files;
+  for (const auto& [name, text] : contents(maps))
+    if (name.ends_with(".map")) maps_files.push_back(name);
+  EXPECT_EQ(maps_files, (std::vector<std::string>{"good.map"}));
+}
+
 TEST_F(CalibrateRun, WritesIntoTheOutputDirectoryOnly) {
   tile_png("a.png");
   write_text(maps + "/maps.txt", line("a.png", 900, 47.0, 8.0));
@@ -182,6 +225,38 @@ TEST_F(CalibrateRun, RemovesTheArchivesOfAnEarlierRun) {
   EXPECT_EQ(archives, (std::vector<std::string>{"maps-3.kmz", "maps-4.kmz",
                                                 "maps-9.kmz", "maps.kmz"}));
   EXPECT_EQ(read_text(scratch.file("outside.kmz")), "another file");
+}
+
+// A run killed while it wrote (SIGKILL) leaves its parts of files; the
+// next run removes those of the files it writes, and no other.
+TEST_F(CalibrateRun, RemovesWhatAKilledRunLeftUnfinished) {
+  tile_png("a.png");
+  write_text(maps + "/maps.txt", line("a.png", 900, 47.0, 8.0));
+  const std::vector<std::string> left = {
+      "a.map.tilegrab-part-Ab12cD", "maps.kml.tilegrab-part-000000",
+      "maps-2.kmz.tilegrab-part-qwerty", "b.prj.tilegrab-part-zzzzzz"};
+  const std::vector<std::string> others = {"overview.png.tilegrab-part-Ab12cD",
+                                           "a.png.tilegrab-part-Ab12cD",
+                                           "a.map.Ab12cD"};
+  for (const auto& name : left) write_text(maps + "/" + name, "unfinished");
+  for (const auto& name : others) write_text(maps + "/" + name, "another's");
+  const Result r = run_with({maps});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::istringstream lines(r.err);
+  std::vector<std::string> err;
+  for (std::string l; std::getline(lines, l);) err.push_back(l);
+  std::sort(err.begin(), err.end());
+  std::vector<std::string> expected;
+  expected.reserve(left.size());
+  for (const auto& name : left)
+    expected.push_back("tilegrab-calibrate: removed " + maps + "/" + name +
+                       ", left unfinished by a run that was killed");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(err, expected);
+  const auto files = contents(maps);
+  for (const auto& name : left) EXPECT_EQ(files.count(name), 0u) << name;
+  for (const auto& name : others) EXPECT_EQ(files.count(name), 1u) << name;
+  EXPECT_EQ(files.count("a.map"), 1u);
 }
 
 TEST_F(CalibrateRun, EndsWithOneWhenThereIsNothingToCalibrate) {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "tools/companion/files.h"
+#include "tools/companion/tile_names.h"
 
 namespace calibrate {
 namespace {
@@ -18,7 +19,13 @@ bool calibrated_tile(const tilegrab::IndexEntry& entry, CalibratedTile* tile,
   // The files written are named after the image; a name that reaches
   // into another directory would have them written there.
   if (!companion::is_plain_name(name)) {
-    *reason = "tile name '" + name + "' leaves the maps directory";
+    *reason = "tile name '" + companion::escaped_name(name) +
+              "' leaves the maps directory";
+    return false;
+  }
+  std::string unfit = companion::unfit_name_reason(name);
+  if (!unfit.empty()) {
+    *reason = std::move(unfit);
     return false;
   }
   if (name.size() <= kImageSuffix.size() || !name.ends_with(kImageSuffix)) {

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tools/companion/part_files.h"
+
 namespace companion {
 namespace {
 
@@ -22,14 +24,9 @@ bool set_usual_mode(int fd) {
   return ::fchmod(fd, 0666 & ~mask) == 0;
 }
 
-// Flushes `file` to disk and closes it; false with errno set on a
-// failure.  The stream is closed either way.
-bool finish(std::FILE* file) {
-  bool ok = std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
-  int saved = errno;
-  bool closed = std::fclose(file) == 0;
-  if (!ok) errno = saved;
-  return ok && closed;
+// Flushes `file` to disk; false with errno set on a failure.
+bool flush(std::FILE* file) {
+  return std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
 }
 
 }  // namespace
@@ -105,8 +102,10 @@ bool LineReader::next(std::string* line, bool* too_long) {
 bool write_file(const std::string& path,
                 const std::function<bool(std::FILE*, std::string*)>& write,
                 std::string* error) {
-  std::string temp = path + ".XXXXXX";
-  int fd = ::mkstemp(temp.data());
+  // Locked until renamed or removed, so that a later run can tell a part
+  // left by a killed one from one still being written.
+  std::string temp;
+  int fd = make_part(path, &temp);
   if (fd < 0) return fail_errno(error, errno);
   std::FILE* file = set_usual_mode(fd) ? ::fdopen(fd, "wb") : nullptr;
   if (!file) {
@@ -116,10 +115,12 @@ bool write_file(const std::string& path,
     return false;
   }
   bool ok = write(file, error);
-  if (!finish(file) && ok) ok = fail_errno(error, errno);
+  if (ok && !flush(file)) ok = fail_errno(error, errno);
+  // Renamed or removed while still open, and so locked.
   if (ok && ::rename(temp.c_str(), path.c_str()) != 0)
     ok = fail_errno(error, errno);
   if (!ok) ::unlink(temp.c_str());
+  if (std::fclose(file) != 0 && ok) ok = fail_errno(error, errno);
   return ok;
 }
 

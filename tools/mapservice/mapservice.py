@@ -116,6 +116,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.send_header("Accept-Ranges", "bytes")
             if response.content_range:
                 self.send_header("Content-Range", response.content_range)
+            if response.location:
+                self.send_header("Location", response.location)
             self.end_headers()
             if send_body:
                 self._send_body(response)
@@ -179,7 +181,9 @@ def parse_args(argv):
                              "answers without end; trickle: one byte every --slow-seconds; "
                              "silent: never answer; spliced: each image's first answer cut "
                              "short, the later ones (Range honoured) of a redrawn image; "
-                             "junk-after-trailer: 16 MiB of junk after each image")
+                             "junk-after-trailer: 16 MiB of junk after each image; "
+                             "redirect-elsewhere: images redirected to another host, "
+                             "which gets them")
     parser.add_argument("--scope", choices=routes.SCOPES, default="all",
                         help="images: 404, 500, slow, trickle and silent spare the map pages")
     parser.add_argument("--slow-seconds", type=float, default=3.0,

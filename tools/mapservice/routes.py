@@ -23,7 +23,11 @@ GIF, slow answers late; and the hostile modes, for a client's defences:
                       every later one a redrawn image, with a Range asked
                       for honoured from it: a client that continues the
                       broken download joins two images into one file;
-  junk-after-trailer  a whole image followed by many MB of junk.
+  junk-after-trailer  a whole image followed by many MB of junk;
+  redirect-elsewhere  each image (the agent's, a page's) answered with a
+                      302 to the same path on another host, REDIRECT_HOST,
+                      whose requests (through the service as a proxy too)
+                      get the image itself.
 """
 
 import re
@@ -34,7 +38,12 @@ import gifenc
 import tiles
 
 MODES = ("normal", "404", "500", "garbage", "slow", "wrong-size", "endless-page",
-         "endless-image", "trickle", "silent", "spliced", "junk-after-trailer")
+         "endless-image", "trickle", "silent", "spliced", "junk-after-trailer",
+         "redirect-elsewhere")
+# Where redirect-elsewhere sends the images: another name of a loopback
+# address, which a client that takes the service for its proxy reaches
+# through it like any other host.
+REDIRECT_HOST = "127.0.0.2"
 SCOPES = ("all", "images")
 MAX_SIDE = 4000
 GARBAGE = b"\x00\xff this is no GIF image, only garbage \xfe\x01\n" * 32
@@ -78,6 +87,7 @@ class Response:
     silent: bool = False        # no answer at all, until the service stops
     content_range: str = None   # a 206's Content-Range header
     accept_ranges: bool = False
+    location: str = None        # a redirect's Location header
 
 
 class BadRequest(Exception):
@@ -145,7 +155,13 @@ def respond(target, host_header, options, earlier=0, range_header=None):
         kind = "image"
     else:
         kind = "unknown"
-    response = _answer(kind, path, query, options, earlier, range_header)
+    if options.mode == "redirect-elsewhere" and kind in ("agent", "image") and \
+            host != REDIRECT_HOST:
+        response = _text(302, "moved to another host\n", kind)
+        response.location = "http://%s%s%s" % (REDIRECT_HOST, path,
+                                               "?" + query_text if query_text else "")
+    else:
+        response = _answer(kind, path, query, options, earlier, range_header)
     response.host, response.path, response.url, response.query = host, path, url, query
     return response
 

@@ -14,6 +14,7 @@
 #include "outline/outline_reader.h"
 #include "tools/companion/command_line.h"
 #include "tools/companion/files.h"
+#include "tools/companion/tile_names.h"
 #include "tools/overview/frame.h"
 #include "tools/overview/graticule.h"
 #include "tools/overview/margins.h"
@@ -237,6 +238,31 @@ struct Counts {
   int unreadable = 0;
 };
 
+// Hands a tile's rows on only when the PNG has the size its index line
+// gives: the header is read before the pixels, so a PNG of another size
+// (one far larger, named by many lines) costs no more than its header.
+class SizeHeld : public RowSink {
+ public:
+  SizeHeld(const IndexEntry& entry, RowSink* sink)
+      : width_(entry.width), height_(entry.height), sink_(sink) {}
+
+  bool begin(int width, int height, std::string* error) override {
+    if (width != width_ || height != height_) {
+      *error = tilegrab::text_format(
+          "%dx%d pixels, not the %dx%d that the line gives", width, height,
+          width_, height_);
+      return false;
+    }
+    return sink_->begin(width, height, error);
+  }
+  void row(const uint8_t* rgba) override { sink_->row(rgba); }
+
+ private:
+  int width_;
+  int height_;
+  RowSink* sink_;
+};
+
 // Draws the tile of `entry` into `place`; false, with `reason` set and
 // `missing` telling whether the file is not there, when it cannot.
 bool draw_tile(const std::string& maps_dir, const IndexEntry& entry,
@@ -244,8 +270,14 @@ bool draw_tile(const std::string& maps_dir, const IndexEntry& entry,
                std::string* reason) {
   *missing = false;
   if (!is_plain_name(entry.name)) {
-    *reason =
-        "tile name '" + entry.name + "' leaves the maps directory; not read";
+    *reason = "tile name '" + companion::escaped_name(entry.name) +
+              "' leaves the maps directory; not read";
+    return false;
+  }
+  // tilegrab-calibrate skips such a name too: both take the same tiles.
+  *reason = companion::unfit_name_reason(entry.name);
+  if (!reason->empty()) {
+    *reason += "; not read";
     return false;
   }
   std::string path = join_path(maps_dir, entry.name);
@@ -258,7 +290,8 @@ bool draw_tile(const std::string& maps_dir, const IndexEntry& entry,
     return false;
   }
   TileReducer reducer(canvas, place);
-  if (!read_png(file.get(), &reducer, &error)) {
+  SizeHeld sized(entry, &reducer);
+  if (!read_png(file.get(), &sized, &error)) {
     *reason = path + ": " + error;
     return false;
   }

@@ -1,6 +1,7 @@
 #include "tools/overview/overview.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -42,8 +43,7 @@ Result run_overview(const std::vector<std::string>& args) {
 }
 
 // A tile of a test maps directory: the scrape edition's 900 x 900 pixels
-// at 1:300000 (or another scale) in the index line; the PNG itself is
-// smaller, which the overview takes in its stride.
+// at 1:300000 (or another scale) in the index line and in its PNG.
 struct Tile {
   double lat;
   double lon;
@@ -89,7 +89,7 @@ std::vector<Tile> two_by_two() {
   };
 }
 
-// Writes each tile's PNG, a solid 30 x 30, and the map index of them all
+// Writes each tile's PNG, a solid 900 x 900, and the map index of them all
 // into `dir`.
 void write_maps_dir(const std::string& dir, const std::vector<Tile>& tiles,
                     PngLayout layout = PngLayout::kPalette) {
@@ -98,7 +98,7 @@ void write_maps_dir(const std::string& dir, const std::vector<Tile>& tiles,
     index += index_line(tile);
     Rgba colour{tile.colour.red, tile.colour.green, tile.colour.blue, 255};
     fixtures::write_png_file(dir + "/" + tile.name,
-                             fixtures::solid(30, 30, colour), layout);
+                             fixtures::solid(900, 900, colour), layout);
   }
   fixtures::write_text(dir + "/maps.txt", index);
 }
@@ -622,6 +622,24 @@ TEST(Overview, ReadsNoTileOutsideTheMapsDirectory) {
             0);
 }
 
+// As tilegrab-calibrate skips them: a control character or bytes that
+// are no UTF-8 in a tile's name.
+TEST(Overview, SkipsTileNamesWithControlCharactersOrNoUtf8) {
+  ScratchDir dir;
+  std::vector<Tile> tiles = two_by_two();
+  tiles[1].name = "x\ry.png";
+  tiles[2].name = "x\xFFy.png";
+  write_maps_dir(dir.path(), {tiles[0], tiles[1], tiles[2]});
+  Result result = run_overview({"-w", "200", dir.path()});
+  expect_drawn(result, "1 tile drawn, 0 missing, 2 unreadable");
+  const std::string at = "tilegrab-overview: " + dir.file("maps.txt");
+  EXPECT_EQ(result.err,
+            at +
+                ":2: tile name 'x\\x0Dy.png' holds a control character; "
+                "not read\n" +
+                at + ":3: tile name 'x\\xFFy.png' is not UTF-8; not read\n");
+}
+
 TEST(Overview, MarksAnUnreadablePngAndDrawsTransparencyAsGround) {
   ScratchDir dir;
   std::vector<Tile> tiles = two_by_two();
@@ -629,9 +647,9 @@ TEST(Overview, MarksAnUnreadablePngAndDrawsTransparencyAsGround) {
                  PngLayout::kPaletteInterlaced);
   fixtures::write_text(dir.file("se.png"), "GIF89a, not a PNG");
   // The western tile's left half is transparent.
-  fixtures::Picture half = fixtures::solid(30, 30, {200, 30, 30, 255});
-  for (int y = 0; y < 30; ++y)
-    for (int x = 0; x < 15; ++x) half.pixels[y * 30 + x] = {0, 0, 0, 0};
+  fixtures::Picture half = fixtures::solid(900, 900, {200, 30, 30, 255});
+  for (int y = 0; y < 900; ++y)
+    for (int x = 0; x < 450; ++x) half.pixels[y * 900 + x] = {0, 0, 0, 0};
   fixtures::write_png_file(dir.file("sw.png"), half,
                            PngLayout::kPaletteInterlaced);
 
@@ -647,6 +665,42 @@ TEST(Overview, MarksAnUnreadablePngAndDrawsTransparencyAsGround) {
   expect_colour_around(picture, place.in(tiles[0], 0.7, 0.3), tiles[0].colour,
                        "opaque half");
   expect_marked(picture, place.in(tiles[1], 0.5, 0.5), "middle of the cross");
+}
+
+// The index line says how large the tile's PNG is; one of another size
+// is unreadable, told from its header before any pixel is read (the
+// large one's pixel data is a single byte).
+TEST(Overview, CountsAPngOfAnotherSizeThanItsLineAsUnreadable) {
+  const struct {
+    const char* what;
+    std::string png;  // empty: a solid 30 x 30 written by libpng
+    const char* size;
+  } cases[] = {
+      {"smaller", "", "30x30"},
+      {"far larger",
+       fixtures::handmade_png(16384, 16384, 8, PNG_COLOR_TYPE_RGB, 0, "x"),
+       "16384x16384"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    std::vector<Tile> tiles = two_by_two();
+    write_maps_dir(dir.path(), {tiles[0], tiles[1]});
+    if (c.png.empty())
+      fixtures::write_png_file(dir.file("se.png"),
+                               fixtures::solid(30, 30, {1, 2, 3, 255}),
+                               PngLayout::kPalette);
+    else
+      fixtures::write_text(dir.file("se.png"), c.png);
+    Result result = run_overview({"-w", "300", dir.path()});
+    expect_drawn(result, "1 tile drawn, 0 missing, 1 unreadable");
+    EXPECT_EQ(result.err, "tilegrab-overview: " + dir.file("maps.txt") +
+                              ":2: " + dir.file("se.png") + ": " + c.size +
+                              " pixels, not the 900x900 that the line gives\n")
+        << c.what;
+    fixtures::RgbPicture picture = read_picture(dir.file("overview.png"));
+    const Placement place({tiles[0], tiles[1]}, 300);
+    expect_marked(picture, place.in(tiles[1], 0.5, 0.5), c.what);
+  }
 }
 
 TEST(Overview, WritesThePictureWhereOTells) {
