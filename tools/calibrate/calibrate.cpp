@@ -21,13 +21,11 @@
 #include "tools/companion/command_line.h"
 #include "tools/companion/files.h"
 
-namespace calibrate {
+namespace tilegrab {
 namespace {
 
-using companion::join_path;
-
 const char kProgram[] = "tilegrab-calibrate";
-const companion::Program kCommandLine = {
+const Program kCommandLine = {
     kProgram,
     "usage: tilegrab-calibrate [--format LIST] [-o DIR] [--] MAPS_DIR\n",
     "Writes calibration files for the tiles that MAPS_DIR/maps.txt lists.\n",
@@ -81,13 +79,13 @@ bool set_output_dir(const std::string& value, Options* options,
   return true;
 }
 
-const companion::LongOptionRow<Options> kLongOptions[] = {
+const LongOptionRow<Options> kLongOptions[] = {
     {"--format", "LIST",
      "the formats, separated by commas: map, world, kml, kmz, geojson "
      "(default map,world,kml)",
      set_formats},
 };
-const companion::OptionRow<Options> kOptions[] = {
+const LetterOptionRow<Options> kOptions[] = {
     {'o', true, "DIR  write the files into DIR instead of MAPS_DIR",
      set_output_dir},
 };
@@ -132,14 +130,14 @@ int fail(std::ostream& err, const std::string& message) {
 bool image_in_place(const std::string& maps_dir, const CalibratedTile& tile,
                     std::string* reason) {
   const std::string path = join_path(maps_dir, tile.image);
-  companion::File file;
+  File file;
   std::string error;
-  companion::Opened opened = companion::open_regular(path, &file, &error);
-  if (opened == companion::Opened::kMissing) {
+  Opened opened = open_regular(path, &file, &error);
+  if (opened == Opened::kMissing) {
     *reason = path + " is missing";
     return false;
   }
-  if (opened != companion::Opened::kOk) {
+  if (opened != Opened::kOk) {
     *reason = path + ": " + error;
     return false;
   }
@@ -150,7 +148,7 @@ bool image_in_place(const std::string& maps_dir, const CalibratedTile& tile,
     return false;
   }
   if (width != tile.width || height != tile.height) {
-    *reason = tilegrab::text_format(
+    *reason = text_format(
         "%s is %dx%d pixels, not the %dx%d "
         "that the line gives",
         path.c_str(), width, height, tile.width, tile.height);
@@ -169,18 +167,17 @@ struct Found {
 // --resume writes a tile's line again.
 void read_tiles(std::FILE* index, const std::string& maps_dir,
                 Problems* problems, Found* found) {
-  companion::LineReader lines(index, UINT64_MAX);
+  LineReader lines(index, UINT64_MAX);
   std::set<std::string> seen;
   std::string line;
   bool too_long = false;
   for (int number = 1; lines.next(&line, &too_long); ++number) {
     std::string reason;
-    tilegrab::IndexEntry entry;
+    IndexEntry entry;
     CalibratedTile tile;
     if (too_long)
-      reason = tilegrab::text_format("longer than %zu characters",
-                                     companion::LineReader::kMaxLine);
-    else if (tilegrab::parse_index_line(line, &entry, &reason) &&
+      reason = text_format("longer than %zu characters", LineReader::kMaxLine);
+    else if (parse_index_line(line, &entry, &reason) &&
              calibrated_tile(entry, &tile, &reason) &&
              image_in_place(maps_dir, tile, &reason)) {
       if (seen.insert(tile.image).second)
@@ -206,7 +203,7 @@ class Writer {
             const std::function<bool(std::FILE*, std::string*)>& write) {
     const std::string path = join_path(dir_, name);
     std::string error;
-    if (companion::write_file(path, write, &error)) {
+    if (write_file(path, write, &error)) {
       ++written_;
       return true;
     }
@@ -315,14 +312,12 @@ std::string count_of(size_t n, const char* one, const char* many) {
 
 int calibrate_directory(const Options& options, std::ostream& out,
                         std::ostream& err) {
-  const std::string index_path =
-      join_path(options.maps_dir, tilegrab::kIndexFileName);
+  const std::string index_path = join_path(options.maps_dir, kIndexFileName);
   const std::string output_dir =
       options.output_dir.empty() ? options.maps_dir : options.output_dir;
-  companion::File index;
+  File index;
   std::string error;
-  if (companion::open_regular(index_path, &index, &error) !=
-      companion::Opened::kOk)
+  if (open_regular(index_path, &index, &error) != Opened::kOk)
     return fail(err, "cannot read the map index " + index_path + ": " + error +
                          "; name a maps directory that tilegrab wrote");
   struct stat st;
@@ -358,11 +353,10 @@ int calibrate_directory(const Options& options, std::ostream& out,
 int parse_command_line(const std::vector<std::string>& args, Options* options,
                        std::ostream& out, std::ostream& err) {
   size_t i = 0;
-  const int ended = companion::read_options<Options>(
-      kCommandLine, kOptions, args, options, out, err, &i, kLongOptions);
+  const int ended = read_options<Options>(kCommandLine, kOptions, args, options,
+                                          out, err, &i, kLongOptions);
   if (ended >= 0) return ended;
-  return companion::read_maps_dir_operand(kCommandLine, args, i, err,
-                                          &options->maps_dir);
+  return read_maps_dir_operand(kCommandLine, args, i, err, &options->maps_dir);
 }
 
 int run(const std::vector<std::string>& args, std::ostream& out,
@@ -377,4 +371,4 @@ int run(const std::vector<std::string>& args, std::ostream& out,
   }
 }
 
-}  // namespace calibrate
+}  // namespace tilegrab

@@ -1,14 +1,12 @@
 // tilegrab-calibrate: calibration files for the tiles of a maps
 // directory, for the viewers that do not read maps.txt.
-
-#ifndef TILEGRAB_TOOLS_CALIBRATE_CALIBRATE_H_
-#define TILEGRAB_TOOLS_CALIBRATE_CALIBRATE_H_
+#pragma once
 
 #include <ostream>
 #include <string>
 #include <vector>
 
-namespace calibrate {
+namespace tilegrab {
 
 // The formats, as bits of Options::formats.
 enum Format : unsigned {
@@ -38,6 +36,4 @@ int parse_command_line(const std::vector<std::string>& args, Options* options,
 int run(const std::vector<std::string>& args, std::ostream& out,
         std::ostream& err);
 
-}  // namespace calibrate
-
-#endif  // TILEGRAB_TOOLS_CALIBRATE_CALIBRATE_H_
+}  // namespace tilegrab

@@ -5,19 +5,19 @@
 
 #include "tools/companion/files.h"
 
-namespace calibrate {
+namespace tilegrab {
 namespace {
 
 constexpr std::string_view kImageSuffix = ".png";
 
 }  // namespace
 
-bool calibrated_tile(const tilegrab::IndexEntry& entry, CalibratedTile* tile,
+bool calibrated_tile(const IndexEntry& entry, CalibratedTile* tile,
                      std::string* reason) {
   const std::string& name = entry.name;
   // The files written are named after the image; a name that reaches
   // into another directory would have them written there.
-  if (!companion::is_plain_name(name)) {
+  if (!is_plain_name(name)) {
     *reason = "tile name '" + name + "' leaves the maps directory";
     return false;
   }
@@ -25,8 +25,7 @@ bool calibrated_tile(const tilegrab::IndexEntry& entry, CalibratedTile* tile,
     *reason = "tile name '" + name + "' is not NAME.png";
     return false;
   }
-  std::optional<GeoRect> ground =
-      tilegrab::indexed_tile_footprint(entry, reason);
+  std::optional<GeoRect> ground = indexed_tile_footprint(entry, reason);
   if (!ground) return false;
   if (ground->north > 90 || ground->south < -90) {
     *reason = "the tile reaches beyond 90 degrees of latitude";
@@ -49,4 +48,4 @@ double degrees_per_pixel_y(const CalibratedTile& tile) {
   return (tile.ground.north - tile.ground.south) / tile.height;
 }
 
-}  // namespace calibrate
+}  // namespace tilegrab

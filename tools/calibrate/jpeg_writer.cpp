@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace calibrate {
+namespace tilegrab {
 namespace {
 
 // Good enough for a map's lines and letters; the lower ones only when
@@ -86,4 +86,4 @@ bool encode_jpeg(const RgbImage& image, const PixelBox& box, size_t max_bytes,
   return false;
 }
 
-}  // namespace calibrate
+}  // namespace tilegrab

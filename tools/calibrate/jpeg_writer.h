@@ -1,14 +1,12 @@
 // The JPEG images of a Garmin custom map, encoded with libjpeg-turbo.
-
-#ifndef TILEGRAB_TOOLS_CALIBRATE_JPEG_WRITER_H_
-#define TILEGRAB_TOOLS_CALIBRATE_JPEG_WRITER_H_
+#pragma once
 
 #include <cstddef>
 #include <string>
 
 #include "tools/calibrate/png_image.h"
 
-namespace calibrate {
+namespace tilegrab {
 
 // A rectangle of pixels, x0 <= x < x1, y0 <= y < y1.
 struct PixelBox {
@@ -24,6 +22,4 @@ struct PixelBox {
 bool encode_jpeg(const RgbImage& image, const PixelBox& box, size_t max_bytes,
                  std::string* jpeg, std::string* reason);
 
-}  // namespace calibrate
-
-#endif  // TILEGRAB_TOOLS_CALIBRATE_JPEG_WRITER_H_
+}  // namespace tilegrab

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace calibrate {
+namespace tilegrab {
 namespace {
 
 // Noise: what a JPEG shrinks least.
@@ -49,4 +49,4 @@ TEST(EncodeJpeg, FallsToALowerQualityUntilItFits) {
 }
 
 }  // namespace
-}  // namespace calibrate
+}  // namespace tilegrab

@@ -7,7 +7,7 @@
 #include "tools/calibrate/number_text.h"
 #include "tools/calibrate/text_escape.h"
 
-namespace calibrate {
+namespace tilegrab {
 namespace {
 
 // A nanodegree: a tenth of a millimetre.
@@ -18,7 +18,7 @@ std::string element(const char* name, const std::string& text) {
 }
 
 void add_overlay(const Overlay& overlay, int draw_order, std::string* out) {
-  const tilegrab::GeoRect& b = overlay.box;
+  const GeoRect& b = overlay.box;
   *out +=
       "    <GroundOverlay>\n"
       "      " +
@@ -76,4 +76,4 @@ std::string kml_document(const std::string& title,
   return out + "</Document>\n</kml>\n";
 }
 
-}  // namespace calibrate
+}  // namespace tilegrab

@@ -5,7 +5,7 @@
 #include "tools/calibrate/zip_writer.h"
 #include "tools/companion/files.h"
 
-namespace calibrate {
+namespace tilegrab {
 namespace {
 
 // The edges of `count` parts of `size` pixels: part k runs from
@@ -24,10 +24,10 @@ std::string piece_name(const std::string& stem, int rows, int columns, int row,
 // Reads and decodes the tile's PNG; false with `reason` set.
 bool read_tile_image(const std::string& maps_dir, const CalibratedTile& tile,
                      RgbImage* image, std::string* reason) {
-  const std::string path = companion::join_path(maps_dir, tile.image);
-  companion::File file;
+  const std::string path = join_path(maps_dir, tile.image);
+  File file;
   std::string error;
-  if (companion::open_regular(path, &file, &error) != companion::Opened::kOk) {
+  if (open_regular(path, &file, &error) != Opened::kOk) {
     *reason = path + ": " + error;
     return false;
   }
@@ -141,4 +141,4 @@ bool write_kmz(std::FILE* file, std::span<const CalibratedTile* const> tiles,
   return true;
 }
 
-}  // namespace calibrate
+}  // namespace tilegrab

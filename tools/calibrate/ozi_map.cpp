@@ -4,7 +4,7 @@
 
 #include "tools/calibrate/number_text.h"
 
-namespace calibrate {
+namespace tilegrab {
 namespace {
 
 constexpr char kLineEnd[] = "\r\n";
@@ -110,4 +110,4 @@ std::string ozi_map(const CalibratedTile& tile) {
   return text;
 }
 
-}  // namespace calibrate
+}  // namespace tilegrab

@@ -1,6 +1,6 @@
 #include "tools/companion/command_line.h"
 
-namespace companion {
+namespace tilegrab {
 
 int usage_error(const Program& program, std::ostream& err,
                 const std::string& message) {
@@ -21,4 +21,4 @@ int read_maps_dir_operand(const Program& program,
   return -1;
 }
 
-}  // namespace companion
+}  // namespace tilegrab

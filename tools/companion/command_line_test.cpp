@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-namespace companion {
+namespace tilegrab {
 namespace {
 
 struct Settings {
@@ -13,7 +13,7 @@ struct Settings {
   std::string name;
 };
 
-const OptionRow<Settings> kRows[] = {
+const LetterOptionRow<Settings> kRows[] = {
     {'q', false, "be quick",
      [](const std::string&, Settings* s, std::string*) {
        s->quick = true;
@@ -129,4 +129,4 @@ TEST(ReadOptions, HelpListsTheRowsThatHaveHelp) {
 }
 
 }  // namespace
-}  // namespace companion
+}  // namespace tilegrab

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace companion {
+namespace tilegrab {
 namespace {
 
 bool fail_errno(std::string* error, int code) {
@@ -123,4 +123,4 @@ bool write_file(const std::string& path,
   return ok;
 }
 
-}  // namespace companion
+}  // namespace tilegrab

@@ -1,8 +1,6 @@
 // Writing a deflate stream's bits, from the least significant end of
 // each byte, as the format packs them.
-
-#ifndef TILEGRAB_TOOLS_GIF2PNG_BIT_WRITER_H_
-#define TILEGRAB_TOOLS_GIF2PNG_BIT_WRITER_H_
+#pragma once
 
 #include <algorithm>
 #include <cstddef>
@@ -10,7 +8,7 @@
 #include <span>
 #include <vector>
 
-namespace gif2png {
+namespace tilegrab {
 
 // Appends bits to a byte vector, 32 at a time.
 class BitWriter {
@@ -56,6 +54,4 @@ class BitWriter {
   int filled_ = 0;
 };
 
-}  // namespace gif2png
-
-#endif  // TILEGRAB_TOOLS_GIF2PNG_BIT_WRITER_H_
+}  // namespace tilegrab

@@ -5,7 +5,7 @@
 
 #include "tools/gif2png/huffman.h"
 
-namespace gif2png {
+namespace tilegrab {
 
 struct BlockWriter::Code {
   uint8_t lengths[kFixedLiterals] = {};
@@ -225,4 +225,4 @@ void write_blocks(std::span<const Token> tokens, std::span<const uint8_t> data,
   }
 }
 
-}  // namespace gif2png
+}  // namespace tilegrab

@@ -1,9 +1,7 @@
 // Deflate's block coding: tokens to blocks, each written with codes
 // fitted to its own tokens, or stored, or with the fixed code, whichever
 // is shortest.
-
-#ifndef TILEGRAB_TOOLS_GIF2PNG_BLOCK_WRITER_H_
-#define TILEGRAB_TOOLS_GIF2PNG_BLOCK_WRITER_H_
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +11,7 @@
 #include "tools/gif2png/bit_writer.h"
 #include "tools/gif2png/deflate_format.h"
 
-namespace gif2png {
+namespace tilegrab {
 
 // Tokens in one block; each block gets codes fitted to its own tokens.
 constexpr size_t kBlockTokens = 16384;
@@ -86,6 +84,4 @@ class TokenStream {
   size_t position_;
 };
 
-}  // namespace gif2png
-
-#endif  // TILEGRAB_TOOLS_GIF2PNG_BLOCK_WRITER_H_
+}  // namespace tilegrab

@@ -13,17 +13,17 @@
 #include "tools/gif2png/gif_reader.h"
 #include "tools/gif2png/parallel.h"
 
-namespace gif2png {
+namespace tilegrab {
 namespace {
 
-const companion::Program kProgram = {
+const Program kProgram = {
     "gif2png", "usage: gif2png [-O] [-d] [--] FILE.gif...\n",
     "Writes FILE.png beside each FILE.gif: the GIF's first image as a "
     "palette PNG.\n",
     TILEGRAB_VERSION};
 
 // The one-letter options, which may be given together ("-Od").
-const companion::OptionRow<Options> kOptions[] = {
+const LetterOptionRow<Options> kOptions[] = {
     {'O', false, "make the PNG as small as it gets (slower)",
      [](const std::string&, Options* o, std::string*) {
        o->effort = Effort::kBest;
@@ -112,11 +112,10 @@ int run(const std::vector<std::string>& args, std::ostream& out,
         std::ostream& err) {
   Options options;
   size_t i = 0;
-  const int ended = companion::read_options<Options>(kProgram, kOptions, args,
-                                                     &options, out, err, &i);
+  const int ended =
+      read_options<Options>(kProgram, kOptions, args, &options, out, err, &i);
   if (ended >= 0) return ended;
-  if (i == args.size())
-    return companion::usage_error(kProgram, err, "no GIF file named");
+  if (i == args.size()) return usage_error(kProgram, err, "no GIF file named");
   // The threads -O shares its work out to start while the first GIF is
   // read and decoded.
   if (options.effort == Effort::kBest) start_workers();
@@ -131,4 +130,4 @@ int run(const std::vector<std::string>& args, std::ostream& out,
   return status;
 }
 
-}  // namespace gif2png
+}  // namespace tilegrab

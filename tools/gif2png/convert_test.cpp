@@ -20,17 +20,16 @@
 
 extern char** environ;
 
-namespace gif2png {
+namespace tilegrab {
 namespace {
 
-using fixtures::encode_gif;
-using fixtures::exists;
-using fixtures::first_difference;
-using fixtures::pattern;
-using fixtures::PngContents;
-using fixtures::read_bytes;
-using fixtures::ScratchDir;
-using fixtures::write_bytes;
+using testing::encode_gif;
+using testing::exists;
+using testing::first_difference;
+using testing::pattern;
+using testing::PngContents;
+using testing::read_bytes;
+using testing::write_bytes;
 
 // The picture in the PNG at `path`, or a failed test.
 IndexedImage png_picture(const std::string& path) {
@@ -398,4 +397,4 @@ TEST(ConvertFile, ClearsAStaleTemporaryFile) {
 }
 
 }  // namespace
-}  // namespace gif2png
+}  // namespace tilegrab

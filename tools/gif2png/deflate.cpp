@@ -11,7 +11,7 @@
 #include "tools/gif2png/parallel.h"
 #include "tools/gif2png/parsers.h"
 
-namespace gif2png {
+namespace tilegrab {
 namespace {
 
 // The zlib header (RFC 1950): deflate with a 32 KiB window, the
@@ -208,4 +208,4 @@ std::vector<std::vector<uint8_t>> zlib_compress_together(
   return compress_all(jobs, usable_processors());
 }
 
-}  // namespace gif2png
+}  // namespace tilegrab

@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-namespace gif2png {
+namespace tilegrab {
 namespace {
 
 constexpr char kFileEndsEarly[] =
@@ -548,4 +548,4 @@ bool decode_gif(std::span<const uint8_t> data, IndexedImage* image,
   }
 }
 
-}  // namespace gif2png
+}  // namespace tilegrab

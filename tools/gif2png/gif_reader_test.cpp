@@ -4,17 +4,17 @@
 
 #include "tools/gif2png/test_images.h"
 
-namespace gif2png {
+namespace tilegrab {
 namespace {
 
-using fixtures::encode_gif;
-using fixtures::first_difference;
-using fixtures::GifFrame;
-using fixtures::GifLayout;
-using fixtures::LzwCode;
-using fixtures::pack_gif;
-using fixtures::PackedGif;
-using fixtures::pattern;
+using testing::encode_gif;
+using testing::first_difference;
+using testing::GifFrame;
+using testing::GifLayout;
+using testing::LzwCode;
+using testing::pack_gif;
+using testing::PackedGif;
+using testing::pattern;
 
 std::vector<Rgb> grey_palette(int entries) {
   std::vector<Rgb> palette;
@@ -499,4 +499,4 @@ TEST(GifReader, RefusesWhatIsNotAWholeGif) {
 }
 
 }  // namespace
-}  // namespace gif2png
+}  // namespace tilegrab

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace gif2png::fixtures {
+namespace tilegrab::testing {
 namespace {
 
 [[noreturn]] void broken_fixture(const std::string& what) {
@@ -224,4 +224,4 @@ std::vector<uint8_t> pack_gif(const PackedGif& gif) {
   return out;
 }
 
-}  // namespace gif2png::fixtures
+}  // namespace tilegrab::testing

@@ -1,6 +1,6 @@
 #include "tools/gif2png/match_finder.h"
 
-namespace gif2png {
+namespace tilegrab {
 
 MatchFinder::MatchFinder(std::span<const uint8_t> data, size_t stride,
                          int depth, size_t hashed, int hash_bits)
@@ -124,4 +124,4 @@ size_t MatchFinder::run_back(size_t end, size_t limit, uint8_t byte) const {
   return run;
 }
 
-}  // namespace gif2png
+}  // namespace tilegrab

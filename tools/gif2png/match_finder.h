@@ -1,7 +1,5 @@
 // Finding earlier copies of the bytes at a position, for the parsers.
-
-#ifndef TILEGRAB_TOOLS_GIF2PNG_MATCH_FINDER_H_
-#define TILEGRAB_TOOLS_GIF2PNG_MATCH_FINDER_H_
+#pragma once
 
 #include <algorithm>
 #include <array>
@@ -14,7 +12,7 @@
 
 #include "tools/gif2png/deflate_format.h"
 
-namespace gif2png {
+namespace tilegrab {
 
 // The most hash bits a chain table has.
 constexpr int kHashBits = 16;
@@ -194,6 +192,4 @@ class MatchFinder {
   Run run_;
 };
 
-}  // namespace gif2png
-
-#endif  // TILEGRAB_TOOLS_GIF2PNG_MATCH_FINDER_H_
+}  // namespace tilegrab

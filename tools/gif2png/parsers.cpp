@@ -5,7 +5,7 @@
 
 #include "tools/gif2png/huffman.h"
 
-namespace gif2png {
+namespace tilegrab {
 
 int hash_bits_for(size_t size) {
   return std::clamp(static_cast<int>(std::bit_width(size)), 10, kHashBits);
@@ -270,4 +270,4 @@ void OptimalParser::collect(size_t start, size_t end) {
   }
 }
 
-}  // namespace gif2png
+}  // namespace tilegrab

@@ -1,9 +1,7 @@
 // The parsers: the tokens a deflate stream is made of, chosen from the
 // copies the match finder finds.  The lazy parse is quick; the cost-based
 // one chooses, stretch by stretch, the tokens of least cost.
-
-#ifndef TILEGRAB_TOOLS_GIF2PNG_PARSERS_H_
-#define TILEGRAB_TOOLS_GIF2PNG_PARSERS_H_
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +12,7 @@
 #include "tools/gif2png/deflate_format.h"
 #include "tools/gif2png/match_finder.h"
 
-namespace gif2png {
+namespace tilegrab {
 
 // Hash tables no larger than the data needs: a small input does not pay
 // for clearing a large table.
@@ -105,6 +103,4 @@ class OptimalParser {
   std::vector<Token> chosen_;
 };
 
-}  // namespace gif2png
-
-#endif  // TILEGRAB_TOOLS_GIF2PNG_PARSERS_H_
+}  // namespace tilegrab

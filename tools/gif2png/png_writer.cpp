@@ -12,7 +12,7 @@
 #include "tools/gif2png/deflate.h"
 #include "tools/gif2png/parallel.h"
 
-namespace gif2png {
+namespace tilegrab {
 namespace {
 
 constexpr DeflateEffort kQuick{8, 0};
@@ -356,4 +356,4 @@ bool encode_png(const IndexedImage& image, Effort effort,
   return true;
 }
 
-}  // namespace gif2png
+}  // namespace tilegrab

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <stdexcept>
 
-namespace gif2png::fixtures {
+namespace tilegrab::testing {
 namespace {
 
 [[noreturn]] void broken_fixture(const std::string& what) {
@@ -200,4 +200,4 @@ bool exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-}  // namespace gif2png::fixtures
+}  // namespace tilegrab::testing

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace overview {
+namespace tilegrab {
 namespace {
 
 // A pixel position, rounded and cut to [0, limit]; NaN lands on 0.
@@ -68,4 +68,4 @@ PixelRect Frame::rect_of(const GeoRect& box) const {
   return {rect.x0 + left_, rect.y0 + top_, rect.x1 + left_, rect.y1 + top_};
 }
 
-}  // namespace overview
+}  // namespace tilegrab

@@ -2,19 +2,16 @@
 // pixels for a degree of either, north up, scaled so that the covered
 // extent fills a square of the given size in its longer direction.  The
 // map may stand anywhere in a larger picture, margins around it.
-
-#ifndef TILEGRAB_TOOLS_OVERVIEW_FRAME_H_
-#define TILEGRAB_TOOLS_OVERVIEW_FRAME_H_
+#pragma once
 
 #include <string>
 
 #include "geo/footprint.h"
 
-namespace overview {
+namespace tilegrab {
 
 // A tile's ground and the extent of them all, as tilegrab's grid gives
 // them (geo/footprint.h).
-using tilegrab::GeoRect;
 
 // Widens `extent` to hold `box`.
 void include(GeoRect* extent, const GeoRect& box);
@@ -71,6 +68,4 @@ class Frame {
   int height_ = 1;
 };
 
-}  // namespace overview
-
-#endif  // TILEGRAB_TOOLS_OVERVIEW_FRAME_H_
+}  // namespace tilegrab

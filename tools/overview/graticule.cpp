@@ -6,7 +6,7 @@
 
 #include "tools/overview/font.h"
 
-namespace overview {
+namespace tilegrab {
 namespace {
 
 constexpr Rgb kLineColour{40, 90, 200};
@@ -184,4 +184,4 @@ void draw_grid_labels(Canvas* canvas, const Frame& frame) {
   }
 }
 
-}  // namespace overview
+}  // namespace tilegrab

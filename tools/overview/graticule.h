@@ -1,8 +1,6 @@
 // A few labelled lines of latitude and longitude across the picture, so
 // that it can be matched to a map.
-
-#ifndef TILEGRAB_TOOLS_OVERVIEW_GRATICULE_H_
-#define TILEGRAB_TOOLS_OVERVIEW_GRATICULE_H_
+#pragma once
 
 #include <string>
 #include <vector>
@@ -10,7 +8,7 @@
 #include "tools/overview/frame.h"
 #include "tools/overview/raster.h"
 
-namespace overview {
+namespace tilegrab {
 
 // The spacing of lines across `span` degrees: the smallest 1, 2 or 5
 // times a power of ten that draws at most four or five lines.
@@ -52,6 +50,4 @@ void draw_grid_lines(Canvas* canvas, const Frame& frame);
 // that would touch another is left out.  No label pixel falls on the map.
 void draw_grid_labels(Canvas* canvas, const Frame& frame);
 
-}  // namespace overview
-
-#endif  // TILEGRAB_TOOLS_OVERVIEW_GRATICULE_H_
+}  // namespace tilegrab

@@ -6,7 +6,7 @@
 #include "tools/overview/font.h"
 #include "tools/overview/graticule.h"
 
-namespace overview {
+namespace tilegrab {
 namespace {
 
 constexpr Rgb kText{0, 0, 0};
@@ -112,4 +112,4 @@ void Margins::draw(Canvas* canvas, const Frame& frame) const {
   }
 }
 
-}  // namespace overview
+}  // namespace tilegrab

@@ -1,9 +1,7 @@
 // The picture around the map: white margins that hold all its lettering,
 // so that no label covers a tile.  Above and left of the map the grid's
 // labels; below it the scale bar and the legend of the scales drawn.
-
-#ifndef TILEGRAB_TOOLS_OVERVIEW_MARGINS_H_
-#define TILEGRAB_TOOLS_OVERVIEW_MARGINS_H_
+#pragma once
 
 #include <optional>
 #include <string>
@@ -13,7 +11,7 @@
 #include "tools/overview/raster.h"
 #include "tools/overview/scale_bar.h"
 
-namespace overview {
+namespace tilegrab {
 
 constexpr Rgb kMarginColour{255, 255, 255};
 
@@ -47,6 +45,4 @@ class Margins {
   int height_ = 0;
 };
 
-}  // namespace overview
-
-#endif  // TILEGRAB_TOOLS_OVERVIEW_MARGINS_H_
+}  // namespace tilegrab

@@ -8,7 +8,7 @@
 #include "tools/overview/font.h"
 #include "tools/overview/test_support.h"
 
-namespace overview {
+namespace tilegrab {
 namespace {
 
 TEST(WrapText, BreaksAtBlanksWithinTheWidth) {
@@ -54,7 +54,7 @@ TEST(Margins, LetterTheMarginsAndLeaveTheMapAlone) {
   const Rgb map{1, 2, 3};
   const Rgb black{0, 0, 0};
   for (const Case& c : cases) {
-    Frame frame = fixtures::make_frame(c.extent, c.size);
+    Frame frame = testing::make_frame(c.extent, c.size);
     const Margins margins(&frame, c.legend);
     const PixelRect area = frame.area();
     ASSERT_GT(area.x0, 0);
@@ -94,4 +94,4 @@ TEST(Margins, LetterTheMarginsAndLeaveTheMapAlone) {
 }
 
 }  // namespace
-}  // namespace overview
+}  // namespace tilegrab

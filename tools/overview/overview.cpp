@@ -23,27 +23,11 @@
 #include "tools/overview/reducer.h"
 #include "tools/overview/scale_passes.h"
 
-namespace overview {
+namespace tilegrab {
 namespace {
 
-using companion::File;
-using companion::is_open_file;
-using companion::is_plain_name;
-using companion::join_path;
-using companion::LineReader;
-using companion::open_regular;
-using companion::Opened;
-using companion::write_file;
-using tilegrab::IndexEntry;
-using tilegrab::OutlineLimits;
-using tilegrab::OutlinePoint;
-using tilegrab::OutlinePolygon;
-using tilegrab::OutlineReading;
-using tilegrab::OutlineRing;
-using tilegrab::read_outline;
-
 const char kProgram[] = "tilegrab-overview";
-const companion::Program kCommandLine = {
+const Program kCommandLine = {
     kProgram,
     "usage: tilegrab-overview [-o FILE.png] [-w WIDTH]\n"
     "         [--borders SOUTH,WEST,NORTH,EAST] [--track FILE.gpx] "
@@ -82,10 +66,10 @@ bool set_width(const std::string& value, Options* options, std::string* error) {
   auto [stop, code] = std::from_chars(value.data(), end, width);
   if (code != std::errc() || stop != end || width < kMinWidth ||
       width > kMaxWidth) {
-    *error = tilegrab::text_format(
-                 "-w takes a whole number of pixels from %d to %d, not '",
-                 kMinWidth, kMaxWidth) +
-             value + "'";
+    *error =
+        text_format("-w takes a whole number of pixels from %d to %d, not '",
+                    kMinWidth, kMaxWidth) +
+        value + "'";
     return false;
   }
   options->width = width;
@@ -119,7 +103,7 @@ bool set_polygon(const std::string& value, Options* options,
   return true;
 }
 
-const companion::OptionRow<Options> kOptions[] = {
+const LetterOptionRow<Options> kOptions[] = {
     {'o', true,
      "FILE.png  write the picture there (default MAPS_DIR/overview.png)",
      set_output},
@@ -128,7 +112,7 @@ const companion::OptionRow<Options> kOptions[] = {
      set_width},
 };
 
-const companion::LongOptionRow<Options> kLongOptions[] = {
+const LongOptionRow<Options> kLongOptions[] = {
     {"--borders", "SOUTH,WEST,NORTH,EAST",
      "draw the area asked for, in decimal degrees", set_borders},
     {"--track", "FILE.gpx", "draw the track of a GPX file", set_track},
@@ -170,8 +154,8 @@ class Reporter {
 // `reason` set, for a line that places no tile.
 std::optional<GeoRect> place_line(const std::string& line, IndexEntry* entry,
                                   std::string* reason) {
-  if (!tilegrab::parse_index_line(line, entry, reason)) return std::nullopt;
-  return tilegrab::indexed_tile_footprint(*entry, reason);
+  if (!parse_index_line(line, entry, reason)) return std::nullopt;
+  return indexed_tile_footprint(*entry, reason);
 }
 
 // Reads the index from where it stands, not beyond `limit` bytes:
@@ -186,8 +170,8 @@ uint64_t read_index(std::FILE* index, uint64_t limit, Placed placed,
   bool too_long = false;
   for (int number = 1; lines.next(&line, &too_long); ++number) {
     if (too_long) {
-      refused(number, tilegrab::text_format("longer than %zu characters",
-                                            LineReader::kMaxLine));
+      refused(number,
+              text_format("longer than %zu characters", LineReader::kMaxLine));
       continue;
     }
     IndexEntry entry;
@@ -331,9 +315,8 @@ std::string summary(const std::string& output, const Counts& counts,
   return output + ": " + count_of(counts.drawn, "tile", "tiles") + " drawn, " +
          std::to_string(counts.missing) + " missing, " +
          std::to_string(counts.unreadable) + " unreadable; " +
-         tilegrab::text_format("latitude %.4f to %.4f, longitude %.4f to %.4f",
-                               extent.south, extent.north, extent.west,
-                               extent.east);
+         text_format("latitude %.4f to %.4f, longitude %.4f to %.4f",
+                     extent.south, extent.north, extent.west, extent.east);
 }
 
 int fail(std::ostream& err, const std::string& message) {
@@ -380,8 +363,7 @@ bool read_polygon(const std::string& path, std::vector<Outline>* rings,
 
 int make_overview(const Options& options, std::ostream& out,
                   std::ostream& err) {
-  std::string index_path =
-      join_path(options.maps_dir, tilegrab::kIndexFileName);
+  std::string index_path = join_path(options.maps_dir, kIndexFileName);
   std::string output = options.output.empty()
                            ? join_path(options.maps_dir, kDefaultOutput)
                            : options.output;
@@ -480,11 +462,10 @@ int make_overview(const Options& options, std::ostream& out,
 int parse_command_line(const std::vector<std::string>& args, Options* options,
                        std::ostream& out, std::ostream& err) {
   size_t i = 0;
-  const int ended = companion::read_options<Options>(
-      kCommandLine, kOptions, args, options, out, err, &i, kLongOptions);
+  const int ended = read_options<Options>(kCommandLine, kOptions, args, options,
+                                          out, err, &i, kLongOptions);
   if (ended >= 0) return ended;
-  return companion::read_maps_dir_operand(kCommandLine, args, i, err,
-                                          &options->maps_dir);
+  return read_maps_dir_operand(kCommandLine, args, i, err, &options->maps_dir);
 }
 
 int run(const std::vector<std::string>& args, std::ostream& out,
@@ -499,4 +480,4 @@ int run(const std::vector<std::string>& args, std::ostream& out,
   }
 }
 
-}  // namespace overview
+}  // namespace tilegrab

@@ -7,7 +7,7 @@
 
 #include "tools/overview/png_errors.h"
 
-namespace overview {
+namespace tilegrab {
 namespace {
 
 constexpr size_t kMaxChunkBytes = 8 << 20;  // text and other extra chunks
@@ -118,4 +118,4 @@ bool read_png(std::FILE* file, RowSink* sink, std::string* error) {
   return ok;
 }
 
-}  // namespace overview
+}  // namespace tilegrab

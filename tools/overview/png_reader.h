@@ -1,14 +1,12 @@
 // Reading a PNG row by row as 8-bit RGBA, whatever its colour type, bit
 // depth or interlacing, so that a tile never needs to be held whole.
-
-#ifndef TILEGRAB_TOOLS_OVERVIEW_PNG_READER_H_
-#define TILEGRAB_TOOLS_OVERVIEW_PNG_READER_H_
+#pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
-namespace overview {
+namespace tilegrab {
 
 // Larger PNGs are refused before anything is allocated for them.
 constexpr int kMaxPngSide = 16384;
@@ -33,6 +31,4 @@ class RowSink {
 // read before a fault have reached the sink.
 bool read_png(std::FILE* file, RowSink* sink, std::string* error);
 
-}  // namespace overview
-
-#endif  // TILEGRAB_TOOLS_OVERVIEW_PNG_READER_H_
+}  // namespace tilegrab

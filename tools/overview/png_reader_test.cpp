@@ -6,15 +6,12 @@
 #include "tools/companion/files.h"
 #include "tools/overview/test_support.h"
 
-namespace overview {
+namespace tilegrab {
 namespace {
 
-using companion::File;
-using companion::open_regular;
-using companion::Opened;
-using fixtures::Picture;
-using fixtures::PngLayout;
-using fixtures::Rgba;
+using testing::Picture;
+using testing::PngLayout;
+using testing::Rgba;
 
 // Keeps what it is handed.
 class Collector : public RowSink {
@@ -61,9 +58,9 @@ TEST(ReadPng, ReadsEveryLayoutAsRgba) {
   const Picture picture = pattern(13, 9);
   for (PngLayout layout :
        {PngLayout::kPalette, PngLayout::kPaletteInterlaced, PngLayout::kRgba}) {
-    fixtures::ScratchDir dir;
+    ScratchDir dir;
     const std::string path = dir.file("tile.png");
-    fixtures::write_png_file(path, picture, layout);
+    testing::write_png_file(path, picture, layout);
     Collector collector;
     std::string error;
     ASSERT_TRUE(read_file(path, &collector, &error)) << error;
@@ -77,8 +74,8 @@ TEST(ReadPng, ReadsEveryLayoutAsRgba) {
 
 TEST(ReadPng, ReadsSixteenBitGreyAsOpaqueRgb) {
   Picture grey{3, 1, {{0, 0, 0, 255}, {128, 0, 0, 255}, {255, 0, 0, 255}}};
-  fixtures::ScratchDir dir;
-  fixtures::write_png_file(dir.file("grey.png"), grey, PngLayout::kGrey16);
+  ScratchDir dir;
+  testing::write_png_file(dir.file("grey.png"), grey, PngLayout::kGrey16);
   Collector collector;
   std::string error;
   ASSERT_TRUE(read_file(dir.file("grey.png"), &collector, &error)) << error;
@@ -88,10 +85,10 @@ TEST(ReadPng, ReadsSixteenBitGreyAsOpaqueRgb) {
 }
 
 TEST(ReadPng, RefusesWhatIsNoSoundPng) {
-  fixtures::ScratchDir dir;
-  fixtures::write_png_file(dir.file("whole.png"), pattern(40, 30),
-                           PngLayout::kPalette);
-  const std::string whole = fixtures::read_text(dir.file("whole.png"));
+  ScratchDir dir;
+  testing::write_png_file(dir.file("whole.png"), pattern(40, 30),
+                          PngLayout::kPalette);
+  const std::string whole = read_text(dir.file("whole.png"));
   struct Case {
     const char* name;
     std::string bytes;
@@ -104,20 +101,20 @@ TEST(ReadPng, RefusesWhatIsNoSoundPng) {
        0},
       {"cut short", whole.substr(0, whole.size() / 2), nullptr, 1},
       {"too wide",
-       fixtures::handmade_png(20000, 1, 8, PNG_COLOR_TYPE_RGB, 0, "x"),
+       testing::handmade_png(20000, 1, 8, PNG_COLOR_TYPE_RGB, 0, "x"),
        "cannot read the PNG: Invalid IHDR data (Image width exceeds user limit "
        "in IHDR)",
        0},
       {"too high",
-       fixtures::handmade_png(1, 4000000000u, 8, PNG_COLOR_TYPE_RGB, 0, "x"),
+       testing::handmade_png(1, 4000000000u, 8, PNG_COLOR_TYPE_RGB, 0, "x"),
        nullptr, 0},
       {"interlaced and too large",
-       fixtures::handmade_png(4097, 4097, 8, PNG_COLOR_TYPE_RGB, 1, "x"),
+       testing::handmade_png(4097, 4097, 8, PNG_COLOR_TYPE_RGB, 1, "x"),
        "cannot read the PNG: interlaced and too large to read", 0},
   };
   for (const Case& c : cases) {
     const std::string path = dir.file(c.name);
-    fixtures::write_text(path, c.bytes);
+    write_text(path, c.bytes);
     Collector collector;
     std::string error;
     EXPECT_FALSE(read_file(path, &collector, &error)) << c.name;
@@ -140,9 +137,9 @@ TEST(ReadPng, StopsWhenTheSinkRefuses) {
     void row(const uint8_t*) override { ++rows; }
     int rows = 0;
   };
-  fixtures::ScratchDir dir;
-  fixtures::write_png_file(dir.file("t.png"), pattern(4, 4),
-                           PngLayout::kPalette);
+  ScratchDir dir;
+  testing::write_png_file(dir.file("t.png"), pattern(4, 4),
+                          PngLayout::kPalette);
   File file;
   std::string error;
   ASSERT_EQ(open_regular(dir.file("t.png"), &file, &error), Opened::kOk);
@@ -153,4 +150,4 @@ TEST(ReadPng, StopsWhenTheSinkRefuses) {
 }
 
 }  // namespace
-}  // namespace overview
+}  // namespace tilegrab

@@ -4,7 +4,7 @@
 
 #include "tools/overview/png_errors.h"
 
-namespace overview {
+namespace tilegrab {
 namespace {
 
 // An error comes back here through longjmp, so nothing in this function
@@ -44,4 +44,4 @@ bool write_png(const Canvas& canvas, std::FILE* file, std::string* error) {
   return ok;
 }
 
-}  // namespace overview
+}  // namespace tilegrab

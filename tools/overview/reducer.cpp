@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace overview {
+namespace tilegrab {
 namespace {
 
 // One colour channel laid over the canvas: (sum of colour x alpha +
@@ -84,4 +84,4 @@ void TileReducer::flush() {
   sums_.assign(columns_.size(), Sum{});
 }
 
-}  // namespace overview
+}  // namespace tilegrab

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace overview {
+namespace tilegrab {
 namespace {
 
 TEST(Spans, CoverTheSourceInOrderWithoutGaps) {
@@ -122,4 +122,4 @@ TEST(TileReducer, RefusesAPictureWithoutPixels) {
 }
 
 }  // namespace
-}  // namespace overview
+}  // namespace tilegrab

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace overview::fixtures {
+namespace tilegrab::testing {
 namespace {
 
 // A fixture that libpng cannot write is a broken test: stop at once
@@ -180,4 +180,4 @@ int count_around(const RgbPicture& picture, int x, int y, int radius,
   return n;
 }
 
-}  // namespace overview::fixtures
+}  // namespace tilegrab::testing
