@@ -20,6 +20,7 @@
 #include "tools/calibrate/world_file.h"
 #include "tools/companion/command_line.h"
 #include "tools/companion/files.h"
+#include "tools/companion/maps_dir_program.h"
 
 namespace tilegrab {
 namespace {
@@ -117,11 +118,6 @@ class Problems {
   std::string index_path_;
   bool any_ = false;
 };
-
-int fail(std::ostream& err, const std::string& message) {
-  err << kProgram << ": " << message << "\n";
-  return 1;
-}
 
 // ---- Reading the index: the tiles whose PNG is in place.
 
@@ -318,27 +314,31 @@ int calibrate_directory(const Options& options, std::ostream& out,
   File index;
   std::string error;
   if (open_regular(index_path, &index, &error) != Opened::kOk)
-    return fail(err, "cannot read the map index " + index_path + ": " + error +
-                         "; name a maps directory that tilegrab wrote");
+    return fail(kCommandLine, err,
+                "cannot read the map index " + index_path + ": " + error +
+                    "; name a maps directory that tilegrab wrote");
   struct stat st;
   if (::stat(output_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-    return fail(err, "cannot write into " + output_dir + ": " +
-                         (errno == 0 || S_ISREG(st.st_mode)
-                              ? std::string("not a directory")
-                              : std::strerror(errno)) +
-                         "; name a directory that exists");
+    return fail(
+        kCommandLine, err,
+        "cannot write into " + output_dir + ": " +
+            (errno == 0 || S_ISREG(st.st_mode) ? std::string("not a directory")
+                                               : std::strerror(errno)) +
+            "; name a directory that exists");
 
   Problems problems(err, index_path);
   Found found;
   read_tiles(index.get(), options.maps_dir, &problems, &found);
   if (std::ferror(index.get()))
-    return fail(err, "cannot read the map index " + index_path);
+    return fail(kCommandLine, err, "cannot read the map index " + index_path);
   if (found.bytes == 0)
-    return fail(err, "the map index " + index_path +
-                         " is empty; run tilegrab for the area first");
+    return fail(kCommandLine, err,
+                "the map index " + index_path +
+                    " is empty; run tilegrab for the area first");
   if (found.tiles.empty())
-    return fail(err, "no line of " + index_path +
-                         " names a tile in place; nothing written");
+    return fail(
+        kCommandLine, err,
+        "no line of " + index_path + " names a tile in place; nothing written");
 
   Writer writer(output_dir, &problems);
   write_all(options, found.tiles, &problems, &writer);
@@ -348,27 +348,19 @@ int calibrate_directory(const Options& options, std::ostream& out,
   return problems.any() ? 1 : 0;
 }
 
+const MapsDirProgram<Options> kMapsDirProgram = {
+    kCommandLine, kOptions, kLongOptions, calibrate_directory, "out of memory"};
+
 }  // namespace
 
-int parse_command_line(const std::vector<std::string>& args, Options* options,
+int parse_command_line(const std::vector<std::string>& args, Options& options,
                        std::ostream& out, std::ostream& err) {
-  size_t i = 0;
-  const int ended = read_options<Options>(kCommandLine, kOptions, args, options,
-                                          out, err, &i, kLongOptions);
-  if (ended >= 0) return ended;
-  return read_maps_dir_operand(kCommandLine, args, i, err, &options->maps_dir);
+  return parse_command_line(kMapsDirProgram, args, options, out, err);
 }
 
 int run(const std::vector<std::string>& args, std::ostream& out,
         std::ostream& err) {
-  Options options;
-  int status = parse_command_line(args, &options, out, err);
-  if (status >= 0) return status;
-  try {
-    return calibrate_directory(options, out, err);
-  } catch (const std::bad_alloc&) {
-    return fail(err, "out of memory");
-  }
+  return run(kMapsDirProgram, args, out, err);
 }
 
 }  // namespace tilegrab

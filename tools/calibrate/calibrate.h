@@ -26,7 +26,7 @@ struct Options {
 // Reads the arguments after the program name into `options`.  Returns
 // -1 when the run goes on, else the status to end with after a word
 // option (0) or a command-line mistake told to `err` (2).
-int parse_command_line(const std::vector<std::string>& args, Options* options,
+int parse_command_line(const std::vector<std::string>& args, Options& options,
                        std::ostream& out, std::ostream& err);
 
 // The whole program: writes the files, prints its one-line summary on

@@ -305,7 +305,7 @@ TEST(CalibrateCommandLine, ReadsTheFormatsAndRefusesMistakes) {
     SCOPED_TRACE(words);
     Options options;
     std::ostringstream out, err;
-    EXPECT_EQ(parse_command_line(c.args, &options, out, err), c.status);
+    EXPECT_EQ(parse_command_line(c.args, options, out, err), c.status);
     EXPECT_EQ(err.str(), c.err);
     EXPECT_EQ(out.str(), "");
     if (c.status < 0) {

@@ -14,6 +14,7 @@
 #include "outline/outline_reader.h"
 #include "tools/companion/command_line.h"
 #include "tools/companion/files.h"
+#include "tools/companion/maps_dir_program.h"
 #include "tools/overview/frame.h"
 #include "tools/overview/graticule.h"
 #include "tools/overview/margins.h"
@@ -319,11 +320,6 @@ std::string summary(const std::string& output, const Counts& counts,
                      extent.south, extent.north, extent.west, extent.east);
 }
 
-int fail(std::ostream& err, const std::string& message) {
-  err << kProgram << ": " << message << "\n";
-  return 1;
-}
-
 // ---- The polygon drawn over the tiles.
 
 // Reads the polygons of `path` as tilegrab reads a --polygon file, each
@@ -370,18 +366,21 @@ int make_overview(const Options& options, std::ostream& out,
   File index;
   std::string error;
   if (open_regular(index_path, &index, &error) != Opened::kOk)
-    return fail(err, "cannot read the map index " + index_path + ": " + error +
-                         "; name a maps directory that tilegrab wrote");
+    return fail(kCommandLine, err,
+                "cannot read the map index " + index_path + ": " + error +
+                    "; name a maps directory that tilegrab wrote");
   if (is_open_file(output, index.get()))
-    return fail(err, "will not write the picture over the map index " +
-                         index_path + "; name another file with -o");
+    return fail(kCommandLine, err,
+                "will not write the picture over the map index " + index_path +
+                    "; name another file with -o");
 
   std::vector<Outline> asked;
   if (options.borders) asked.push_back(borders_outline(*options.borders));
   if (!options.track.empty()) {
     Outline track;
     if (!read_track_outline(options.track, &track, &error))
-      return fail(err, error + "; --track needs a GPX file with points");
+      return fail(kCommandLine, err,
+                  error + "; --track needs a GPX file with points");
     asked.push_back(std::move(track));
   }
 
@@ -389,13 +388,14 @@ int make_overview(const Options& options, std::ostream& out,
   Survey found;
   survey(index.get(), &reporter, &found);
   if (std::ferror(index.get()))
-    return fail(err, "cannot read the map index " + index_path);
+    return fail(kCommandLine, err, "cannot read the map index " + index_path);
   if (found.bytes == 0)
-    return fail(err, "the map index " + index_path +
-                         " is empty; run tilegrab for the area first");
+    return fail(kCommandLine, err,
+                "the map index " + index_path +
+                    " is empty; run tilegrab for the area first");
   if (found.placed == 0) {
     reporter.finish();
-    return fail(err,
+    return fail(kCommandLine, err,
                 "no line of " + index_path + " places a tile; nothing to draw");
   }
   // The area asked for and the polygons show whole, also where no tile
@@ -406,14 +406,14 @@ int make_overview(const Options& options, std::ostream& out,
   if (!options.polygon.empty()) {
     if (!read_polygon(options.polygon, &polygon_rings, &error)) {
       reporter.finish();
-      return fail(err, error + "; nothing drawn");
+      return fail(kCommandLine, err, error + "; nothing drawn");
     }
     for (const Outline& ring : polygon_rings) include(&drawn, ring);
   }
   Frame frame;
   if (!Frame::make(drawn, options.width, &frame, &error)) {
     reporter.finish();
-    return fail(err, error + "; nothing drawn");
+    return fail(kCommandLine, err, error + "; nothing drawn");
   }
 
   const Margins margins(&frame, scales_legend(found.scales));
@@ -427,7 +427,8 @@ int make_overview(const Options& options, std::ostream& out,
   const int passes = found.scales.count();
   for (int pass = 0; pass < passes; ++pass) {
     if (std::fseek(index.get(), 0, SEEK_SET) != 0)
-      return fail(err, "cannot read the map index " + index_path + " again");
+      return fail(kCommandLine, err,
+                  "cannot read the map index " + index_path + " again");
     draw_tiles(index.get(), found.bytes, options, found.scales, pass, frame,
                &canvas, &marks, &reporter, &counts);
     if (pass + 1 < passes) apply_marks(&marks, &canvas);
@@ -448,8 +449,9 @@ int make_overview(const Options& options, std::ostream& out,
     return write_png(canvas, file, reason);
   };
   if (!write_file(output, write, &error))
-    return fail(err, "cannot write " + output + ": " + error +
-                         "; check that its directory is writable");
+    return fail(kCommandLine, err,
+                "cannot write " + output + ": " + error +
+                    "; check that its directory is writable");
   // A line that places no tile (garbage, or ground that is not the
   // earth's) is as unreadable as a tile whose PNG cannot be read.
   counts.unreadable += found.skipped;
@@ -457,27 +459,20 @@ int make_overview(const Options& options, std::ostream& out,
   return 0;
 }
 
+const MapsDirProgram<Options> kMapsDirProgram = {
+    kCommandLine, kOptions, kLongOptions, make_overview,
+    "out of memory; try a smaller -w"};
+
 }  // namespace
 
-int parse_command_line(const std::vector<std::string>& args, Options* options,
+int parse_command_line(const std::vector<std::string>& args, Options& options,
                        std::ostream& out, std::ostream& err) {
-  size_t i = 0;
-  const int ended = read_options<Options>(kCommandLine, kOptions, args, options,
-                                          out, err, &i, kLongOptions);
-  if (ended >= 0) return ended;
-  return read_maps_dir_operand(kCommandLine, args, i, err, &options->maps_dir);
+  return parse_command_line(kMapsDirProgram, args, options, out, err);
 }
 
 int run(const std::vector<std::string>& args, std::ostream& out,
         std::ostream& err) {
-  Options options;
-  int status = parse_command_line(args, &options, out, err);
-  if (status >= 0) return status;
-  try {
-    return make_overview(options, out, err);
-  } catch (const std::bad_alloc&) {
-    return fail(err, "out of memory; try a smaller -w");
-  }
+  return run(kMapsDirProgram, args, out, err);
 }
 
 }  // namespace tilegrab

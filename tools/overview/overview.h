@@ -29,7 +29,7 @@ struct Options {
 // -1 when the run goes on, 0 after printing the help (-h, --help) or the
 // version (--version) on `out`, or the exit status 2 after telling `err`
 // what is wrong with the command line.
-int parse_command_line(const std::vector<std::string>& args, Options* options,
+int parse_command_line(const std::vector<std::string>& args, Options& options,
                        std::ostream& out, std::ostream& err);
 
 // The whole program.  Writes the picture, prints its one-line summary on

@@ -817,7 +817,7 @@ TEST(CommandLine, TakesTheOptionsBeforeTheMapsDirectory) {
   for (const Case& c : cases) {
     Options options;
     std::ostringstream out, err;
-    EXPECT_EQ(parse_command_line(c.args, &options, out, err), -1) << err.str();
+    EXPECT_EQ(parse_command_line(c.args, options, out, err), -1) << err.str();
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(options.maps_dir, c.maps_dir);
     EXPECT_EQ(options.output, c.output);
