@@ -45,8 +45,8 @@ constexpr FormatName kFormatNames[] = {
     {"kmz", kKmz}, {"geojson", kGeojson},
 };
 
-bool set_formats(const std::string& value, Options* options,
-                 std::string* error) {
+bool set_formats(const std::string& value, Options& options,
+                 std::string& error) {
   unsigned formats = 0;
   size_t start = 0;
   while (true) {
@@ -56,7 +56,7 @@ bool set_formats(const std::string& value, Options* options,
     for (const FormatName& f : kFormatNames)
       if (word == f.name) found = f.format;
     if (found == 0) {
-      *error =
+      error =
           "--format takes formats from map, world, kml, kmz and geojson "
           "separated by commas, not '" +
           value + "'";
@@ -66,17 +66,17 @@ bool set_formats(const std::string& value, Options* options,
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
-  options->formats = formats;
+  options.formats = formats;
   return true;
 }
 
-bool set_output_dir(const std::string& value, Options* options,
-                    std::string* error) {
+bool set_output_dir(const std::string& value, Options& options,
+                    std::string& error) {
   if (value.empty()) {
-    *error = "-o takes the directory to write the files in";
+    error = "-o takes the directory to write the files in";
     return false;
   }
-  options->output_dir = value;
+  options.output_dir = value;
   return true;
 }
 
@@ -124,27 +124,27 @@ class Problems {
 // Whether the tile's PNG is there at the size the line gives; else
 // `reason`.
 bool image_in_place(const std::string& maps_dir, const CalibratedTile& tile,
-                    std::string* reason) {
+                    std::string& reason) {
   const std::string path = join_path(maps_dir, tile.image);
   File file;
   std::string error;
   Opened opened = open_regular(path, &file, &error);
   if (opened == Opened::kMissing) {
-    *reason = path + " is missing";
+    reason = path + " is missing";
     return false;
   }
   if (opened != Opened::kOk) {
-    *reason = path + ": " + error;
+    reason = path + ": " + error;
     return false;
   }
   int width = 0;
   int height = 0;
   if (!read_png_size(file.get(), &width, &height, &error)) {
-    *reason = path + " " + error;
+    reason = path + " " + error;
     return false;
   }
   if (width != tile.width || height != tile.height) {
-    *reason = text_format(
+    reason = text_format(
         "%s is %dx%d pixels, not the %dx%d "
         "that the line gives",
         path.c_str(), width, height, tile.width, tile.height);
@@ -162,7 +162,7 @@ struct Found {
 // Each tile once, at its first line: a rerun of tilegrab without
 // --resume writes a tile's line again.
 void read_tiles(std::FILE* index, const std::string& maps_dir,
-                Problems* problems, Found* found) {
+                Problems& problems, Found& found) {
   LineReader lines(index, UINT64_MAX);
   std::set<std::string> seen;
   std::string line;
@@ -174,24 +174,24 @@ void read_tiles(std::FILE* index, const std::string& maps_dir,
     if (too_long)
       reason = text_format("longer than %zu characters", LineReader::kMaxLine);
     else if (parse_index_line(line, &entry, &reason) &&
-             calibrated_tile(entry, &tile, &reason) &&
-             image_in_place(maps_dir, tile, &reason)) {
+             calibrated_tile(entry, tile, reason) &&
+             image_in_place(maps_dir, tile, reason)) {
       if (seen.insert(tile.image).second)
-        found->tiles.push_back(std::move(tile));
+        found.tiles.push_back(std::move(tile));
       continue;
     }
-    ++found->skipped;
-    problems->at_line(number, reason);
+    ++found.skipped;
+    problems.at_line(number, reason);
   }
-  found->bytes = lines.consumed();
+  found.bytes = lines.consumed();
 }
 
 // ---- Writing.
 
 class Writer {
  public:
-  Writer(std::string dir, Problems* problems)
-      : dir_(std::move(dir)), problems_(problems) {}
+  Writer(std::string dir, Problems& problems)
+      : dir_(std::move(dir)), problems_(&problems) {}
 
   // Writes `name` in the output directory through `write`; false when
   // it could not.
@@ -249,11 +249,11 @@ class Writer {
 // names this program writes, and only regular files: maps.kmz beside
 // several, maps-1.kmz, maps-2.kmz, ... beyond the new ones, up to the
 // first that is not there.
-void remove_other_archives(size_t count, Problems* problems, Writer* writer) {
+void remove_other_archives(size_t count, Problems& problems, Writer& writer) {
   auto remove = [&](const std::string& name) {
-    if (!writer->remove_file(name)) return false;
-    problems->note("removed " + writer->path_of(name) +
-                   ", an archive of an earlier run");
+    if (!writer.remove_file(name)) return false;
+    problems.note("removed " + writer.path_of(name) +
+                  ", an archive of an earlier run");
     return true;
   };
   if (count > 1) remove(kmz_name(0, 1));
@@ -262,32 +262,32 @@ void remove_other_archives(size_t count, Problems* problems, Writer* writer) {
 }
 
 void write_kmz_archives(const std::vector<CalibratedTile>& tiles,
-                        const std::string& maps_dir, Problems* problems,
-                        Writer* writer) {
+                        const std::string& maps_dir, Problems& problems,
+                        Writer& writer) {
   std::vector<std::vector<size_t>> archives = share_out(tiles);
   for (size_t a = 0; a < archives.size(); ++a) {
     std::vector<const CalibratedTile*> members;
     for (size_t i : archives[a]) members.push_back(&tiles[i]);
-    auto skipped = [problems](const CalibratedTile& tile,
-                              const std::string& reason) {
-      problems->other(reason + "; " + tile.image + " left out of the KMZ");
+    auto skipped = [&problems](const CalibratedTile& tile,
+                               const std::string& reason) {
+      problems.other(reason + "; " + tile.image + " left out of the KMZ");
     };
-    if (!writer->file(kmz_name(a, archives.size()),
-                      [&](std::FILE* f, std::string* error) {
-                        return write_kmz(f, members, maps_dir, skipped, error);
-                      }))
+    if (!writer.file(kmz_name(a, archives.size()),
+                     [&](std::FILE* f, std::string* error) {
+                       return write_kmz(f, members, maps_dir, skipped, *error);
+                     }))
       return;
   }
   remove_other_archives(archives.size(), problems, writer);
 }
 
 void write_all(const Options& options, const std::vector<CalibratedTile>& tiles,
-               Problems* problems, Writer* writer) {
+               Problems& problems, Writer& writer) {
   for (const CalibratedTile& tile : tiles) {
-    if (options.formats & kMap) writer->text(tile.stem + ".map", ozi_map(tile));
+    if (options.formats & kMap) writer.text(tile.stem + ".map", ozi_map(tile));
     if (options.formats & kWorld) {
-      writer->text(tile.stem + ".pgw", world_file(tile));
-      writer->text(tile.stem + ".prj", kWgs84Prj);
+      writer.text(tile.stem + ".pgw", world_file(tile));
+      writer.text(tile.stem + ".prj", kWgs84Prj);
     }
   }
   if (options.formats & kKml) {
@@ -295,9 +295,9 @@ void write_all(const Options& options, const std::vector<CalibratedTile>& tiles,
     overlays.reserve(tiles.size());
     for (const CalibratedTile& tile : tiles)
       overlays.push_back({tile.stem, tile.image, tile.scale, tile.ground});
-    writer->text(kKmlName, kml_document("maps", overlays, INT32_MAX));
+    writer.text(kKmlName, kml_document("maps", overlays, INT32_MAX));
   }
-  if (options.formats & kGeojson) writer->text(kGeojsonName, geojson(tiles));
+  if (options.formats & kGeojson) writer.text(kGeojsonName, geojson(tiles));
   if (options.formats & kKmz)
     write_kmz_archives(tiles, options.maps_dir, problems, writer);
 }
@@ -328,7 +328,7 @@ int calibrate_directory(const Options& options, std::ostream& out,
 
   Problems problems(err, index_path);
   Found found;
-  read_tiles(index.get(), options.maps_dir, &problems, &found);
+  read_tiles(index.get(), options.maps_dir, problems, found);
   if (std::ferror(index.get()))
     return fail(kCommandLine, err, "cannot read the map index " + index_path);
   if (found.bytes == 0)
@@ -340,8 +340,8 @@ int calibrate_directory(const Options& options, std::ostream& out,
         kCommandLine, err,
         "no line of " + index_path + " names a tile in place; nothing written");
 
-  Writer writer(output_dir, &problems);
-  write_all(options, found.tiles, &problems, &writer);
+  Writer writer(output_dir, problems);
+  write_all(options, found.tiles, problems, writer);
   out << output_dir << ": " << count_of(found.tiles.size(), "tile", "tiles")
       << " calibrated, " << found.skipped << " skipped; "
       << count_of(size_t(writer.written()), "file", "files") << " written\n";

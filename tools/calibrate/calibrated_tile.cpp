@@ -12,31 +12,31 @@ constexpr std::string_view kImageSuffix = ".png";
 
 }  // namespace
 
-bool calibrated_tile(const IndexEntry& entry, CalibratedTile* tile,
-                     std::string* reason) {
+bool calibrated_tile(const IndexEntry& entry, CalibratedTile& tile,
+                     std::string& reason) {
   const std::string& name = entry.name;
   // The files written are named after the image; a name that reaches
   // into another directory would have them written there.
   if (!is_plain_name(name)) {
-    *reason = "tile name '" + name + "' leaves the maps directory";
+    reason = "tile name '" + name + "' leaves the maps directory";
     return false;
   }
   if (name.size() <= kImageSuffix.size() || !name.ends_with(kImageSuffix)) {
-    *reason = "tile name '" + name + "' is not NAME.png";
+    reason = "tile name '" + name + "' is not NAME.png";
     return false;
   }
-  std::optional<GeoRect> ground = indexed_tile_footprint(entry, reason);
+  std::optional<GeoRect> ground = indexed_tile_footprint(entry, &reason);
   if (!ground) return false;
   if (ground->north > 90 || ground->south < -90) {
-    *reason = "the tile reaches beyond 90 degrees of latitude";
+    reason = "the tile reaches beyond 90 degrees of latitude";
     return false;
   }
-  tile->image = name;
-  tile->stem = name.substr(0, name.size() - kImageSuffix.size());
-  tile->scale = entry.scale;
-  tile->width = entry.width;
-  tile->height = entry.height;
-  tile->ground = *ground;
+  tile.image = name;
+  tile.stem = name.substr(0, name.size() - kImageSuffix.size());
+  tile.scale = entry.scale;
+  tile.width = entry.width;
+  tile.height = entry.height;
+  tile.ground = *ground;
   return true;
 }
 

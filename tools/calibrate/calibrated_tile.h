@@ -23,8 +23,8 @@ struct CalibratedTile {
 // The tile of an index entry; false, with `reason` set, for a name that
 // is not NAME.png in the directory itself, a size no edition writes, or
 // a tile whose ground reaches beyond 90 degrees of latitude.
-bool calibrated_tile(const IndexEntry& entry, CalibratedTile* tile,
-                     std::string* reason);
+bool calibrated_tile(const IndexEntry& entry, CalibratedTile& tile,
+                     std::string& reason);
 
 // Degrees per pixel across and down.
 double degrees_per_pixel_x(const CalibratedTile& tile);

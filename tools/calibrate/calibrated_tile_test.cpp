@@ -13,7 +13,7 @@ TEST(CalibratedTile, TakesTheIndexedTileWithItsFootprint) {
   IndexEntry e = entry("m198-47.0000-8.0000.png", 1332, 47.0);
   CalibratedTile tile;
   std::string reason;
-  ASSERT_TRUE(calibrated_tile(e, &tile, &reason)) << reason;
+  ASSERT_TRUE(calibrated_tile(e, tile, reason)) << reason;
   EXPECT_EQ(tile.image, "m198-47.0000-8.0000.png");
   EXPECT_EQ(tile.stem, "m198-47.0000-8.0000");
   EXPECT_EQ(tile.scale, 197500);
@@ -55,7 +55,7 @@ TEST(CalibratedTile, RefusesWhatWouldWriteElsewhereOrCannotBePlaced) {
     CalibratedTile tile;
     tile.stem = "untouched";
     std::string reason;
-    EXPECT_FALSE(calibrated_tile(c.entry, &tile, &reason)) << c.entry.name;
+    EXPECT_FALSE(calibrated_tile(c.entry, tile, reason)) << c.entry.name;
     EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
     EXPECT_EQ(tile.stem, "untouched");
   }

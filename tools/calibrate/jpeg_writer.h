@@ -20,6 +20,6 @@ struct PixelBox {
 // at the first of a few falling qualities that makes it small enough.
 // False, with `reason` set, when none does or the encoder fails.
 bool encode_jpeg(const RgbImage& image, const PixelBox& box, size_t max_bytes,
-                 std::string* jpeg, std::string* reason);
+                 std::string& jpeg, std::string& reason);
 
 }  // namespace tilegrab

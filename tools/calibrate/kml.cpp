@@ -17,9 +17,9 @@ std::string element(const char* name, const std::string& text) {
   return std::string("<") + name + ">" + text + "</" + name + ">";
 }
 
-void add_overlay(const Overlay& overlay, int draw_order, std::string* out) {
+void add_overlay(const Overlay& overlay, int draw_order, std::string& out) {
   const GeoRect& b = overlay.box;
-  *out +=
+  out +=
       "    <GroundOverlay>\n"
       "      " +
       element("name", xml_text(overlay.name)) +
@@ -70,7 +70,7 @@ std::string kml_document(const std::string& title,
         "    " +
         element("name", "1:" + std::to_string(scales[rank])) + "\n";
     for (const Overlay& o : overlays)
-      if (o.scale == scales[rank]) add_overlay(o, draw_order, &out);
+      if (o.scale == scales[rank]) add_overlay(o, draw_order, out);
     out += "  </Folder>\n";
   }
   return out + "</Document>\n</kml>\n";

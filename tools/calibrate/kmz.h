@@ -53,6 +53,6 @@ bool write_kmz(std::FILE* file, std::span<const CalibratedTile* const> tiles,
                const std::string& maps_dir,
                const std::function<void(const CalibratedTile&,
                                         const std::string&)>& skipped,
-               std::string* error);
+               std::string& error);
 
 }  // namespace tilegrab

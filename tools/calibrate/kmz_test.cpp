@@ -166,7 +166,7 @@ TEST(WriteKmz, JpegPiecesAndTheirOverlaysInAZip) {
   ASSERT_TRUE(write_file(
       path,
       [&](std::FILE* f, std::string* e) {
-        return write_kmz(f, members, dir.path(), skip, e);
+        return write_kmz(f, members, dir.path(), skip, *e);
       },
       &error))
       << error;
@@ -211,7 +211,7 @@ TEST(WriteKmz, JpegPiecesAndTheirOverlaysInAZip) {
   ASSERT_TRUE(write_file(
       path,
       [&](std::FILE* f, std::string* e) {
-        return write_kmz(f, members, dir.path(), skip, e);
+        return write_kmz(f, members, dir.path(), skip, *e);
       },
       &error));
   EXPECT_EQ(read_text(path), first);

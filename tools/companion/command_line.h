@@ -22,8 +22,8 @@ struct LetterOptionRow {
   const char* help;  // one line for --help, or nullptr
   // Applies the option; false, with `error` set to one line, when its
   // value will not do.
-  bool (*apply)(const std::string& value, Settings* settings,
-                std::string* error);
+  bool (*apply)(const std::string& value, Settings& settings,
+                std::string& error);
 };
 
 // A long option that takes a value: "--WORD VALUE" or "--WORD=VALUE".
@@ -32,8 +32,8 @@ struct LongOptionRow {
   const char* word;        // "--borders"
   const char* value_name;  // for --help: "SOUTH,WEST,NORTH,EAST"
   const char* help;        // one line for --help
-  bool (*apply)(const std::string& value, Settings* settings,
-                std::string* error);
+  bool (*apply)(const std::string& value, Settings& settings,
+                std::string& error);
 };
 
 // What the loop says of the program: its name, its usage, and for -h,
@@ -65,7 +65,7 @@ int usage_error(const Program& program, std::ostream& err,
 // message.
 int read_maps_dir_operand(const Program& program,
                           const std::vector<std::string>& args, size_t first,
-                          std::ostream& err, std::string* maps_dir);
+                          std::ostream& err, std::string& maps_dir);
 
 // Reads args[0...] up to the first operand, a lone "-" (a name, as
 // everywhere) or "--" (which is passed over), applying each option to
@@ -77,8 +77,8 @@ int read_maps_dir_operand(const Program& program,
 template <typename Settings>
 int read_options(const Program& program,
                  std::span<const LetterOptionRow<Settings>> rows,
-                 const std::vector<std::string>& args, Settings* settings,
-                 std::ostream& out, std::ostream& err, size_t* operands,
+                 const std::vector<std::string>& args, Settings& settings,
+                 std::ostream& out, std::ostream& err, size_t& operands,
                  std::span<const LongOptionRow<Settings>> long_rows = {}) {
   size_t i = 0;
   for (; i < args.size(); ++i) {
@@ -112,7 +112,7 @@ int read_options(const Program& program,
         value = args[i];
       }
       std::string error;
-      if (!row->apply(value, settings, &error))
+      if (!row->apply(value, settings, error))
         return usage_error(program, err, error);
       continue;
     }
@@ -134,11 +134,11 @@ int read_options(const Program& program,
         }
       }
       std::string error;
-      if (!row->apply(value, settings, &error))
+      if (!row->apply(value, settings, error))
         return usage_error(program, err, error);
     }
   }
-  *operands = i;
+  operands = i;
   return -1;
 }
 

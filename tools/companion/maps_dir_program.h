@@ -44,11 +44,11 @@ int parse_command_line(const MapsDirProgram<Settings>& program,
                        std::ostream& out, std::ostream& err) {
   size_t operands = 0;
   const int ended =
-      read_options<Settings>(program.program, program.rows, args, &settings,
-                             out, err, &operands, program.long_rows);
+      read_options<Settings>(program.program, program.rows, args, settings, out,
+                             err, operands, program.long_rows);
   if (ended >= 0) return ended;
   return read_maps_dir_operand(program.program, args, operands, err,
-                               &settings.maps_dir);
+                               settings.maps_dir);
 }
 
 // The whole program: reads the command line and does the work; returns

@@ -16,24 +16,24 @@ struct Settings {
 
 const LetterOptionRow<Settings> kRows[] = {
     {'n', true, "the name",
-     [](const std::string& value, Settings* s, std::string*) {
-       s->name = value;
+     [](const std::string& value, Settings& s, std::string&) {
+       s.name = value;
        return true;
      }},
     {'x', false, nullptr,
-     [](const std::string&, Settings* s, std::string*) {
-       s->exhausted = true;
+     [](const std::string&, Settings& s, std::string&) {
+       s.exhausted = true;
        return true;
      }},
 };
 const LongOptionRow<Settings> kLongRows[] = {
     {"--status", "N", "what the work returns",
-     [](const std::string& value, Settings* s, std::string* error) {
+     [](const std::string& value, Settings& s, std::string& error) {
        if (value.empty()) {
-         *error = "--status takes a number";
+         error = "--status takes a number";
          return false;
        }
-       s->status = std::stoi(value);
+       s.status = std::stoi(value);
        return true;
      }},
 };

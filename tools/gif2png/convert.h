@@ -25,7 +25,7 @@ std::string png_path_for(const std::string& gif_path);
 // deleted unless its PNG was written.  On failure, returns false and sets
 // `error` to one line that names the file.
 bool convert_file(const std::string& gif_path, const Options& options,
-                  std::string* error);
+                  std::string& error);
 
 // The whole program: `args` are the arguments after the program name.
 // Converts every file named, reports each failure as one line on `err`,

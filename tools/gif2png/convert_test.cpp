@@ -73,7 +73,7 @@ TEST(ConvertFile, WritesAPixelExactPngOfAFullSizeTile) {
   Options options;
   options.effort = Effort::kBest;
   std::string error;
-  ASSERT_TRUE(convert_file(gif, options, &error)) << error;
+  ASSERT_TRUE(convert_file(gif, options, error)) << error;
   EXPECT_EQ(first_difference(png_picture(dir.file("m198-47.0000-1.0000.png")),
                              png_picture_of(tile)),
             "");
@@ -89,7 +89,7 @@ TEST(ConvertFile, DeletesTheGifAfterWritingItsPng) {
   Options options;
   options.delete_gif = true;
   std::string error;
-  ASSERT_TRUE(convert_file(gif, options, &error)) << error;
+  ASSERT_TRUE(convert_file(gif, options, error)) << error;
   EXPECT_EQ(first_difference(png_picture(dir.file("tile.png")), image), "");
   EXPECT_EQ(dir.names(), std::vector<std::string>{"tile.png"});
 }
@@ -386,7 +386,7 @@ TEST(ConvertFile, ClearsAStaleTemporaryFile) {
     Options options;
     options.effort = Effort::kBest;
     std::string error;
-    ASSERT_TRUE(convert_file(gif, options, &error)) << error;
+    ASSERT_TRUE(convert_file(gif, options, error)) << error;
     EXPECT_EQ(dir.names(),
               (std::vector<std::string>{"elsewhere", "tile.gif", "tile.png"}));
     EXPECT_EQ(read_bytes(dir.file("elsewhere")), elsewhere);

@@ -14,7 +14,7 @@ namespace tilegrab {
 // them (geo/footprint.h).
 
 // Widens `extent` to hold `box`.
-void include(GeoRect* extent, const GeoRect& box);
+void include(GeoRect& extent, const GeoRect& box);
 
 // Pixels [x0, x1) x [y0, y1).
 struct PixelRect {
@@ -31,8 +31,8 @@ class Frame {
   // A frame for `extent` at most `max_side` pixels wide and high.  On
   // failure (an extent too wide to measure in doubles), returns false
   // and sets `reason`.
-  static bool make(const GeoRect& extent, int max_side, Frame* frame,
-                   std::string* reason);
+  static bool make(const GeoRect& extent, int max_side, Frame& frame,
+                   std::string& reason);
 
   // Moves the map's top left corner to (left, top) of the picture;
   // a new frame's stands at (0, 0).

@@ -90,16 +90,16 @@ TEST(Frame, RefusesAnExtentTooWideToMeasure) {
   const double max = std::numeric_limits<double>::max();
   Frame frame;
   std::string reason;
-  EXPECT_FALSE(Frame::make({0, 1, -max, max}, 1600, &frame, &reason));
+  EXPECT_FALSE(Frame::make({0, 1, -max, max}, 1600, frame, reason));
   EXPECT_EQ(reason, "the tiles spread over more degrees than can be drawn");
-  EXPECT_FALSE(Frame::make({-max, max, 0, 1}, 1600, &frame, &reason));
-  EXPECT_FALSE(Frame::make({0, 0, 0, 1}, 1600, &frame, &reason));
+  EXPECT_FALSE(Frame::make({-max, max, 0, 1}, 1600, frame, reason));
+  EXPECT_FALSE(Frame::make({0, 0, 0, 1}, 1600, frame, reason));
 }
 
 TEST(Include, WidensTheExtentToHoldEachBox) {
   GeoRect extent{46, 47, 7, 8};
-  include(&extent, GeoRect{46.5, 48, 7.5, 7.8});
-  include(&extent, GeoRect{45, 46.5, 6, 7.5});
+  include(extent, GeoRect{46.5, 48, 7.5, 7.8});
+  include(extent, GeoRect{45, 46.5, 6, 7.5});
   EXPECT_EQ(extent.south, 45);
   EXPECT_EQ(extent.north, 48);
   EXPECT_EQ(extent.west, 6);

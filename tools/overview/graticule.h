@@ -42,12 +42,12 @@ struct LabelRoom {
 LabelRoom grid_label_room(const Frame& frame);
 
 // The lines, across the map only, over its tiles.
-void draw_grid_lines(Canvas* canvas, const Frame& frame);
+void draw_grid_lines(Canvas& canvas, const Frame& frame);
 
 // The labels in the margins, which must be as large as grid_label_room
 // says: each longitude centred above its line, each latitude right of
 // left of the map level with its line, each with a tick to the map; a label
 // that would touch another is left out.  No label pixel falls on the map.
-void draw_grid_labels(Canvas* canvas, const Frame& frame);
+void draw_grid_labels(Canvas& canvas, const Frame& frame);
 
 }  // namespace tilegrab

@@ -76,7 +76,7 @@ TEST(DrawGrid, DrawsLinesAtTheirDegreesAndLabelsThem) {
   Canvas canvas(left + 400 + room.right, top + 200 + 10, margin);
   for (int y = top; y < top + 200; ++y)
     for (int x = left; x < left + 400; ++x) canvas.at(x, y) = ground;
-  draw_grid_lines(&canvas, frame);
+  draw_grid_lines(canvas, frame);
   const Rgb line = canvas.at(left + 200, top + 150);
   EXPECT_NE(line, ground);
   for (int x : {100, 200, 300}) {
@@ -92,7 +92,7 @@ TEST(DrawGrid, DrawsLinesAtTheirDegreesAndLabelsThem) {
   EXPECT_EQ(canvas.at(left + 201, top + 150), ground);
 
   const Canvas before = canvas;
-  draw_grid_labels(&canvas, frame);
+  draw_grid_labels(canvas, frame);
   // Not a pixel of the map changes.
   for (int y = top; y < top + 200; ++y)
     for (int x = left; x < left + 400; ++x)

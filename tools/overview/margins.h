@@ -24,7 +24,7 @@ class Margins {
  public:
   // Lays out the margins around the map of `frame`, with `legend` below
   // the scale bar, and places the map inside them.
-  Margins(Frame* frame, const std::string& legend);
+  Margins(Frame& frame, const std::string& legend);
 
   int picture_width() const { return width_; }
   int picture_height() const { return height_; }
@@ -33,7 +33,7 @@ class Margins {
   // The grid's labels, the scale bar and the legend, drawn on `canvas`
   // (the picture) around the map of `frame`, which must be the one laid
   // out.
-  void draw(Canvas* canvas, const Frame& frame) const;
+  void draw(Canvas& canvas, const Frame& frame) const;
 
  private:
   int scale_ = 1;

@@ -130,7 +130,7 @@ bool read_track_outline(const std::string& path, Outline* outline,
 
 void include(GeoRect* extent, const Outline& outline) {
   for (const GeoPoint& p : outline.points)
-    include(extent, GeoRect{p.lat, p.lat, p.lon, p.lon});
+    include(*extent, GeoRect{p.lat, p.lat, p.lon, p.lon});
 }
 
 void draw_outline_path(Canvas* canvas, const Frame& frame,

@@ -51,56 +51,56 @@ constexpr int kMostNamed = 50;
 
 // ---- The command line: one row per option.
 
-bool set_output(const std::string& value, Options* options,
-                std::string* error) {
+bool set_output(const std::string& value, Options& options,
+                std::string& error) {
   if (value.empty()) {
-    *error = "-o takes the name of the picture to write";
+    error = "-o takes the name of the picture to write";
     return false;
   }
-  options->output = value;
+  options.output = value;
   return true;
 }
 
-bool set_width(const std::string& value, Options* options, std::string* error) {
+bool set_width(const std::string& value, Options& options, std::string& error) {
   int width = 0;
   const char* end = value.data() + value.size();
   auto [stop, code] = std::from_chars(value.data(), end, width);
   if (code != std::errc() || stop != end || width < kMinWidth ||
       width > kMaxWidth) {
-    *error =
+    error =
         text_format("-w takes a whole number of pixels from %d to %d, not '",
                     kMinWidth, kMaxWidth) +
         value + "'";
     return false;
   }
-  options->width = width;
+  options.width = width;
   return true;
 }
 
-bool set_borders(const std::string& value, Options* options,
-                 std::string* error) {
+bool set_borders(const std::string& value, Options& options,
+                 std::string& error) {
   GeoRect borders;
-  if (!parse_borders(value, &borders, error)) return false;
-  options->borders = borders;
+  if (!parse_borders(value, &borders, &error)) return false;
+  options.borders = borders;
   return true;
 }
 
-bool set_track(const std::string& value, Options* options, std::string* error) {
+bool set_track(const std::string& value, Options& options, std::string& error) {
   if (value.empty()) {
-    *error = "--track takes the name of a GPX file";
+    error = "--track takes the name of a GPX file";
     return false;
   }
-  options->track = value;
+  options.track = value;
   return true;
 }
 
-bool set_polygon(const std::string& value, Options* options,
-                 std::string* error) {
+bool set_polygon(const std::string& value, Options& options,
+                 std::string& error) {
   if (value.empty()) {
-    *error = "--polygon takes the name of a GeoJSON or KML file";
+    error = "--polygon takes the name of a GeoJSON or KML file";
     return false;
   }
-  options->polygon = value;
+  options.polygon = value;
   return true;
 }
 
@@ -153,10 +153,10 @@ class Reporter {
 
 // The tile an index line gives and the ground it covers; nullopt, with
 // `reason` set, for a line that places no tile.
-std::optional<GeoRect> place_line(const std::string& line, IndexEntry* entry,
-                                  std::string* reason) {
-  if (!parse_index_line(line, entry, reason)) return std::nullopt;
-  return indexed_tile_footprint(*entry, reason);
+std::optional<GeoRect> place_line(const std::string& line, IndexEntry& entry,
+                                  std::string& reason) {
+  if (!parse_index_line(line, &entry, &reason)) return std::nullopt;
+  return indexed_tile_footprint(entry, &reason);
 }
 
 // Reads the index from where it stands, not beyond `limit` bytes:
@@ -177,7 +177,7 @@ uint64_t read_index(std::FILE* index, uint64_t limit, Placed placed,
     }
     IndexEntry entry;
     std::string reason;
-    std::optional<GeoRect> box = place_line(line, &entry, &reason);
+    std::optional<GeoRect> box = place_line(line, entry, reason);
     if (box)
       placed(number, entry, *box);
     else
@@ -196,19 +196,19 @@ struct Survey {
   ScalePasses scales;
 };
 
-void survey(std::FILE* index, Reporter* reporter, Survey* result) {
-  auto placed = [result](int, const IndexEntry& entry, const GeoRect& box) {
-    result->scales.add(entry.scale);
-    if (result->placed++ == 0)
-      result->extent = box;
+void survey(std::FILE* index, Reporter& reporter, Survey& result) {
+  auto placed = [&result](int, const IndexEntry& entry, const GeoRect& box) {
+    result.scales.add(entry.scale);
+    if (result.placed++ == 0)
+      result.extent = box;
     else
-      include(&result->extent, box);
+      include(result.extent, box);
   };
-  auto refused = [result, reporter](int number, const std::string& reason) {
-    ++result->skipped;
-    reporter->at_line(number, reason + "; line skipped");
+  auto refused = [&result, &reporter](int number, const std::string& reason) {
+    ++result.skipped;
+    reporter.at_line(number, reason + "; line skipped");
   };
-  result->bytes = read_index(index, UINT64_MAX, placed, refused);
+  result.bytes = read_index(index, UINT64_MAX, placed, refused);
 }
 
 // ---- The second reading: the tiles drawn one at a time.
@@ -225,11 +225,11 @@ struct Counts {
 // Draws the tile of `entry` into `place`; false, with `reason` set and
 // `missing` telling whether the file is not there, when it cannot.
 bool draw_tile(const std::string& maps_dir, const IndexEntry& entry,
-               const PixelRect& place, Canvas* canvas, bool* missing,
-               std::string* reason) {
-  *missing = false;
+               const PixelRect& place, Canvas& canvas, bool& missing,
+               std::string& reason) {
+  missing = false;
   if (!is_plain_name(entry.name)) {
-    *reason =
+    reason =
         "tile name '" + entry.name + "' leaves the maps directory; not read";
     return false;
   }
@@ -238,28 +238,28 @@ bool draw_tile(const std::string& maps_dir, const IndexEntry& entry,
   std::string error;
   Opened opened = open_regular(path, &file, &error);
   if (opened != Opened::kOk) {
-    *missing = opened == Opened::kMissing;
-    *reason = path + ": " + error;
+    missing = opened == Opened::kMissing;
+    reason = path + ": " + error;
     return false;
   }
   TileReducer reducer(canvas, place);
-  if (!read_png(file.get(), &reducer, &error)) {
-    *reason = path + ": " + error;
+  if (!read_png(file.get(), reducer, error)) {
+    reason = path + ": " + error;
     return false;
   }
   return true;
 }
 
-void mark(Marks* marks, const PixelRect& place, bool missing) {
+void mark(Marks& marks, const PixelRect& place, bool missing) {
   if (!missing) {
-    draw_outline(place, [marks](int x, int y) {
+    draw_outline(place, [&marks](int x, int y) {
       // A missing tile's mark stays on top of its neighbours' outlines.
-      if (marks->contains(x, y) && marks->at(x, y) == kNoMark)
-        marks->at(x, y) = kOutline;
+      if (marks.contains(x, y) && marks.at(x, y) == kNoMark)
+        marks.at(x, y) = kOutline;
     });
     return;
   }
-  auto plot = [marks](int x, int y) { marks->set(x, y, kMissing); };
+  auto plot = [&marks](int x, int y) { marks.set(x, y, kMissing); };
   draw_outline(place, plot);
   if (place.width() > 2 && place.height() > 2)
     draw_outline({place.x0 + 1, place.y0 + 1, place.x1 - 1, place.y1 - 1},
@@ -270,20 +270,20 @@ void mark(Marks* marks, const PixelRect& place, bool missing) {
 // Draws the tiles of one pass of `scales`.
 void draw_tiles(std::FILE* index, uint64_t bytes, const Options& options,
                 const ScalePasses& scales, int pass, const Frame& frame,
-                Canvas* canvas, Marks* marks, Reporter* reporter,
-                Counts* counts) {
+                Canvas& canvas, Marks& marks, Reporter& reporter,
+                Counts& counts) {
   auto placed = [&](int number, const IndexEntry& entry, const GeoRect& box) {
     if (!scales.in_pass(entry.scale, pass)) return;
     PixelRect place = frame.rect_of(box);
     bool missing = false;
     std::string reason;
-    if (draw_tile(options.maps_dir, entry, place, canvas, &missing, &reason)) {
-      ++counts->drawn;
+    if (draw_tile(options.maps_dir, entry, place, canvas, missing, reason)) {
+      ++counts.drawn;
       mark(marks, place, false);
       return;
     }
-    ++(missing ? counts->missing : counts->unreadable);
-    reporter->at_line(number, reason);
+    ++(missing ? counts.missing : counts.unreadable);
+    reporter.at_line(number, reason);
     mark(marks, place, true);
   };
   // The first reading has named the lines that place no tile.
@@ -291,20 +291,20 @@ void draw_tiles(std::FILE* index, uint64_t bytes, const Options& options,
 }
 
 // Lays the marks on the canvas and takes them off `marks`.
-void apply_marks(Marks* marks, Canvas* canvas) {
-  for (int y = 0; y < canvas->height(); ++y) {
-    for (int x = 0; x < canvas->width(); ++x) {
-      uint8_t& m = marks->at(x, y);
-      if (m == kOutline) canvas->at(x, y) = kOutlineColour;
-      if (m == kMissing) canvas->at(x, y) = kMissingColour;
+void apply_marks(Marks& marks, Canvas& canvas) {
+  for (int y = 0; y < canvas.height(); ++y) {
+    for (int x = 0; x < canvas.width(); ++x) {
+      uint8_t& m = marks.at(x, y);
+      if (m == kOutline) canvas.at(x, y) = kOutlineColour;
+      if (m == kMissing) canvas.at(x, y) = kMissingColour;
       m = kNoMark;
     }
   }
 }
 
-void fill(Canvas* canvas, const PixelRect& rect, Rgb colour) {
+void fill(Canvas& canvas, const PixelRect& rect, Rgb colour) {
   for (int y = rect.y0; y < rect.y1; ++y)
-    for (int x = rect.x0; x < rect.x1; ++x) canvas->at(x, y) = colour;
+    for (int x = rect.x0; x < rect.x1; ++x) canvas.at(x, y) = colour;
 }
 
 std::string count_of(int n, const char* one, const char* many) {
@@ -325,24 +325,24 @@ std::string summary(const std::string& output, const Counts& counts,
 // Reads the polygons of `path` as tilegrab reads a --polygon file, each
 // ring a closed outline; false, with `error` set, when the file cannot be
 // read or holds no usable polygon.
-bool read_polygon(const std::string& path, std::vector<Outline>* rings,
-                  std::string* error) {
+bool read_polygon(const std::string& path, std::vector<Outline>& rings,
+                  std::string& error) {
   const OutlineLimits limits;
   File file;
-  if (open_regular(path, &file, error) != Opened::kOk) {
-    *error = "cannot read the polygon file " + path + ": " + *error;
+  if (open_regular(path, &file, &error) != Opened::kOk) {
+    error = "cannot read the polygon file " + path + ": " + error;
     return false;
   }
   // One byte beyond the limit tells a file that is too large.
   std::string bytes(limits.max_bytes + 1, '\0');
   bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
   if (std::ferror(file.get())) {
-    *error = "cannot read the polygon file " + path;
+    error = "cannot read the polygon file " + path;
     return false;
   }
   OutlineReading reading = read_outline(bytes, limits);
   if (!reading.error.empty()) {
-    *error = "cannot use " + path + " as a polygon: " + reading.error;
+    error = "cannot use " + path + " as a polygon: " + reading.error;
     return false;
   }
   for (const OutlinePolygon& polygon : reading.polygons) {
@@ -351,7 +351,7 @@ bool read_polygon(const std::string& path, std::vector<Outline>* rings,
       outline.closed = true;
       for (const OutlinePoint& p : ring)
         outline.points.push_back({p.lat, p.lon});
-      rings->push_back(std::move(outline));
+      rings.push_back(std::move(outline));
     }
   }
   return true;
@@ -386,7 +386,7 @@ int make_overview(const Options& options, std::ostream& out,
 
   Reporter reporter(err, index_path);
   Survey found;
-  survey(index.get(), &reporter, &found);
+  survey(index.get(), reporter, found);
   if (std::ferror(index.get()))
     return fail(kCommandLine, err, "cannot read the map index " + index_path);
   if (found.bytes == 0)
@@ -404,22 +404,22 @@ int make_overview(const Options& options, std::ostream& out,
   for (const Outline& outline : asked) include(&drawn, outline);
   std::vector<Outline> polygon_rings;
   if (!options.polygon.empty()) {
-    if (!read_polygon(options.polygon, &polygon_rings, &error)) {
+    if (!read_polygon(options.polygon, polygon_rings, error)) {
       reporter.finish();
       return fail(kCommandLine, err, error + "; nothing drawn");
     }
     for (const Outline& ring : polygon_rings) include(&drawn, ring);
   }
   Frame frame;
-  if (!Frame::make(drawn, options.width, &frame, &error)) {
+  if (!Frame::make(drawn, options.width, frame, error)) {
     reporter.finish();
     return fail(kCommandLine, err, error + "; nothing drawn");
   }
 
-  const Margins margins(&frame, scales_legend(found.scales));
+  const Margins margins(frame, scales_legend(found.scales));
   Canvas canvas(margins.picture_width(), margins.picture_height(),
                 kMarginColour);
-  fill(&canvas, frame.area(), kBackground);
+  fill(canvas, frame.area(), kBackground);
   Marks marks(canvas.width(), canvas.height(), kNoMark);
   Counts counts;
   // Coarsest scale first: a finer tile lies over a coarser one, its
@@ -430,23 +430,23 @@ int make_overview(const Options& options, std::ostream& out,
       return fail(kCommandLine, err,
                   "cannot read the map index " + index_path + " again");
     draw_tiles(index.get(), found.bytes, options, found.scales, pass, frame,
-               &canvas, &marks, &reporter, &counts);
-    if (pass + 1 < passes) apply_marks(&marks, &canvas);
+               canvas, marks, reporter, counts);
+    if (pass + 1 < passes) apply_marks(marks, canvas);
   }
-  draw_grid_lines(&canvas, frame);
-  apply_marks(&marks, &canvas);
+  draw_grid_lines(canvas, frame);
+  apply_marks(marks, canvas);
   for (const Outline& outline : asked)
     draw_outline_path(&canvas, frame, outline, kAskedColour);
   for (const Outline& ring : polygon_rings)
     draw_outline_path(&canvas, frame, ring, kPolygonColour);
-  margins.draw(&canvas, frame);
+  margins.draw(canvas, frame);
   reporter.finish();
   if (found.skipped > 0)
     err << kProgram << ": " << count_of(found.skipped, "line", "lines")
         << " of " << index_path << " skipped\n";
 
   auto write = [&canvas](std::FILE* file, std::string* reason) {
-    return write_png(canvas, file, reason);
+    return write_png(canvas, file, *reason);
   };
   if (!write_file(output, write, &error))
     return fail(kCommandLine, err,

@@ -20,7 +20,7 @@ class RowSink {
   virtual ~RowSink() = default;
   // The picture's size, before the first row.  Returning false (with
   // `error` set) ends the reading.
-  virtual bool begin(int width, int height, std::string* error) = 0;
+  virtual bool begin(int width, int height, std::string& error) = 0;
   // Each row in turn, top first: `width` pixels of red, green, blue and
   // alpha.  Must not throw.
   virtual void row(const uint8_t* rgba) = 0;
@@ -29,6 +29,6 @@ class RowSink {
 // Reads the PNG from `file` and hands it to `sink`.  On failure (not a
 // PNG, damaged, too large), returns false and sets `error`; the rows
 // read before a fault have reached the sink.
-bool read_png(std::FILE* file, RowSink* sink, std::string* error);
+bool read_png(std::FILE* file, RowSink& sink, std::string& error);
 
 }  // namespace tilegrab

@@ -16,7 +16,7 @@ using testing::Rgba;
 // Keeps what it is handed.
 class Collector : public RowSink {
  public:
-  bool begin(int width, int height, std::string*) override {
+  bool begin(int width, int height, std::string&) override {
     picture.width = width;
     picture.height = height;
     ++begun;
@@ -47,10 +47,10 @@ Picture pattern(int width, int height) {
   return p;
 }
 
-bool read_file(const std::string& path, Collector* collector,
-               std::string* error) {
+bool read_file(const std::string& path, Collector& collector,
+               std::string& error) {
   File file;
-  if (open_regular(path, &file, error) != Opened::kOk) return false;
+  if (open_regular(path, &file, &error) != Opened::kOk) return false;
   return read_png(file.get(), collector, error);
 }
 
@@ -63,7 +63,7 @@ TEST(ReadPng, ReadsEveryLayoutAsRgba) {
     testing::write_png_file(path, picture, layout);
     Collector collector;
     std::string error;
-    ASSERT_TRUE(read_file(path, &collector, &error)) << error;
+    ASSERT_TRUE(read_file(path, collector, error)) << error;
     EXPECT_EQ(collector.begun, 1);
     EXPECT_EQ(collector.picture.width, 13);
     EXPECT_EQ(collector.picture.height, 9);
@@ -78,7 +78,7 @@ TEST(ReadPng, ReadsSixteenBitGreyAsOpaqueRgb) {
   testing::write_png_file(dir.file("grey.png"), grey, PngLayout::kGrey16);
   Collector collector;
   std::string error;
-  ASSERT_TRUE(read_file(dir.file("grey.png"), &collector, &error)) << error;
+  ASSERT_TRUE(read_file(dir.file("grey.png"), collector, error)) << error;
   EXPECT_EQ(collector.picture.pixels,
             (std::vector<Rgba>{
                 {0, 0, 0, 255}, {128, 128, 128, 255}, {255, 255, 255, 255}}));
@@ -117,7 +117,7 @@ TEST(ReadPng, RefusesWhatIsNoSoundPng) {
     write_text(path, c.bytes);
     Collector collector;
     std::string error;
-    EXPECT_FALSE(read_file(path, &collector, &error)) << c.name;
+    EXPECT_FALSE(read_file(path, collector, error)) << c.name;
     if (c.error) {
       EXPECT_EQ(error, c.error) << c.name;
     }
@@ -130,8 +130,8 @@ TEST(ReadPng, RefusesWhatIsNoSoundPng) {
 TEST(ReadPng, StopsWhenTheSinkRefuses) {
   class Refuser : public RowSink {
    public:
-    bool begin(int, int, std::string* error) override {
-      *error = "no room";
+    bool begin(int, int, std::string& error) override {
+      error = "no room";
       return false;
     }
     void row(const uint8_t*) override { ++rows; }
@@ -144,7 +144,7 @@ TEST(ReadPng, StopsWhenTheSinkRefuses) {
   std::string error;
   ASSERT_EQ(open_regular(dir.file("t.png"), &file, &error), Opened::kOk);
   Refuser refuser;
-  EXPECT_FALSE(read_png(file.get(), &refuser, &error));
+  EXPECT_FALSE(read_png(file.get(), refuser, error));
   EXPECT_EQ(error, "no room");
   EXPECT_EQ(refuser.rows, 0);
 }

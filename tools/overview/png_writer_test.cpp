@@ -16,11 +16,11 @@ TEST(WritePng, WritesTheCanvasAsLibpngReadsIt) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   ASSERT_NE(file, nullptr);
   std::string error;
-  EXPECT_TRUE(write_png(canvas, file, &error)) << error;
+  EXPECT_TRUE(write_png(canvas, file, error)) << error;
   ASSERT_EQ(std::fclose(file), 0);
 
   testing::RgbPicture picture;
-  ASSERT_TRUE(testing::read_rgb_file(path, &picture, &error)) << error;
+  ASSERT_TRUE(testing::read_rgb_file(path, picture, &error)) << error;
   ASSERT_EQ(picture.width, 7);
   ASSERT_EQ(picture.height, 5);
   for (int y = 0; y < 5; ++y)

@@ -28,9 +28,9 @@ std::vector<Span> spans(int source, int target);
 class TileReducer : public RowSink {
  public:
   // Draws into `place`, which must lie inside `canvas`.
-  TileReducer(Canvas* canvas, const PixelRect& place);
+  TileReducer(Canvas& canvas, const PixelRect& place);
 
-  bool begin(int width, int height, std::string* error) override;
+  bool begin(int width, int height, std::string& error) override;
   void row(const uint8_t* rgba) override;
 
  private:

@@ -44,14 +44,14 @@ TEST(Spans, CoverTheSourceInOrderWithoutGaps) {
 void feed(TileReducer* reducer, int width,
           const std::vector<std::vector<uint8_t>>& rows) {
   std::string error;
-  ASSERT_TRUE(reducer->begin(width, static_cast<int>(rows.size()), &error));
+  ASSERT_TRUE(reducer->begin(width, static_cast<int>(rows.size()), error));
   for (const auto& row : rows) reducer->row(row.data());
 }
 
 TEST(TileReducer, AveragesTheTilePixelsOfEachCanvasPixel) {
   const Rgb ground{7, 7, 7};
   Canvas canvas(4, 3, ground);
-  TileReducer reducer(&canvas, PixelRect{1, 1, 3, 2});  // 2 x 1 pixels
+  TileReducer reducer(canvas, PixelRect{1, 1, 3, 2});  // 2 x 1 pixels
   // 4 x 2 pixels: the left half averages to 100, 20, 0; the right half
   // to 0, 0, 201.
   feed(&reducer, 4,
@@ -68,7 +68,7 @@ TEST(TileReducer, AveragesTheTilePixelsOfEachCanvasPixel) {
 
 TEST(TileReducer, SpreadsASmallTileOverItsPlace) {
   Canvas canvas(3, 4, Rgb{});
-  TileReducer reducer(&canvas, PixelRect{0, 0, 3, 4});
+  TileReducer reducer(canvas, PixelRect{0, 0, 3, 4});
   feed(&reducer, 2,
        {{10, 20, 30, 255, 40, 50, 60, 255},
         {70, 80, 90, 255, 100, 110, 120, 255}});
@@ -87,7 +87,7 @@ TEST(TileReducer, SpreadsASmallTileOverItsPlace) {
 TEST(TileReducer, LetsTheCanvasShowThroughByAlpha) {
   const Rgb ground{100, 200, 40};
   Canvas canvas(3, 1, ground);
-  TileReducer reducer(&canvas, PixelRect{0, 0, 3, 1});
+  TileReducer reducer(canvas, PixelRect{0, 0, 3, 1});
   feed(&reducer, 3, {{255, 0, 0, 0, 255, 0, 0, 255, 0, 0, 0, 51}});
   EXPECT_EQ(canvas.at(0, 0), ground);              // transparent
   EXPECT_EQ(canvas.at(1, 0), (Rgb{255, 0, 0}));    // opaque
@@ -95,7 +95,7 @@ TEST(TileReducer, LetsTheCanvasShowThroughByAlpha) {
 
   // Half of the pixels transparent: half the ground shows.
   Canvas half(1, 1, ground);
-  TileReducer halves(&half, PixelRect{0, 0, 1, 1});
+  TileReducer halves(half, PixelRect{0, 0, 1, 1});
   feed(&halves, 2, {{0, 0, 0, 255, 9, 9, 9, 0}});
   EXPECT_EQ(half.at(0, 0), (Rgb{50, 100, 20}));
 }
@@ -103,9 +103,9 @@ TEST(TileReducer, LetsTheCanvasShowThroughByAlpha) {
 TEST(TileReducer, KeepsTheRowsItGotWhenTheTileBreaksOff) {
   const Rgb ground{1, 2, 3};
   Canvas canvas(1, 2, ground);
-  TileReducer reducer(&canvas, PixelRect{0, 0, 1, 2});
+  TileReducer reducer(canvas, PixelRect{0, 0, 1, 2});
   std::string error;
-  ASSERT_TRUE(reducer.begin(1, 4, &error));
+  ASSERT_TRUE(reducer.begin(1, 4, error));
   const uint8_t red[] = {255, 0, 0, 255};
   reducer.row(red);
   reducer.row(red);
@@ -115,9 +115,9 @@ TEST(TileReducer, KeepsTheRowsItGotWhenTheTileBreaksOff) {
 
 TEST(TileReducer, RefusesAPictureWithoutPixels) {
   Canvas canvas(1, 1, Rgb{});
-  TileReducer reducer(&canvas, PixelRect{0, 0, 1, 1});
+  TileReducer reducer(canvas, PixelRect{0, 0, 1, 1});
   std::string error;
-  EXPECT_FALSE(reducer.begin(0, 5, &error));
+  EXPECT_FALSE(reducer.begin(0, 5, error));
   EXPECT_EQ(error, "the PNG holds no pixels");
 }
 
