@@ -81,7 +81,7 @@ void with_gif2png(benchmark::State& state, std::vector<uint8_t> gif, int size) {
   for (auto _ : state) {
     tilegrab::IndexedImage image;
     std::string error;
-    if (!tilegrab::decode_gif(gif, &image, &error)) {
+    if (!tilegrab::decode_gif(gif, image, error)) {
       state.SkipWithError(error.c_str());
       return;
     }

@@ -13,7 +13,7 @@ namespace tilegrab {
 // Appends bits to a byte vector, 32 at a time.
 class BitWriter {
  public:
-  explicit BitWriter(std::vector<uint8_t>* out) : out_(out) {}
+  explicit BitWriter(std::vector<uint8_t>& out) : out_(&out) {}
   void put(uint32_t bits, int count) {
     buffer_ |= static_cast<uint64_t>(bits) << filled_;
     filled_ += count;

@@ -68,12 +68,12 @@ bool convert(const std::string& gif_path, const Options& options,
       return false;
   }
   IndexedImage image;
-  if (!decode_gif(gif, &image, &reason)) {
+  if (!decode_gif(gif, image, reason)) {
     error = gif_path + ": " + reason;
     return false;
   }
   std::vector<uint8_t> png;
-  if (!encode_png(image, options.effort, &png, &reason)) {
+  if (!encode_png(image, options.effort, png, reason)) {
     error = gif_path + ": " + reason;
     return false;
   }

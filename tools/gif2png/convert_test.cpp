@@ -35,7 +35,7 @@ using testing::write_bytes;
 IndexedImage png_picture(const std::string& path) {
   PngContents contents;
   std::string error;
-  EXPECT_TRUE(read_png(read_bytes(path), &contents, &error))
+  EXPECT_TRUE(read_png(read_bytes(path), contents, error))
       << path << ": " << error;
   return contents.image;
 }
@@ -303,7 +303,7 @@ TEST(Run, ReadsTheCommandLine) {
     }
     std::vector<uint8_t> expected;
     std::string error;
-    ASSERT_TRUE(encode_png(image, c.effort, &expected, &error)) << error;
+    ASSERT_TRUE(encode_png(image, c.effort, expected, error)) << error;
     EXPECT_EQ(read_bytes(dir.file("-d.png")), expected);
   }
 }

@@ -27,12 +27,12 @@ namespace {
 }
 
 void check_png(const IndexedImage& image, Effort effort,
-               std::vector<uint8_t>* png) {
+               std::vector<uint8_t>& png) {
   std::string error;
   if (!encode_png(image, effort, png, &error))
     fault("a decoded image does not encode");
   testing::PngContents back;
-  if (!testing::read_png(*png, &back, &error))
+  if (!testing::read_png(png, &back, &error))
     fault("libpng cannot read the PNG");
   if (back.image.width != image.width || back.image.height != image.height)
     fault("the PNG has another size");

@@ -30,7 +30,7 @@ inline constexpr int64_t kMaxPixels = int64_t{1} << 24;
 // truncated; data that uses an LZW code before defining it, or an LZW
 // code size above 8 bits, as damaged.  On failure, returns false and sets
 // `error` to one line.
-bool decode_gif(std::span<const uint8_t> data, IndexedImage* image,
-                std::string* error);
+bool decode_gif(std::span<const uint8_t> data, IndexedImage& image,
+                std::string& error);
 
 }  // namespace tilegrab

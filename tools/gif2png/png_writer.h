@@ -25,7 +25,7 @@ enum class Effort {
 // PLTE and its transparent index, if any, as tRNS.  On failure, returns
 // false and sets `error`.
 bool encode_png(const IndexedImage& image, Effort effort,
-                std::vector<uint8_t>* png, std::string* error);
+                std::vector<uint8_t>& png, std::string& error);
 
 // The bit depth of a palette PNG of `colours` entries.
 int png_bit_depth(size_t colours);

@@ -47,9 +47,9 @@ TEST(PngWriter, WritesAPalettePngThatReadsBackTheSame) {
             effort == Effort::kBest ? with_used_colours(image) : image;
         std::vector<uint8_t> png;
         std::string error;
-        ASSERT_TRUE(encode_png(image, effort, &png, &error)) << error;
+        ASSERT_TRUE(encode_png(image, effort, png, error)) << error;
         PngContents contents;
-        ASSERT_TRUE(read_png(png, &contents, &error)) << error;
+        ASSERT_TRUE(read_png(png, contents, error)) << error;
         EXPECT_EQ(first_difference(contents.image, expected), "");
         EXPECT_EQ(testing::first_colour_difference(contents.image, image), "");
         EXPECT_EQ(contents.color_type, PNG_COLOR_TYPE_PALETTE);
@@ -158,11 +158,11 @@ TEST(PngWriter, BestEffortIsNeverLarger) {
     std::vector<uint8_t> normal;
     std::vector<uint8_t> best;
     std::string error;
-    ASSERT_TRUE(encode_png(image, Effort::kNormal, &normal, &error)) << error;
-    ASSERT_TRUE(encode_png(image, Effort::kBest, &best, &error)) << error;
+    ASSERT_TRUE(encode_png(image, Effort::kNormal, normal, error)) << error;
+    ASSERT_TRUE(encode_png(image, Effort::kBest, best, error)) << error;
     EXPECT_LE(best.size(), normal.size());
     PngContents contents;
-    ASSERT_TRUE(read_png(best, &contents, &error)) << error;
+    ASSERT_TRUE(read_png(best, contents, error)) << error;
     EXPECT_EQ(testing::first_colour_difference(contents.image, image), "");
   }
 }
@@ -208,11 +208,11 @@ TEST(PngWriter, BestEffortIsNeverLargerOnTheFuzzersFinds) {
     SCOPED_TRACE("find " + std::to_string(i));
     IndexedImage image;
     std::string error;
-    ASSERT_TRUE(decode_gif(kFuzzerFinds[i], &image, &error)) << error;
+    ASSERT_TRUE(decode_gif(kFuzzerFinds[i], image, error)) << error;
     std::vector<uint8_t> normal;
     std::vector<uint8_t> best;
-    ASSERT_TRUE(encode_png(image, Effort::kNormal, &normal, &error)) << error;
-    ASSERT_TRUE(encode_png(image, Effort::kBest, &best, &error)) << error;
+    ASSERT_TRUE(encode_png(image, Effort::kNormal, normal, error)) << error;
+    ASSERT_TRUE(encode_png(image, Effort::kBest, best, error)) << error;
     EXPECT_LE(best.size(), normal.size());
   }
 }
@@ -241,7 +241,7 @@ TEST(PngWriter, RefusesAnInconsistentImage) {
         &last_beyond, &far_beyond, &beyond_128, &beyond_200}) {
     std::vector<uint8_t> png;
     std::string error;
-    EXPECT_FALSE(encode_png(*image, Effort::kNormal, &png, &error));
+    EXPECT_FALSE(encode_png(*image, Effort::kNormal, png, error));
     EXPECT_EQ(error, "cannot encode the PNG: inconsistent image");
   }
 }

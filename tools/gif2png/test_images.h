@@ -24,8 +24,8 @@ struct PngContents {
   int interlace = -1;
   std::vector<uint8_t> alpha;  // the tRNS entries, if any
 };
-bool read_png(const std::vector<uint8_t>& png, PngContents* contents,
-              std::string* error);
+bool read_png(const std::vector<uint8_t>& png, PngContents& contents,
+              std::string& error);
 
 // Where two images differ, in words, or "" when they are the same.
 std::string first_difference(const IndexedImage& actual,
