@@ -72,10 +72,10 @@ bool apart(const PixelRect& a, const PixelRect& b, int space) {
 
 // Draws `text` into `place` unless it would touch a label in `drawn`.
 void draw_label(Canvas& canvas, const std::string& text, const PixelRect& place,
-                int scale, std::vector<PixelRect>* drawn) {
-  for (const PixelRect& other : *drawn)
+                int scale, std::vector<PixelRect>& drawn) {
+  for (const PixelRect& other : drawn)
     if (!apart(place, other, scale)) return;
-  drawn->push_back(place);
+  drawn.push_back(place);
   draw_text(text, place.x0, place.y0, scale,
             [&canvas](int px, int py) { canvas.set(px, py, kLabelText); });
 }
@@ -167,7 +167,7 @@ void draw_grid_labels(Canvas& canvas, const Frame& frame) {
     int top = area.y0 - space - text_height;
     draw_label(canvas, text,
                {x - width / 2, top, x - width / 2 + width, top + text_height},
-               scale, &drawn);
+               scale, drawn);
     tick(x, area.y0 - space / 2, x, area.y0 - 1);
   }
 
@@ -179,7 +179,7 @@ void draw_grid_labels(Canvas& canvas, const Frame& frame) {
     int top = y - text_height / 2;
     draw_label(canvas, text,
                {right - text_width(text, scale), top, right, top + text_height},
-               scale, &drawn);
+               scale, drawn);
     tick(area.x0 - space / 2, y, area.x0 - 1, y);
   }
 }

@@ -154,7 +154,7 @@ struct Placement {
 testing::RgbPicture read_picture(const std::string& path) {
   testing::RgbPicture picture;
   std::string error;
-  EXPECT_TRUE(testing::read_rgb_file(path, picture, &error)) << error;
+  EXPECT_TRUE(testing::read_rgb_file(path, picture, error)) << error;
   return picture;
 }
 

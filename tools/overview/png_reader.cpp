@@ -45,11 +45,11 @@ bool read_layout(png_structp png, png_infop info, Layout& layout) {
 }
 
 bool read_rows_one_by_one(png_structp png, png_bytep row, png_uint_32 height,
-                          RowSink* sink) {
+                          RowSink& sink) {
   if (setjmp(png_jmpbuf(png))) return false;
   for (png_uint_32 y = 0; y < height; ++y) {
     png_read_row(png, row, nullptr);
-    sink->row(row);
+    sink.row(row);
   }
   return true;
 }
@@ -78,7 +78,7 @@ bool read_with(png_structp png, png_infop info, PngErrorText& libpng_error,
   if (!layout.interlaced) {
     if (!sink.begin(width, height, error)) return false;
     std::vector<png_byte> row(layout.row_bytes);
-    if (!read_rows_one_by_one(png, row.data(), layout.height, &sink))
+    if (!read_rows_one_by_one(png, row.data(), layout.height, sink))
       return fail(error, png_error_message(libpng_error));
     return true;
   }

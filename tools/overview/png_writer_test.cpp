@@ -20,7 +20,7 @@ TEST(WritePng, WritesTheCanvasAsLibpngReadsIt) {
   ASSERT_EQ(std::fclose(file), 0);
 
   testing::RgbPicture picture;
-  ASSERT_TRUE(testing::read_rgb_file(path, picture, &error)) << error;
+  ASSERT_TRUE(testing::read_rgb_file(path, picture, error)) << error;
   ASSERT_EQ(picture.width, 7);
   ASSERT_EQ(picture.height, 5);
   for (int y = 0; y < 5; ++y)

@@ -147,11 +147,11 @@ void write_png_file(const std::string& path, const Picture& picture,
 }
 
 bool read_rgb_file(const std::string& path, RgbPicture& picture,
-                   std::string* error) {
+                   std::string& error) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&image, path.c_str())) {
-    *error = image.message;
+    error = image.message;
     return false;
   }
   image.format = PNG_FORMAT_RGB;
@@ -160,7 +160,7 @@ bool read_rgb_file(const std::string& path, RgbPicture& picture,
   picture.pixels.assign(PNG_IMAGE_SIZE(image) / 3, Rgb{});
   if (!png_image_finish_read(&image, nullptr, picture.pixels.data(), 0,
                              nullptr)) {
-    *error = image.message;
+    error = image.message;
     png_image_free(&image);
     return false;
   }

@@ -60,7 +60,7 @@ struct RgbPicture {
   Rgb at(int x, int y) const { return pixels[size_t(y) * width + x]; }
 };
 bool read_rgb_file(const std::string& path, RgbPicture& picture,
-                   std::string* error);
+                   std::string& error);
 
 // How many pixels of the square of side 2 * radius + 1 around (x, y)
 // have `colour`.
