@@ -29,11 +29,10 @@ namespace {
 void check_png(const IndexedImage& image, Effort effort,
                std::vector<uint8_t>& png) {
   std::string error;
-  if (!encode_png(image, effort, png, &error))
+  if (!encode_png(image, effort, png, error))
     fault("a decoded image does not encode");
   testing::PngContents back;
-  if (!testing::read_png(png, &back, &error))
-    fault("libpng cannot read the PNG");
+  if (!testing::read_png(png, back, error)) fault("libpng cannot read the PNG");
   if (back.image.width != image.width || back.image.height != image.height)
     fault("the PNG has another size");
   if (!testing::first_colour_difference(back.image, image).empty())
@@ -60,7 +59,7 @@ void check_input(const uint8_t* data, size_t size) {
   check_deflate(data, size);
   IndexedImage image;
   std::string error;
-  if (!decode_gif({data, size}, &image, &error)) {
+  if (!decode_gif({data, size}, image, error)) {
     if (error.empty() || error.find('\n') != std::string::npos)
       fault("a refusal is not one line");
     return;
@@ -68,8 +67,8 @@ void check_input(const uint8_t* data, size_t size) {
   // Large pictures would take the fuzzer's time from the decoder.
   if (image.pixels.size() > (size_t{1} << 20)) return;
   std::vector<uint8_t> plain, best;
-  check_png(image, Effort::kNormal, &plain);
-  check_png(image, Effort::kBest, &best);
+  check_png(image, Effort::kNormal, plain);
+  check_png(image, Effort::kBest, best);
   if (best.size() > plain.size()) fault("-O made a larger PNG");
 }
 
