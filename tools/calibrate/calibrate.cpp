@@ -317,14 +317,15 @@ int calibrate_directory(const Options& options, std::ostream& out,
     return fail(kCommandLine, err,
                 "cannot read the map index " + index_path + ": " + error +
                     "; name a maps directory that tilegrab wrote");
-  struct stat st;
-  if (::stat(output_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-    return fail(
-        kCommandLine, err,
-        "cannot write into " + output_dir + ": " +
-            (errno == 0 || S_ISREG(st.st_mode) ? std::string("not a directory")
-                                               : std::strerror(errno)) +
-            "; name a directory that exists");
+  // The reason taken at once: building the message may change errno.
+  struct stat st {};
+  const int stat_error = ::stat(output_dir.c_str(), &st) == 0 ? 0 : errno;
+  if (stat_error != 0 || !S_ISDIR(st.st_mode))
+    return fail(kCommandLine, err,
+                "cannot write into " + output_dir + ": " +
+                    (stat_error == 0 ? std::string("not a directory")
+                                     : std::strerror(stat_error)) +
+                    "; name a directory that exists");
 
   Problems problems(err, index_path);
   Found found;

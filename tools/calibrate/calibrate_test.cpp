@@ -204,6 +204,10 @@ TEST_F(CalibrateRun, EndsWithOneWhenThereIsNothingToCalibrate) {
        {"-o", scratch.file("none")},
        "cannot write into " + scratch.file("none") +
            ": No such file or directory; name a directory that exists\n"},
+      {"FRITZ x\r\n",
+       {"-o", maps + "/maps.txt"},
+       "cannot write into " + maps +
+           "/maps.txt: not a directory; name a directory that exists\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
