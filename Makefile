@@ -71,6 +71,7 @@ lint: deps
 	printf '%s\n' $(TIDY_FILES) | \
 	  xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD)-lint --quiet
 	sh scripts/lint-manpages man/*.1
+	sh scripts/lint-headers $(filter %.h,$(CXX_FILES))
 
 demo: build
 	BUILD=$(BUILD) sh scripts/demo

@@ -79,9 +79,9 @@ void report_pixels(benchmark::State& state, int size) {
 
 void with_gif2png(benchmark::State& state, std::vector<uint8_t> gif, int size) {
   for (auto _ : state) {
-    gif2png::IndexedImage image;
+    tilegrab::IndexedImage image;
     std::string error;
-    if (!gif2png::decode_gif(gif, &image, &error)) {
+    if (!tilegrab::decode_gif(gif, image, error)) {
       state.SkipWithError(error.c_str());
       return;
     }
@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
   for (int colours : kColours) {
     for (int size : kSizes) {
       std::vector<uint8_t> gif =
-          gif2png::fixtures::encode_gif(bench::map_tile(colours, size));
+          tilegrab::testing::encode_gif(bench::map_tile(colours, size));
       std::string tile =
           std::to_string(colours) + "c-" + std::to_string(size) + "/";
       benchmark::RegisterBenchmark((tile + "gif2png").c_str(), with_gif2png,

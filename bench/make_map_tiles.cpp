@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
         std::string path = std::string(argv[1]) + "/" +
                            std::to_string(colours) + "c-" +
                            std::to_string(size) + ".gif";
-        if (!write(path, gif2png::fixtures::encode_gif(
+        if (!write(path, tilegrab::testing::encode_gif(
                              bench::map_tile(colours, size)))) {
           std::fprintf(stderr, "make_map_tiles: cannot write %s\n",
                        path.c_str());

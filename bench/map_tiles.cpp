@@ -9,8 +9,8 @@
 namespace bench {
 namespace {
 
-using gif2png::IndexedImage;
-using gif2png::Rgb;
+using tilegrab::IndexedImage;
+using tilegrab::Rgb;
 
 struct Colour {
   float r = 0;
@@ -318,7 +318,7 @@ IndexedImage quantize(const Canvas& canvas, int colours) {
 
 }  // namespace
 
-gif2png::IndexedImage map_tile(int colours, int size) {
+tilegrab::IndexedImage map_tile(int colours, int size) {
   const int levels = colours <= 9 ? 1 : colours <= 32 ? 3 : 16;
   Canvas canvas(size, levels);
   Random random(static_cast<uint64_t>(colours) * 1000003u +

@@ -2,9 +2,7 @@
 // drawn the way road maps are, with flat areas, roads, a dashed border and
 // small antialiased labels, from a fixed seed so that every run measures
 // the same files.
-
-#ifndef TILEGRAB_BENCH_MAP_TILES_H_
-#define TILEGRAB_BENCH_MAP_TILES_H_
+#pragma once
 
 #include "tools/gif2png/indexed_image.h"
 
@@ -13,8 +11,6 @@ namespace bench {
 // `colours` is 9 (hard edges, as the map service draws), 32 (three
 // levels of antialiasing) or 256 (sixteen levels of antialiasing);
 // the palette has the next power of two entries, as a GIF's table must.
-gif2png::IndexedImage map_tile(int colours, int size);
+tilegrab::IndexedImage map_tile(int colours, int size);
 
 }  // namespace bench
-
-#endif  // TILEGRAB_BENCH_MAP_TILES_H_

@@ -20,15 +20,14 @@
 #include "tools/calibrate/world_file.h"
 #include "tools/companion/command_line.h"
 #include "tools/companion/files.h"
+#include "tools/companion/maps_dir_program.h"
 #include "tools/companion/part_files.h"
 
-namespace calibrate {
+namespace tilegrab {
 namespace {
 
-using companion::join_path;
-
 const char kProgram[] = "tilegrab-calibrate";
-const companion::Program kCommandLine = {
+const Program kCommandLine = {
     kProgram,
     "usage: tilegrab-calibrate [--format LIST] [-o DIR] [--] MAPS_DIR\n",
     "Writes calibration files for the tiles that MAPS_DIR/maps.txt lists.\n",
@@ -47,8 +46,8 @@ constexpr FormatName kFormatNames[] = {
     {"kmz", kKmz}, {"geojson", kGeojson},
 };
 
-bool set_formats(const std::string& value, Options* options,
-                 std::string* error) {
+bool set_formats(const std::string& value, Options& options,
+                 std::string& error) {
   unsigned formats = 0;
   size_t start = 0;
   while (true) {
@@ -58,7 +57,7 @@ bool set_formats(const std::string& value, Options* options,
     for (const FormatName& f : kFormatNames)
       if (word == f.name) found = f.format;
     if (found == 0) {
-      *error =
+      error =
           "--format takes formats from map, world, kml, kmz and geojson "
           "separated by commas, not '" +
           value + "'";
@@ -68,27 +67,27 @@ bool set_formats(const std::string& value, Options* options,
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
-  options->formats = formats;
+  options.formats = formats;
   return true;
 }
 
-bool set_output_dir(const std::string& value, Options* options,
-                    std::string* error) {
+bool set_output_dir(const std::string& value, Options& options,
+                    std::string& error) {
   if (value.empty()) {
-    *error = "-o takes the directory to write the files in";
+    error = "-o takes the directory to write the files in";
     return false;
   }
-  options->output_dir = value;
+  options.output_dir = value;
   return true;
 }
 
-const companion::LongOptionRow<Options> kLongOptions[] = {
+const LongOptionRow<Options> kLongOptions[] = {
     {"--format", "LIST",
      "the formats, separated by commas: map, world, kml, kmz, geojson "
      "(default map,world,kml)",
      set_formats},
 };
-const companion::OptionRow<Options> kOptions[] = {
+const LetterOptionRow<Options> kOptions[] = {
     {'o', true, "DIR  write the files into DIR instead of MAPS_DIR",
      set_output_dir},
 };
@@ -121,37 +120,32 @@ class Problems {
   bool any_ = false;
 };
 
-int fail(std::ostream& err, const std::string& message) {
-  err << kProgram << ": " << message << "\n";
-  return 1;
-}
-
 // ---- Reading the index: the tiles whose PNG is in place.
 
 // Whether the tile's PNG is there at the size the line gives; else
 // `reason`.
 bool image_in_place(const std::string& maps_dir, const CalibratedTile& tile,
-                    std::string* reason) {
+                    std::string& reason) {
   const std::string path = join_path(maps_dir, tile.image);
-  companion::File file;
+  File file;
   std::string error;
-  companion::Opened opened = companion::open_regular(path, &file, &error);
-  if (opened == companion::Opened::kMissing) {
-    *reason = path + " is missing";
+  Opened opened = open_regular(path, &file, &error);
+  if (opened == Opened::kMissing) {
+    reason = path + " is missing";
     return false;
   }
-  if (opened != companion::Opened::kOk) {
-    *reason = path + ": " + error;
+  if (opened != Opened::kOk) {
+    reason = path + ": " + error;
     return false;
   }
   int width = 0;
   int height = 0;
   if (!read_png_size(file.get(), &width, &height, &error)) {
-    *reason = path + " " + error;
+    reason = path + " " + error;
     return false;
   }
   if (width != tile.width || height != tile.height) {
-    *reason = tilegrab::text_format(
+    reason = text_format(
         "%s is %dx%d pixels, not the %dx%d "
         "that the line gives",
         path.c_str(), width, height, tile.width, tile.height);
@@ -169,37 +163,36 @@ struct Found {
 // Each tile once, at its first line: a rerun of tilegrab without
 // --resume writes a tile's line again.
 void read_tiles(std::FILE* index, const std::string& maps_dir,
-                Problems* problems, Found* found) {
-  companion::LineReader lines(index, UINT64_MAX);
+                Problems& problems, Found& found) {
+  LineReader lines(index, UINT64_MAX);
   std::set<std::string> seen;
   std::string line;
   bool too_long = false;
   for (int number = 1; lines.next(&line, &too_long); ++number) {
     std::string reason;
-    tilegrab::IndexEntry entry;
+    IndexEntry entry;
     CalibratedTile tile;
     if (too_long)
-      reason = tilegrab::text_format("longer than %zu characters",
-                                     companion::LineReader::kMaxLine);
-    else if (tilegrab::parse_index_line(line, &entry, &reason) &&
-             calibrated_tile(entry, &tile, &reason) &&
-             image_in_place(maps_dir, tile, &reason)) {
+      reason = text_format("longer than %zu characters", LineReader::kMaxLine);
+    else if (parse_index_line(line, &entry, &reason) &&
+             calibrated_tile(entry, tile, reason) &&
+             image_in_place(maps_dir, tile, reason)) {
       if (seen.insert(tile.image).second)
-        found->tiles.push_back(std::move(tile));
+        found.tiles.push_back(std::move(tile));
       continue;
     }
-    ++found->skipped;
-    problems->at_line(number, reason);
+    ++found.skipped;
+    problems.at_line(number, reason);
   }
-  found->bytes = lines.consumed();
+  found.bytes = lines.consumed();
 }
 
 // ---- Writing.
 
 class Writer {
  public:
-  Writer(std::string dir, Problems* problems)
-      : dir_(std::move(dir)), problems_(problems) {}
+  Writer(std::string dir, Problems& problems)
+      : dir_(std::move(dir)), problems_(&problems) {}
 
   // Writes `name` in the output directory through `write`; false when
   // it could not.
@@ -207,7 +200,7 @@ class Writer {
             const std::function<bool(std::FILE*, std::string*)>& write) {
     const std::string path = join_path(dir_, name);
     std::string error;
-    if (companion::write_file(path, write, &error)) {
+    if (write_file(path, write, &error)) {
       ++written_;
       return true;
     }
@@ -257,11 +250,11 @@ class Writer {
 // names this program writes, and only regular files: maps.kmz beside
 // several, maps-1.kmz, maps-2.kmz, ... beyond the new ones, up to the
 // first that is not there.
-void remove_other_archives(size_t count, Problems* problems, Writer* writer) {
+void remove_other_archives(size_t count, Problems& problems, Writer& writer) {
   auto remove = [&](const std::string& name) {
-    if (!writer->remove_file(name)) return false;
-    problems->note("removed " + writer->path_of(name) +
-                   ", an archive of an earlier run");
+    if (!writer.remove_file(name)) return false;
+    problems.note("removed " + writer.path_of(name) +
+                  ", an archive of an earlier run");
     return true;
   };
   if (count > 1) remove(kmz_name(0, 1));
@@ -270,32 +263,32 @@ void remove_other_archives(size_t count, Problems* problems, Writer* writer) {
 }
 
 void write_kmz_archives(const std::vector<CalibratedTile>& tiles,
-                        const std::string& maps_dir, Problems* problems,
-                        Writer* writer) {
+                        const std::string& maps_dir, Problems& problems,
+                        Writer& writer) {
   std::vector<std::vector<size_t>> archives = share_out(tiles);
   for (size_t a = 0; a < archives.size(); ++a) {
     std::vector<const CalibratedTile*> members;
     for (size_t i : archives[a]) members.push_back(&tiles[i]);
-    auto skipped = [problems](const CalibratedTile& tile,
-                              const std::string& reason) {
-      problems->other(reason + "; " + tile.image + " left out of the KMZ");
+    auto skipped = [&problems](const CalibratedTile& tile,
+                               const std::string& reason) {
+      problems.other(reason + "; " + tile.image + " left out of the KMZ");
     };
-    if (!writer->file(kmz_name(a, archives.size()),
-                      [&](std::FILE* f, std::string* error) {
-                        return write_kmz(f, members, maps_dir, skipped, error);
-                      }))
+    if (!writer.file(kmz_name(a, archives.size()),
+                     [&](std::FILE* f, std::string* error) {
+                       return write_kmz(f, members, maps_dir, skipped, *error);
+                     }))
       return;
   }
   remove_other_archives(archives.size(), problems, writer);
 }
 
 void write_all(const Options& options, const std::vector<CalibratedTile>& tiles,
-               Problems* problems, Writer* writer) {
+               Problems& problems, Writer& writer) {
   for (const CalibratedTile& tile : tiles) {
-    if (options.formats & kMap) writer->text(tile.stem + ".map", ozi_map(tile));
+    if (options.formats & kMap) writer.text(tile.stem + ".map", ozi_map(tile));
     if (options.formats & kWorld) {
-      writer->text(tile.stem + ".pgw", world_file(tile));
-      writer->text(tile.stem + ".prj", kWgs84Prj);
+      writer.text(tile.stem + ".pgw", world_file(tile));
+      writer.text(tile.stem + ".prj", kWgs84Prj);
     }
   }
   if (options.formats & kKml) {
@@ -303,9 +296,9 @@ void write_all(const Options& options, const std::vector<CalibratedTile>& tiles,
     overlays.reserve(tiles.size());
     for (const CalibratedTile& tile : tiles)
       overlays.push_back({tile.stem, tile.image, tile.scale, tile.ground});
-    writer->text(kKmlName, kml_document("maps", overlays, INT32_MAX));
+    writer.text(kKmlName, kml_document("maps", overlays, INT32_MAX));
   }
-  if (options.formats & kGeojson) writer->text(kGeojsonName, geojson(tiles));
+  if (options.formats & kGeojson) writer.text(kGeojsonName, geojson(tiles));
   if (options.formats & kKmz)
     write_kmz_archives(tiles, options.maps_dir, problems, writer);
 }
@@ -320,12 +313,11 @@ bool is_own_name(std::string_view name) {
 }
 
 // What a run killed while it wrote left: its parts of files, unfinished.
-void remove_leftover_parts(const std::string& dir, Problems* problems) {
-  companion::remove_leftover_parts(
-      dir, is_own_name, [problems](const std::string& path) {
-        problems->note("removed " + path +
-                       ", left unfinished by a run that was killed");
-      });
+void remove_killed_runs_parts(const std::string& dir, Problems& problems) {
+  remove_leftover_parts(dir, is_own_name, [&problems](const std::string& path) {
+    problems.note("removed " + path +
+                  ", left unfinished by a run that was killed");
+  });
 }
 
 std::string count_of(size_t n, const char* one, const char* many) {
@@ -334,67 +326,61 @@ std::string count_of(size_t n, const char* one, const char* many) {
 
 int calibrate_directory(const Options& options, std::ostream& out,
                         std::ostream& err) {
-  const std::string index_path =
-      join_path(options.maps_dir, tilegrab::kIndexFileName);
+  const std::string index_path = join_path(options.maps_dir, kIndexFileName);
   const std::string output_dir =
       options.output_dir.empty() ? options.maps_dir : options.output_dir;
-  companion::File index;
+  File index;
   std::string error;
-  if (companion::open_regular(index_path, &index, &error) !=
-      companion::Opened::kOk)
-    return fail(err, "cannot read the map index " + index_path + ": " + error +
-                         "; name a maps directory that tilegrab wrote");
-  struct stat st;
-  if (::stat(output_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-    return fail(err, "cannot write into " + output_dir + ": " +
-                         (errno == 0 || S_ISREG(st.st_mode)
-                              ? std::string("not a directory")
-                              : std::strerror(errno)) +
-                         "; name a directory that exists");
+  if (open_regular(index_path, &index, &error) != Opened::kOk)
+    return fail(kCommandLine, err,
+                "cannot read the map index " + index_path + ": " + error +
+                    "; name a maps directory that tilegrab wrote");
+  // The reason taken at once: building the message may change errno.
+  struct stat st {};
+  const int stat_error = ::stat(output_dir.c_str(), &st) == 0 ? 0 : errno;
+  if (stat_error != 0 || !S_ISDIR(st.st_mode))
+    return fail(kCommandLine, err,
+                "cannot write into " + output_dir + ": " +
+                    (stat_error == 0 ? std::string("not a directory")
+                                     : std::strerror(stat_error)) +
+                    "; name a directory that exists");
 
   Problems problems(err, index_path);
   Found found;
-  read_tiles(index.get(), options.maps_dir, &problems, &found);
+  read_tiles(index.get(), options.maps_dir, problems, found);
   if (std::ferror(index.get()))
-    return fail(err, "cannot read the map index " + index_path);
+    return fail(kCommandLine, err, "cannot read the map index " + index_path);
   if (found.bytes == 0)
-    return fail(err, "the map index " + index_path +
-                         " is empty; run tilegrab for the area first");
+    return fail(kCommandLine, err,
+                "the map index " + index_path +
+                    " is empty; run tilegrab for the area first");
   if (found.tiles.empty())
-    return fail(err, "no line of " + index_path +
-                         " names a tile in place; nothing written");
+    return fail(
+        kCommandLine, err,
+        "no line of " + index_path + " names a tile in place; nothing written");
 
-  remove_leftover_parts(output_dir, &problems);
-  Writer writer(output_dir, &problems);
-  write_all(options, found.tiles, &problems, &writer);
+  remove_killed_runs_parts(output_dir, problems);
+  Writer writer(output_dir, problems);
+  write_all(options, found.tiles, problems, writer);
   out << output_dir << ": " << count_of(found.tiles.size(), "tile", "tiles")
       << " calibrated, " << found.skipped << " skipped; "
       << count_of(size_t(writer.written()), "file", "files") << " written\n";
   return problems.any() ? 1 : 0;
 }
 
+const MapsDirProgram<Options> kMapsDirProgram = {
+    kCommandLine, kOptions, kLongOptions, calibrate_directory, "out of memory"};
+
 }  // namespace
 
-int parse_command_line(const std::vector<std::string>& args, Options* options,
+int parse_command_line(const std::vector<std::string>& args, Options& options,
                        std::ostream& out, std::ostream& err) {
-  size_t i = 0;
-  const int ended = companion::read_options<Options>(
-      kCommandLine, kOptions, args, options, out, err, &i, kLongOptions);
-  if (ended >= 0) return ended;
-  return companion::read_maps_dir_operand(kCommandLine, args, i, err,
-                                          &options->maps_dir);
+  return parse_command_line(kMapsDirProgram, args, options, out, err);
 }
 
 int run(const std::vector<std::string>& args, std::ostream& out,
         std::ostream& err) {
-  Options options;
-  int status = parse_command_line(args, &options, out, err);
-  if (status >= 0) return status;
-  try {
-    return calibrate_directory(options, out, err);
-  } catch (const std::bad_alloc&) {
-    return fail(err, "out of memory");
-  }
+  return run(kMapsDirProgram, args, out, err);
 }
 
-}  // namespace calibrate
+}  // namespace tilegrab

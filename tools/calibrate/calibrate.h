@@ -1,14 +1,12 @@
 // tilegrab-calibrate: calibration files for the tiles of a maps
 // directory, for the viewers that do not read maps.txt.
-
-#ifndef TILEGRAB_TOOLS_CALIBRATE_CALIBRATE_H_
-#define TILEGRAB_TOOLS_CALIBRATE_CALIBRATE_H_
+#pragma once
 
 #include <ostream>
 #include <string>
 #include <vector>
 
-namespace calibrate {
+namespace tilegrab {
 
 // The formats, as bits of Options::formats.
 enum Format : unsigned {
@@ -28,7 +26,7 @@ struct Options {
 // Reads the arguments after the program name into `options`.  Returns
 // -1 when the run goes on, else the status to end with after a word
 // option (0) or a command-line mistake told to `err` (2).
-int parse_command_line(const std::vector<std::string>& args, Options* options,
+int parse_command_line(const std::vector<std::string>& args, Options& options,
                        std::ostream& out, std::ostream& err);
 
 // The whole program: writes the files, prints its one-line summary on
@@ -38,6 +36,4 @@ int parse_command_line(const std::vector<std::string>& args, Options* options,
 int run(const std::vector<std::string>& args, std::ostream& out,
         std::ostream& err);
 
-}  // namespace calibrate
-
-#endif  // TILEGRAB_TOOLS_CALIBRATE_CALIBRATE_H_
+}  // namespace tilegrab

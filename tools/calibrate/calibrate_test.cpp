@@ -13,11 +13,8 @@
 #include "tools/calibrate/test_tiles.h"
 #include "tools/companion/scratch_dir.h"
 
-namespace calibrate {
+namespace tilegrab {
 namespace {
-
-using companion::read_text;
-using companion::write_text;
 
 struct Result {
   int status = 0;
@@ -35,7 +32,7 @@ Result run_with(const std::vector<std::string>& args) {
 }
 
 std::string line(const std::string& name, int size, double lat, double lon) {
-  return tilegrab::format_index_line({name, 300000, size, size, lat, lon});
+  return format_index_line({name, 300000, size, size, lat, lon});
 }
 
 // The names in `dir` and what each holds.
@@ -60,10 +57,10 @@ class CalibrateRun : public ::testing::Test {
     std::filesystem::create_directory(maps);
   }
   void tile_png(const std::string& name, int size = 900) {
-    fixtures::write_png(maps + "/" + name, size, size, 90, 160, 90);
+    testing::write_png(maps + "/" + name, size, size, 90, 160, 90);
   }
 
-  companion::ScratchDir scratch;
+  ScratchDir scratch;
   std::string maps;
 };
 
@@ -99,7 +96,7 @@ TEST_F(CalibrateRun, NamesEachProblemAndWritesNothingOutside) {
   tile_png("small.png", 100);
   write_text(maps + "/notpng.png", "GIF89a, not a PNG at all, a GIF");
   // A PNG beside the maps directory that a name with ../ would reach.
-  fixtures::write_png(scratch.file("outside.png"), 900, 900, 1, 2, 3);
+  testing::write_png(scratch.file("outside.png"), 900, 900, 1, 2, 3);
   write_text(maps + "/maps.txt",
              line("good.png", 900, 47.0, 8.0) +            // 1
                  "FRITZ broken\r\n" +                      // 2
@@ -282,6 +279,10 @@ TEST_F(CalibrateRun, EndsWithOneWhenThereIsNothingToCalibrate) {
        {"-o", scratch.file("none")},
        "cannot write into " + scratch.file("none") +
            ": No such file or directory; name a directory that exists\n"},
+      {"FRITZ x\r\n",
+       {"-o", maps + "/maps.txt"},
+       "cannot write into " + maps +
+           "/maps.txt: not a directory; name a directory that exists\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -383,7 +384,7 @@ TEST(CalibrateCommandLine, ReadsTheFormatsAndRefusesMistakes) {
     SCOPED_TRACE(words);
     Options options;
     std::ostringstream out, err;
-    EXPECT_EQ(parse_command_line(c.args, &options, out, err), c.status);
+    EXPECT_EQ(parse_command_line(c.args, options, out, err), c.status);
     EXPECT_EQ(err.str(), c.err);
     EXPECT_EQ(out.str(), "");
     if (c.status < 0) {
@@ -402,4 +403,4 @@ TEST(CalibrateCommandLine, ReadsTheFormatsAndRefusesMistakes) {
 }
 
 }  // namespace
-}  // namespace calibrate
+}  // namespace tilegrab

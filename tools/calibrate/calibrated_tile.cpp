@@ -6,45 +6,43 @@
 #include "tools/companion/files.h"
 #include "tools/companion/tile_names.h"
 
-namespace calibrate {
+namespace tilegrab {
 namespace {
 
 constexpr std::string_view kImageSuffix = ".png";
 
 }  // namespace
 
-bool calibrated_tile(const tilegrab::IndexEntry& entry, CalibratedTile* tile,
-                     std::string* reason) {
+bool calibrated_tile(const IndexEntry& entry, CalibratedTile& tile,
+                     std::string& reason) {
   const std::string& name = entry.name;
   // The files written are named after the image; a name that reaches
   // into another directory would have them written there.
-  if (!companion::is_plain_name(name)) {
-    *reason = "tile name '" + companion::escaped_name(name) +
-              "' leaves the maps directory";
+  if (!is_plain_name(name)) {
+    reason = "tile name '" + escaped_name(name) + "' leaves the maps directory";
     return false;
   }
-  std::string unfit = companion::unfit_name_reason(name);
+  std::string unfit = unfit_name_reason(name);
   if (!unfit.empty()) {
-    *reason = std::move(unfit);
+    reason = std::move(unfit);
     return false;
   }
   if (name.size() <= kImageSuffix.size() || !name.ends_with(kImageSuffix)) {
-    *reason = "tile name '" + name + "' is not NAME.png";
+    reason = "tile name '" + name + "' is not NAME.png";
     return false;
   }
-  std::optional<GeoRect> ground =
-      tilegrab::indexed_tile_footprint(entry, reason);
+  std::optional<GeoRect> ground = indexed_tile_footprint(entry, &reason);
   if (!ground) return false;
   if (ground->north > 90 || ground->south < -90) {
-    *reason = "the tile reaches beyond 90 degrees of latitude";
+    reason = "the tile reaches beyond 90 degrees of latitude";
     return false;
   }
-  tile->image = name;
-  tile->stem = name.substr(0, name.size() - kImageSuffix.size());
-  tile->scale = entry.scale;
-  tile->width = entry.width;
-  tile->height = entry.height;
-  tile->ground = *ground;
+  tile.image = name;
+  tile.stem = name.substr(0, name.size() - kImageSuffix.size());
+  tile.scale = entry.scale;
+  tile.width = entry.width;
+  tile.height = entry.height;
+  tile.ground = *ground;
   return true;
 }
 
@@ -56,4 +54,4 @@ double degrees_per_pixel_y(const CalibratedTile& tile) {
   return (tile.ground.north - tile.ground.south) / tile.height;
 }
 
-}  // namespace calibrate
+}  // namespace tilegrab

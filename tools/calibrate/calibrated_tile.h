@@ -1,17 +1,13 @@
 // A tile the map index names, with the ground its image covers: what
 // every calibration file is written from.
-
-#ifndef TILEGRAB_TOOLS_CALIBRATE_CALIBRATED_TILE_H_
-#define TILEGRAB_TOOLS_CALIBRATE_CALIBRATED_TILE_H_
+#pragma once
 
 #include <string>
 
 #include "geo/footprint.h"
 #include "geo/index_line.h"
 
-namespace calibrate {
-
-using tilegrab::GeoRect;
+namespace tilegrab {
 
 struct CalibratedTile {
   std::string image;  // the PNG's file name, NAME.png
@@ -27,13 +23,11 @@ struct CalibratedTile {
 // The tile of an index entry; false, with `reason` set, for a name that
 // is not NAME.png in the directory itself, a size no edition writes, or
 // a tile whose ground reaches beyond 90 degrees of latitude.
-bool calibrated_tile(const tilegrab::IndexEntry& entry, CalibratedTile* tile,
-                     std::string* reason);
+bool calibrated_tile(const IndexEntry& entry, CalibratedTile& tile,
+                     std::string& reason);
 
 // Degrees per pixel across and down.
 double degrees_per_pixel_x(const CalibratedTile& tile);
 double degrees_per_pixel_y(const CalibratedTile& tile);
 
-}  // namespace calibrate
-
-#endif  // TILEGRAB_TOOLS_CALIBRATE_CALIBRATED_TILE_H_
+}  // namespace tilegrab

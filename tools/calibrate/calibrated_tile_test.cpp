@@ -2,24 +2,24 @@
 
 #include <gtest/gtest.h>
 
-namespace calibrate {
+namespace tilegrab {
 namespace {
 
-tilegrab::IndexEntry entry(const std::string& name, int size, double lat) {
+IndexEntry entry(const std::string& name, int size, double lat) {
   return {name, 197500, size, size, lat, 8.0};
 }
 
 TEST(CalibratedTile, TakesTheIndexedTileWithItsFootprint) {
-  tilegrab::IndexEntry e = entry("m198-47.0000-8.0000.png", 1332, 47.0);
+  IndexEntry e = entry("m198-47.0000-8.0000.png", 1332, 47.0);
   CalibratedTile tile;
   std::string reason;
-  ASSERT_TRUE(calibrated_tile(e, &tile, &reason)) << reason;
+  ASSERT_TRUE(calibrated_tile(e, tile, reason)) << reason;
   EXPECT_EQ(tile.image, "m198-47.0000-8.0000.png");
   EXPECT_EQ(tile.stem, "m198-47.0000-8.0000");
   EXPECT_EQ(tile.scale, 197500);
   EXPECT_EQ(tile.width, 1332);
   std::string ignored;
-  const GeoRect expected = *tilegrab::indexed_tile_footprint(e, &ignored);
+  const GeoRect expected = *indexed_tile_footprint(e, &ignored);
   EXPECT_EQ(tile.ground.north, expected.north);
   EXPECT_EQ(tile.ground.south, expected.south);
   EXPECT_EQ(tile.ground.west, expected.west);
@@ -32,7 +32,7 @@ TEST(CalibratedTile, TakesTheIndexedTileWithItsFootprint) {
 
 TEST(CalibratedTile, RefusesWhatWouldWriteElsewhereOrCannotBePlaced) {
   struct Case {
-    tilegrab::IndexEntry entry;
+    IndexEntry entry;
     const char* reason;
   } cases[] = {
       {entry("../up.png", 1332, 47),
@@ -60,11 +60,11 @@ TEST(CalibratedTile, RefusesWhatWouldWriteElsewhereOrCannotBePlaced) {
     CalibratedTile tile;
     tile.stem = "untouched";
     std::string reason;
-    EXPECT_FALSE(calibrated_tile(c.entry, &tile, &reason)) << c.entry.name;
+    EXPECT_FALSE(calibrated_tile(c.entry, tile, reason)) << c.entry.name;
     EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
     EXPECT_EQ(tile.stem, "untouched");
   }
 }
 
 }  // namespace
-}  // namespace calibrate
+}  // namespace tilegrab

@@ -3,7 +3,7 @@
 #include "tools/calibrate/number_text.h"
 #include "tools/calibrate/text_escape.h"
 
-namespace calibrate {
+namespace tilegrab {
 namespace {
 
 constexpr int kDecimals = 9;
@@ -34,4 +34,4 @@ std::string geojson(std::span<const CalibratedTile> tiles) {
   return out + "\n]}\n";
 }
 
-}  // namespace calibrate
+}  // namespace tilegrab

@@ -6,14 +6,14 @@
 
 #include "tools/calibrate/test_tiles.h"
 
-namespace calibrate {
+namespace tilegrab {
 namespace {
 
 TEST(Geojson, OnePolygonPerTileWithItsProperties) {
   const std::vector<CalibratedTile> tiles = {
-      fixtures::tile("m198-47.0000-8.0000", 197500, 1332,
-                     {47.0, 47.5, 8.0, 9.0}),
-      fixtures::tile("my \"maps\"", 300000, 900, {-34.0, -33.5, -71.5, -70.5}),
+      testing::tile("m198-47.0000-8.0000", 197500, 1332,
+                    {47.0, 47.5, 8.0, 9.0}),
+      testing::tile("my \"maps\"", 300000, 900, {-34.0, -33.5, -71.5, -70.5}),
   };
   EXPECT_EQ(
       geojson(tiles),
@@ -36,4 +36,4 @@ TEST(Geojson, OnePolygonPerTileWithItsProperties) {
 }
 
 }  // namespace
-}  // namespace calibrate
+}  // namespace tilegrab

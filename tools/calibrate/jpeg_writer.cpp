@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace calibrate {
+namespace tilegrab {
 namespace {
 
 // Good enough for a map's lines and letters; the lower ones only when
@@ -32,17 +32,17 @@ void keep_quiet(j_common_ptr, int) {}
 // by the caller); false with `message` filled on an error.  No C++
 // object lives across the jump.
 bool encode_at(const RgbImage& image, const PixelBox& box, int quality,
-               unsigned char** buffer, unsigned long* size, ErrorJump* jump) {
+               unsigned char*& buffer, unsigned long& size, ErrorJump& jump) {
   jpeg_compress_struct info;
-  info.err = jpeg_std_error(&jump->manager);
-  jump->manager.error_exit = jump_back;
-  jump->manager.emit_message = keep_quiet;
-  if (setjmp(jump->back)) {
+  info.err = jpeg_std_error(&jump.manager);
+  jump.manager.error_exit = jump_back;
+  jump.manager.emit_message = keep_quiet;
+  if (setjmp(jump.back)) {
     jpeg_destroy_compress(&info);
     return false;
   }
   jpeg_create_compress(&info);
-  jpeg_mem_dest(&info, buffer, size);
+  jpeg_mem_dest(&info, &buffer, &size);
   info.image_width = JDIMENSION(box.x1 - box.x0);
   info.image_height = JDIMENSION(box.y1 - box.y0);
   info.input_components = 3;
@@ -67,23 +67,23 @@ bool encode_at(const RgbImage& image, const PixelBox& box, int quality,
 }  // namespace
 
 bool encode_jpeg(const RgbImage& image, const PixelBox& box, size_t max_bytes,
-                 std::string* jpeg, std::string* reason) {
+                 std::string& jpeg, std::string& reason) {
   for (int quality : kQualities) {
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     ErrorJump jump;
-    bool ok = encode_at(image, box, quality, &buffer, &size, &jump);
+    bool ok = encode_at(image, box, quality, buffer, size, jump);
     if (ok && size <= max_bytes)
-      jpeg->assign(reinterpret_cast<const char*>(buffer), size);
+      jpeg.assign(reinterpret_cast<const char*>(buffer), size);
     std::free(buffer);
     if (!ok) {
-      *reason = std::string("JPEG encoder: ") + jump.message;
+      reason = std::string("JPEG encoder: ") + jump.message;
       return false;
     }
     if (size <= max_bytes) return true;
   }
-  *reason = "no JPEG quality makes a piece small enough";
+  reason = "no JPEG quality makes a piece small enough";
   return false;
 }
 
-}  // namespace calibrate
+}  // namespace tilegrab

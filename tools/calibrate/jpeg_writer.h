@@ -1,14 +1,12 @@
 // The JPEG images of a Garmin custom map, encoded with libjpeg-turbo.
-
-#ifndef TILEGRAB_TOOLS_CALIBRATE_JPEG_WRITER_H_
-#define TILEGRAB_TOOLS_CALIBRATE_JPEG_WRITER_H_
+#pragma once
 
 #include <cstddef>
 #include <string>
 
 #include "tools/calibrate/png_image.h"
 
-namespace calibrate {
+namespace tilegrab {
 
 // A rectangle of pixels, x0 <= x < x1, y0 <= y < y1.
 struct PixelBox {
@@ -22,8 +20,6 @@ struct PixelBox {
 // at the first of a few falling qualities that makes it small enough.
 // False, with `reason` set, when none does or the encoder fails.
 bool encode_jpeg(const RgbImage& image, const PixelBox& box, size_t max_bytes,
-                 std::string* jpeg, std::string* reason);
+                 std::string& jpeg, std::string& reason);
 
-}  // namespace calibrate
-
-#endif  // TILEGRAB_TOOLS_CALIBRATE_JPEG_WRITER_H_
+}  // namespace tilegrab

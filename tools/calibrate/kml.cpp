@@ -7,7 +7,7 @@
 #include "tools/calibrate/number_text.h"
 #include "tools/calibrate/text_escape.h"
 
-namespace calibrate {
+namespace tilegrab {
 namespace {
 
 // A nanodegree: a tenth of a millimetre.
@@ -17,9 +17,9 @@ std::string element(const char* name, const std::string& text) {
   return std::string("<") + name + ">" + text + "</" + name + ">";
 }
 
-void add_overlay(const Overlay& overlay, int draw_order, std::string* out) {
-  const tilegrab::GeoRect& b = overlay.box;
-  *out +=
+void add_overlay(const Overlay& overlay, int draw_order, std::string& out) {
+  const GeoRect& b = overlay.box;
+  out +=
       "    <GroundOverlay>\n"
       "      " +
       element("name", xml_text(overlay.name)) +
@@ -70,10 +70,10 @@ std::string kml_document(const std::string& title,
         "    " +
         element("name", "1:" + std::to_string(scales[rank])) + "\n";
     for (const Overlay& o : overlays)
-      if (o.scale == scales[rank]) add_overlay(o, draw_order, &out);
+      if (o.scale == scales[rank]) add_overlay(o, draw_order, out);
     out += "  </Folder>\n";
   }
   return out + "</Document>\n</kml>\n";
 }
 
-}  // namespace calibrate
+}  // namespace tilegrab

@@ -1,22 +1,20 @@
 // KML ground overlays: maps.kml beside the PNGs for Google Earth and GDAL,
 // and the doc.kml of a Garmin custom map.
-
-#ifndef TILEGRAB_TOOLS_CALIBRATE_KML_H_
-#define TILEGRAB_TOOLS_CALIBRATE_KML_H_
+#pragma once
 
 #include <span>
 #include <string>
 
 #include "geo/footprint.h"
 
-namespace calibrate {
+namespace tilegrab {
 
 // One image laid on the ground.
 struct Overlay {
   std::string name;
   std::string href;  // the image, relative to the document
   int scale = 0;     // the overlays of one scale share a folder
-  tilegrab::GeoRect box;
+  GeoRect box;
 };
 
 // The document named `title`: one Folder per scale, the coarsest first,
@@ -26,6 +24,4 @@ struct Overlay {
 std::string kml_document(const std::string& title,
                          std::span<const Overlay> overlays, int top_draw_order);
 
-}  // namespace calibrate
-
-#endif  // TILEGRAB_TOOLS_CALIBRATE_KML_H_
+}  // namespace tilegrab

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace calibrate {
+namespace tilegrab {
 namespace {
 
 std::string overlay_text(const char* name, const char* href, int order,
@@ -58,4 +58,4 @@ TEST(KmlDocument, OneFolderPerScaleTheFinerOnTop) {
 }
 
 }  // namespace
-}  // namespace calibrate
+}  // namespace tilegrab

@@ -5,7 +5,7 @@
 #include "tools/calibrate/zip_writer.h"
 #include "tools/companion/files.h"
 
-namespace calibrate {
+namespace tilegrab {
 namespace {
 
 // The edges of `count` parts of `size` pixels: part k runs from
@@ -23,20 +23,20 @@ std::string piece_name(const std::string& stem, int rows, int columns, int row,
 
 // Reads and decodes the tile's PNG; false with `reason` set.
 bool read_tile_image(const std::string& maps_dir, const CalibratedTile& tile,
-                     RgbImage* image, std::string* reason) {
-  const std::string path = companion::join_path(maps_dir, tile.image);
-  companion::File file;
+                     RgbImage& image, std::string& reason) {
+  const std::string path = join_path(maps_dir, tile.image);
+  File file;
   std::string error;
-  if (companion::open_regular(path, &file, &error) != companion::Opened::kOk) {
-    *reason = path + ": " + error;
+  if (open_regular(path, &file, &error) != Opened::kOk) {
+    reason = path + ": " + error;
     return false;
   }
-  if (!read_png_rgb(file.get(), image, &error)) {
-    *reason = path + ": " + error;
+  if (!read_png_rgb(file.get(), &image, &error)) {
+    reason = path + ": " + error;
     return false;
   }
-  if (image->width != tile.width || image->height != tile.height) {
-    *reason = path + ": not the size the map index gives";
+  if (image.width != tile.width || image.height != tile.height) {
+    reason = path + ": not the size the map index gives";
     return false;
   }
   return true;
@@ -99,17 +99,17 @@ bool write_kmz(std::FILE* file, std::span<const CalibratedTile* const> tiles,
                const std::string& maps_dir,
                const std::function<void(const CalibratedTile&,
                                         const std::string&)>& skipped,
-               std::string* error) {
+               std::string& error) {
   ZipWriter zip(file);
   if (!zip.ok()) {
-    *error = "cannot start the archive";
+    error = "cannot start the archive";
     return false;
   }
   std::vector<Overlay> overlays;
   for (const CalibratedTile* tile : tiles) {
     RgbImage image;
     std::string reason;
-    if (!read_tile_image(maps_dir, *tile, &image, &reason)) {
+    if (!read_tile_image(maps_dir, *tile, image, reason)) {
       skipped(*tile, reason);
       continue;
     }
@@ -118,14 +118,14 @@ bool write_kmz(std::FILE* file, std::span<const CalibratedTile* const> tiles,
     bool encoded = true;
     for (size_t k = 0; k < pieces.size() && encoded; ++k)
       encoded =
-          encode_jpeg(image, pieces[k].box, kMaxPieceBytes, &jpegs[k], &reason);
+          encode_jpeg(image, pieces[k].box, kMaxPieceBytes, jpegs[k], reason);
     if (!encoded) {
       skipped(*tile, reason);
       continue;
     }
     for (size_t k = 0; k < pieces.size(); ++k) {
       if (!zip.add(pieces[k].entry, jpegs[k], false)) {
-        *error = "cannot write " + pieces[k].entry + " into the archive";
+        error = "cannot write " + pieces[k].entry + " into the archive";
         return false;
       }
       overlays.push_back(
@@ -135,10 +135,10 @@ bool write_kmz(std::FILE* file, std::span<const CalibratedTile* const> tiles,
   if (!zip.add("doc.kml", kml_document("maps", overlays, kTopGarminDrawOrder),
                true) ||
       !zip.finish()) {
-    *error = "cannot finish the archive";
+    error = "cannot finish the archive";
     return false;
   }
   return true;
 }
 
-}  // namespace calibrate
+}  // namespace tilegrab

@@ -3,9 +3,7 @@
 // the archive, with a doc.kml laying each piece on its ground; an
 // archive holds at most 100 pieces, so a large maps directory makes
 // several.
-
-#ifndef TILEGRAB_TOOLS_CALIBRATE_KMZ_H_
-#define TILEGRAB_TOOLS_CALIBRATE_KMZ_H_
+#pragma once
 
 #include <cstddef>
 #include <functional>
@@ -16,7 +14,7 @@
 #include "tools/calibrate/calibrated_tile.h"
 #include "tools/calibrate/jpeg_writer.h"
 
-namespace calibrate {
+namespace tilegrab {
 
 // What Garmin's devices take from a custom map.
 inline constexpr int kMaxPieceSide = 1024;
@@ -55,8 +53,6 @@ bool write_kmz(std::FILE* file, std::span<const CalibratedTile* const> tiles,
                const std::string& maps_dir,
                const std::function<void(const CalibratedTile&,
                                         const std::string&)>& skipped,
-               std::string* error);
+               std::string& error);
 
-}  // namespace calibrate
-
-#endif  // TILEGRAB_TOOLS_CALIBRATE_KMZ_H_
+}  // namespace tilegrab

@@ -11,7 +11,7 @@
 #include "tools/companion/files.h"
 #include "tools/companion/scratch_dir.h"
 
-namespace calibrate {
+namespace tilegrab {
 namespace {
 
 TEST(CutTile, PiecesOfAtMost1024ThatCoverTheTileExactly) {
@@ -26,7 +26,7 @@ TEST(CutTile, PiecesOfAtMost1024ThatCoverTheTileExactly) {
   const GeoRect ground = {46.0, 47.0, 7.0, 9.0};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
-    CalibratedTile tile = fixtures::tile("t", 197500, c.size, ground);
+    CalibratedTile tile = testing::tile("t", 197500, c.size, ground);
     std::vector<KmzPiece> pieces = cut_tile(tile);
     const size_t n = c.edges.size() - 1;
     ASSERT_EQ(pieces.size(), n * n);
@@ -81,7 +81,7 @@ TEST(ShareOut, AtMostAHundredPiecesAnArchiveATileInOne) {
   for (const Case& c : cases) {
     std::vector<CalibratedTile> tiles;
     for (int size : c.sizes)
-      tiles.push_back(fixtures::tile("t", 1, size, {0, 1, 0, 1}));
+      tiles.push_back(testing::tile("t", 1, size, {0, 1, 0, 1}));
     std::vector<std::vector<size_t>> archives = share_out(tiles);
     std::vector<size_t> counts;
     size_t next = 0;
@@ -144,15 +144,15 @@ Decoded decode_jpeg(const std::string& jpeg) {
 }
 
 TEST(WriteKmz, JpegPiecesAndTheirOverlaysInAZip) {
-  companion::ScratchDir dir;
+  ScratchDir dir;
   // A 1332 tile in four pieces, a 900 one whole (half transparent: on
   // white), and one whose PNG is not there.
-  fixtures::write_png(dir.file("big.png"), 1332, 1332, 200, 30, 30);
-  fixtures::write_png(dir.file("small.png"), 900, 900, 0, 0, 255, 0);
+  testing::write_png(dir.file("big.png"), 1332, 1332, 200, 30, 30);
+  testing::write_png(dir.file("small.png"), 900, 900, 0, 0, 255, 0);
   const std::vector<CalibratedTile> tiles = {
-      fixtures::tile("big", 197500, 1332, {46.0, 47.0, 7.0, 8.0}),
-      fixtures::tile("small", 300000, 900, {45.0, 46.0, 7.0, 8.0}),
-      fixtures::tile("gone", 300000, 900, {44.0, 45.0, 7.0, 8.0}),
+      testing::tile("big", 197500, 1332, {46.0, 47.0, 7.0, 8.0}),
+      testing::tile("small", 300000, 900, {45.0, 46.0, 7.0, 8.0}),
+      testing::tile("gone", 300000, 900, {44.0, 45.0, 7.0, 8.0}),
   };
   std::vector<const CalibratedTile*> members;
   members.reserve(tiles.size());
@@ -163,10 +163,10 @@ TEST(WriteKmz, JpegPiecesAndTheirOverlaysInAZip) {
   };
   const std::string path = dir.file("maps.kmz");
   std::string error;
-  ASSERT_TRUE(companion::write_file(
+  ASSERT_TRUE(write_file(
       path,
       [&](std::FILE* f, std::string* e) {
-        return write_kmz(f, members, dir.path(), skip, e);
+        return write_kmz(f, members, dir.path(), skip, *e);
       },
       &error))
       << error;
@@ -207,15 +207,15 @@ TEST(WriteKmz, JpegPiecesAndTheirOverlaysInAZip) {
   unzClose(zip);
 
   // The same tiles make the same bytes.
-  const std::string first = companion::read_text(path);
-  ASSERT_TRUE(companion::write_file(
+  const std::string first = read_text(path);
+  ASSERT_TRUE(write_file(
       path,
       [&](std::FILE* f, std::string* e) {
-        return write_kmz(f, members, dir.path(), skip, e);
+        return write_kmz(f, members, dir.path(), skip, *e);
       },
       &error));
-  EXPECT_EQ(companion::read_text(path), first);
+  EXPECT_EQ(read_text(path), first);
 }
 
 }  // namespace
-}  // namespace calibrate
+}  // namespace tilegrab

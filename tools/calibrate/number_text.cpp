@@ -4,7 +4,7 @@
 #include <cmath>
 #include <system_error>
 
-namespace calibrate {
+namespace tilegrab {
 
 std::string fixed(double value, int decimals) {
   // to_chars never looks at the locale, and rounds the exact binary value.
@@ -41,4 +41,4 @@ DegreesMinutes degrees_minutes(double value, int decimals) {
   return result;
 }
 
-}  // namespace calibrate
+}  // namespace tilegrab

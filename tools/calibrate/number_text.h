@@ -1,13 +1,11 @@
 // Numbers as the calibration files spell them: a full stop before the
 // decimals whatever the locale, the same digits on every platform.
-
-#ifndef TILEGRAB_TOOLS_CALIBRATE_NUMBER_TEXT_H_
-#define TILEGRAB_TOOLS_CALIBRATE_NUMBER_TEXT_H_
+#pragma once
 
 #include <cstdint>
 #include <string>
 
-namespace calibrate {
+namespace tilegrab {
 
 // `value` with `decimals` digits after the point, rounded to nearest;
 // a value that rounds to zero has no minus sign.
@@ -26,6 +24,4 @@ struct DegreesMinutes {
 };
 DegreesMinutes degrees_minutes(double value, int decimals);
 
-}  // namespace calibrate
-
-#endif  // TILEGRAB_TOOLS_CALIBRATE_NUMBER_TEXT_H_
+}  // namespace tilegrab

@@ -4,7 +4,7 @@
 
 #include <clocale>
 
-namespace calibrate {
+namespace tilegrab {
 namespace {
 
 TEST(Fixed, RoundsToTheDecimalsWithAFullStop) {
@@ -60,4 +60,4 @@ TEST(DegreesMinutes, SplitsWithoutEverReachingSixtyMinutes) {
 }
 
 }  // namespace
-}  // namespace calibrate
+}  // namespace tilegrab

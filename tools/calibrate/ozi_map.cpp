@@ -4,7 +4,7 @@
 
 #include "tools/calibrate/number_text.h"
 
-namespace calibrate {
+namespace tilegrab {
 namespace {
 
 constexpr char kLineEnd[] = "\r\n";
@@ -52,6 +52,8 @@ std::string angle_field(double value, char positive, char negative) {
          (dm.negative ? negative : positive);
 }
 
+// Calibration point `number`; null `corner` for one of the empty points
+// the format lists after the four corners.
 std::string point_line(int number, const Corner* corner) {
   std::string line = "Point" + two_digits(number) + ",xy,";
   if (corner) {
@@ -110,4 +112,4 @@ std::string ozi_map(const CalibratedTile& tile) {
   return text;
 }
 
-}  // namespace calibrate
+}  // namespace tilegrab

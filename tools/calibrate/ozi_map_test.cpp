@@ -6,7 +6,7 @@
 
 #include "tools/calibrate/test_tiles.h"
 
-namespace calibrate {
+namespace tilegrab {
 namespace {
 
 std::vector<std::string> crlf_lines(const std::string& text) {
@@ -33,7 +33,7 @@ struct Case {
 TEST(OziMap, WritesTheCornersInEveryHemisphere) {
   const std::string tail = ", grid,   ,           ,           ,N";
   const Case cases[] = {
-      {fixtures::tile("north-east", 197500, 1332, {47.0, 47.5, 8.0, 9.0}),
+      {testing::tile("north-east", 197500, 1332, {47.0, 47.5, 8.0, 9.0}),
        {"Point01,xy,    0,    0,in, deg,  47, 30.000000,N,   8,  0.000000,E",
         "Point02,xy, 1331,    0,in, deg,  47, 30.000000,N,   8, 59.954955,E",
         "Point03,xy, 1331, 1331,in, deg,  47,  0.022523,N,   8, 59.954955,E",
@@ -43,7 +43,7 @@ TEST(OziMap, WritesTheCornersInEveryHemisphere) {
         "MMPLL,3,   8.999249,  47.000375", "MMPLL,4,   8.000000,  47.000375",
         "MM1B,41.786596"},
        "IWH,Map Image Width/Height,1332,1332"},
-      {fixtures::tile("south-west", 300000, 900, {-34.0, -33.5, -71.5, -70.5}),
+      {testing::tile("south-west", 300000, 900, {-34.0, -33.5, -71.5, -70.5}),
        {"Point01,xy,    0,    0,in, deg,  33, 30.000000,S,  71, 30.000000,W",
         "Point02,xy,  899,    0,in, deg,  33, 30.000000,S,  70, 30.066667,W",
         "Point03,xy,  899,  899,in, deg,  33, 59.966667,S,  70, 30.066667,W",
@@ -86,4 +86,4 @@ TEST(OziMap, WritesTheCornersInEveryHemisphere) {
 }
 
 }  // namespace
-}  // namespace calibrate
+}  // namespace tilegrab

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-namespace calibrate {
+namespace tilegrab {
 namespace {
 
 constexpr unsigned char kSignature[8] = {0x89, 'P',  'N',  'G',
@@ -76,4 +76,4 @@ bool read_png_rgb(std::FILE* file, RgbImage* image, std::string* reason) {
   return true;
 }
 
-}  // namespace calibrate
+}  // namespace tilegrab

@@ -6,7 +6,7 @@
 #include "tools/companion/files.h"
 #include "tools/companion/scratch_dir.h"
 
-namespace calibrate {
+namespace tilegrab {
 namespace {
 
 std::string header(uint32_t width, uint32_t height, const char* type = "IHDR") {
@@ -33,13 +33,12 @@ TEST(ReadPngSize, ReadsTheHeaderOnly) {
       {"GIF89a" + std::string(30, '\0'), false, 0, 0, "is not a PNG image"},
       {header(900, 900).substr(0, 20), false, 0, 0, "is not a PNG image"},
   };
-  companion::ScratchDir dir;
+  ScratchDir dir;
   for (const Case& c : cases) {
-    companion::write_text(dir.file("t.png"), c.bytes);
-    companion::File file;
+    write_text(dir.file("t.png"), c.bytes);
+    File file;
     std::string error;
-    ASSERT_EQ(companion::open_regular(dir.file("t.png"), &file, &error),
-              companion::Opened::kOk);
+    ASSERT_EQ(open_regular(dir.file("t.png"), &file, &error), Opened::kOk);
     int width = 0, height = 0;
     std::string reason;
     EXPECT_EQ(read_png_size(file.get(), &width, &height, &reason), c.ok);
@@ -50,12 +49,11 @@ TEST(ReadPngSize, ReadsTheHeaderOnly) {
 }
 
 TEST(ReadPngRgb, DecodesOntoWhite) {
-  companion::ScratchDir dir;
-  fixtures::write_png(dir.file("solid.png"), 5, 3, 10, 20, 30);
-  fixtures::write_png(dir.file("clear.png"), 2, 2, 0, 0, 0, 0);
-  companion::write_text(
-      dir.file("cut.png"),
-      companion::read_text(dir.file("solid.png")).substr(0, 40));
+  ScratchDir dir;
+  testing::write_png(dir.file("solid.png"), 5, 3, 10, 20, 30);
+  testing::write_png(dir.file("clear.png"), 2, 2, 0, 0, 0, 0);
+  write_text(dir.file("cut.png"),
+             read_text(dir.file("solid.png")).substr(0, 40));
   struct Case {
     const char* name;
     bool ok;
@@ -68,10 +66,9 @@ TEST(ReadPngRgb, DecodesOntoWhite) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    companion::File file;
+    File file;
     std::string error;
-    ASSERT_EQ(companion::open_regular(dir.file(c.name), &file, &error),
-              companion::Opened::kOk);
+    ASSERT_EQ(open_regular(dir.file(c.name), &file, &error), Opened::kOk);
     RgbImage image;
     std::string reason;
     ASSERT_EQ(read_png_rgb(file.get(), &image, &reason), c.ok);
@@ -89,4 +86,4 @@ TEST(ReadPngRgb, DecodesOntoWhite) {
 }
 
 }  // namespace
-}  // namespace calibrate
+}  // namespace tilegrab

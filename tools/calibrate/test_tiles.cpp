@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-namespace calibrate::fixtures {
+namespace tilegrab::testing {
 
 CalibratedTile tile(const std::string& name, int scale, int size,
                     const GeoRect& ground) {
@@ -36,4 +36,4 @@ void write_png(const std::string& path, int width, int height, uint8_t red,
       << image.message;
 }
 
-}  // namespace calibrate::fixtures
+}  // namespace tilegrab::testing

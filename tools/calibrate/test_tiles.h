@@ -1,15 +1,13 @@
 // Fixtures for tilegrab-calibrate's tests: tiles with a ground of round
 // numbers, and PNG files to calibrate.
-
-#ifndef TILEGRAB_TOOLS_CALIBRATE_TEST_TILES_H_
-#define TILEGRAB_TOOLS_CALIBRATE_TEST_TILES_H_
+#pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "tools/calibrate/calibrated_tile.h"
 
-namespace calibrate::fixtures {
+namespace tilegrab::testing {
 
 // A tile named NAME.png of `size` pixels square over `ground`.
 CalibratedTile tile(const std::string& name, int scale, int size,
@@ -20,6 +18,4 @@ CalibratedTile tile(const std::string& name, int scale, int size,
 void write_png(const std::string& path, int width, int height, uint8_t red,
                uint8_t green, uint8_t blue, uint8_t alpha = 255);
 
-}  // namespace calibrate::fixtures
-
-#endif  // TILEGRAB_TOOLS_CALIBRATE_TEST_TILES_H_
+}  // namespace tilegrab::testing

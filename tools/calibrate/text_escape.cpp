@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace calibrate {
+namespace tilegrab {
 namespace {
 
 constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
@@ -99,4 +99,4 @@ std::string json_string(const std::string& text) {
   return out + "\"";
 }
 
-}  // namespace calibrate
+}  // namespace tilegrab

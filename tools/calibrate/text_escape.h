@@ -1,11 +1,9 @@
 // Names as they go into the text of an XML or a JSON document.
-
-#ifndef TILEGRAB_TOOLS_CALIBRATE_TEXT_ESCAPE_H_
-#define TILEGRAB_TOOLS_CALIBRATE_TEXT_ESCAPE_H_
+#pragma once
 
 #include <string>
 
-namespace calibrate {
+namespace tilegrab {
 
 // For XML text and attribute values: & < > " ' as entities, and control
 // characters, which XML 1.0 cannot hold, as '?'.
@@ -15,6 +13,4 @@ std::string xml_text(const std::string& text);
 // so that the document stays valid JSON.
 std::string json_string(const std::string& text);
 
-}  // namespace calibrate
-
-#endif  // TILEGRAB_TOOLS_CALIBRATE_TEXT_ESCAPE_H_
+}  // namespace tilegrab

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace calibrate {
+namespace tilegrab {
 namespace {
 
 TEST(XmlText, EscapesMarkupAndDropsWhatXmlCannotHold) {
@@ -32,4 +32,4 @@ TEST(JsonString, QuotesAndEscapes) {
 }
 
 }  // namespace
-}  // namespace calibrate
+}  // namespace tilegrab

@@ -2,7 +2,7 @@
 
 #include "tools/calibrate/number_text.h"
 
-namespace calibrate {
+namespace tilegrab {
 namespace {
 
 // A millionth of the smallest pixel tilegrab fetches, in degrees.
@@ -25,4 +25,4 @@ std::string world_file(const CalibratedTile& tile) {
   return text;
 }
 
-}  // namespace calibrate
+}  // namespace tilegrab

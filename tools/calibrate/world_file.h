@@ -1,14 +1,12 @@
 // NAME.pgw and NAME.prj: the world file and the coordinate system beside
 // a PNG, which GIS programs (QGIS, GDAL, ...) read to place it.
-
-#ifndef TILEGRAB_TOOLS_CALIBRATE_WORLD_FILE_H_
-#define TILEGRAB_TOOLS_CALIBRATE_WORLD_FILE_H_
+#pragma once
 
 #include <string>
 
 #include "tools/calibrate/calibrated_tile.h"
 
-namespace calibrate {
+namespace tilegrab {
 
 // The six lines: the pixel's width in degrees, two rotations of 0, its
 // height (negative: rows run south), and the centre of the upper left
@@ -18,6 +16,4 @@ std::string world_file(const CalibratedTile& tile);
 // Longitude and latitude on WGS 84, as ESRI's well-known text.
 extern const char kWgs84Prj[];
 
-}  // namespace calibrate
-
-#endif  // TILEGRAB_TOOLS_CALIBRATE_WORLD_FILE_H_
+}  // namespace tilegrab

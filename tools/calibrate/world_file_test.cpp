@@ -4,7 +4,7 @@
 
 #include "tools/calibrate/test_tiles.h"
 
-namespace calibrate {
+namespace tilegrab {
 namespace {
 
 TEST(WorldFile, GivesThePixelSizeAndTheCentreOfTheFirstPixel) {
@@ -12,10 +12,10 @@ TEST(WorldFile, GivesThePixelSizeAndTheCentreOfTheFirstPixel) {
     CalibratedTile tile;
     const char* text;
   } cases[] = {
-      {fixtures::tile("a", 197500, 1332, {47.0, 47.5, 8.0, 9.0}),
+      {testing::tile("a", 197500, 1332, {47.0, 47.5, 8.0, 9.0}),
        "0.000750750751\n0.000000000000\n0.000000000000\n-0.000375375375\n"
        "8.000375375375\n47.499812312312\n"},
-      {fixtures::tile("b", 300000, 900, {-34.0, -33.5, -71.5, -70.5}),
+      {testing::tile("b", 300000, 900, {-34.0, -33.5, -71.5, -70.5}),
        "0.001111111111\n0.000000000000\n0.000000000000\n-0.000555555556\n"
        "-71.499444444444\n-33.500277777778\n"},
   };
@@ -30,4 +30,4 @@ TEST(WorldFile, TheProjectionIsWgs84InEsriWords) {
 }
 
 }  // namespace
-}  // namespace calibrate
+}  // namespace tilegrab

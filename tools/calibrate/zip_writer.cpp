@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-namespace calibrate {
+namespace tilegrab {
 namespace {
 
 // 1 January 1980, midnight, as MS-DOS keeps dates: the first it can.
@@ -72,4 +72,4 @@ bool ZipWriter::finish() {
   return status == ZIP_OK;
 }
 
-}  // namespace calibrate
+}  // namespace tilegrab

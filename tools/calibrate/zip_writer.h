@@ -1,14 +1,12 @@
 // A ZIP archive written with minizip into a stream that the caller
-// opened (companion::write_file's), every entry dated alike so that the
+// opened (write_file's), every entry dated alike so that the
 // same contents give the same bytes.
-
-#ifndef TILEGRAB_TOOLS_CALIBRATE_ZIP_WRITER_H_
-#define TILEGRAB_TOOLS_CALIBRATE_ZIP_WRITER_H_
+#pragma once
 
 #include <cstdio>
 #include <string>
 
-namespace calibrate {
+namespace tilegrab {
 
 class ZipWriter {
  public:
@@ -33,6 +31,4 @@ class ZipWriter {
   void* zip_ = nullptr;
 };
 
-}  // namespace calibrate
-
-#endif  // TILEGRAB_TOOLS_CALIBRATE_ZIP_WRITER_H_
+}  // namespace tilegrab

@@ -1,8 +1,6 @@
 // The command line of a companion program: its options as rows of one
 // table, read by one loop, as POSIX utilities read theirs.
-
-#ifndef TILEGRAB_TOOLS_COMPANION_COMMAND_LINE_H_
-#define TILEGRAB_TOOLS_COMPANION_COMMAND_LINE_H_
+#pragma once
 
 #include <cstddef>
 #include <ostream>
@@ -10,20 +8,22 @@
 #include <string>
 #include <vector>
 
-namespace companion {
+namespace tilegrab {
 
 // One option: a letter, and what it does to the program's `Settings`.
 // A flag may be given together with others ("-Od"); an option that takes
-// a value takes the rest of its word ("-wVALUE") or the next word.
+// a value takes the rest of its word ("-wVALUE") or the next word.  Not
+// called OptionRow: tilegrab's own row (base/option_row.h) has that name,
+// and the companion programs link tilegrab_base.
 template <typename Settings>
-struct OptionRow {
+struct LetterOptionRow {
   char letter;
   bool takes_value;
   const char* help;  // one line for --help, or nullptr
   // Applies the option; false, with `error` set to one line, when its
   // value will not do.
-  bool (*apply)(const std::string& value, Settings* settings,
-                std::string* error);
+  bool (*apply)(const std::string& value, Settings& settings,
+                std::string& error);
 };
 
 // A long option that takes a value: "--WORD VALUE" or "--WORD=VALUE".
@@ -32,8 +32,8 @@ struct LongOptionRow {
   const char* word;        // "--borders"
   const char* value_name;  // for --help: "SOUTH,WEST,NORTH,EAST"
   const char* help;        // one line for --help
-  bool (*apply)(const std::string& value, Settings* settings,
-                std::string* error);
+  bool (*apply)(const std::string& value, Settings& settings,
+                std::string& error);
 };
 
 // What the loop says of the program: its name, its usage, and for -h,
@@ -50,7 +50,7 @@ struct Program {
 // row, and one each for -h/--help and --version.
 template <typename Settings>
 void print_help(const Program& program,
-                std::span<const OptionRow<Settings>> rows,
+                std::span<const LetterOptionRow<Settings>> rows,
                 std::span<const LongOptionRow<Settings>> long_rows,
                 std::ostream& out);
 
@@ -65,7 +65,7 @@ int usage_error(const Program& program, std::ostream& err,
 // message.
 int read_maps_dir_operand(const Program& program,
                           const std::vector<std::string>& args, size_t first,
-                          std::ostream& err, std::string* maps_dir);
+                          std::ostream& err, std::string& maps_dir);
 
 // Reads args[0...] up to the first operand, a lone "-" (a name, as
 // everywhere) or "--" (which is passed over), applying each option to
@@ -76,9 +76,9 @@ int read_maps_dir_operand(const Program& program,
 // after its message.  `long_rows` are the long options that take a value.
 template <typename Settings>
 int read_options(const Program& program,
-                 std::span<const OptionRow<Settings>> rows,
-                 const std::vector<std::string>& args, Settings* settings,
-                 std::ostream& out, std::ostream& err, size_t* operands,
+                 std::span<const LetterOptionRow<Settings>> rows,
+                 const std::vector<std::string>& args, Settings& settings,
+                 std::ostream& out, std::ostream& err, size_t& operands,
                  std::span<const LongOptionRow<Settings>> long_rows = {}) {
   size_t i = 0;
   for (; i < args.size(); ++i) {
@@ -112,14 +112,14 @@ int read_options(const Program& program,
         value = args[i];
       }
       std::string error;
-      if (!row->apply(value, settings, &error))
+      if (!row->apply(value, settings, error))
         return usage_error(program, err, error);
       continue;
     }
     for (size_t k = 1; k < arg.size(); ++k) {
       const std::string option = {'-', arg[k]};
-      const OptionRow<Settings>* row = nullptr;
-      for (const OptionRow<Settings>& r : rows)
+      const LetterOptionRow<Settings>* row = nullptr;
+      for (const LetterOptionRow<Settings>& r : rows)
         if (r.letter == arg[k]) row = &r;
       if (!row) return usage_error(program, err, "unknown option " + option);
       std::string value;
@@ -134,23 +134,23 @@ int read_options(const Program& program,
         }
       }
       std::string error;
-      if (!row->apply(value, settings, &error))
+      if (!row->apply(value, settings, error))
         return usage_error(program, err, error);
     }
   }
-  *operands = i;
+  operands = i;
   return -1;
 }
 
 template <typename Settings>
 void print_help(const Program& program,
-                std::span<const OptionRow<Settings>> rows,
+                std::span<const LetterOptionRow<Settings>> rows,
                 std::span<const LongOptionRow<Settings>> long_rows,
                 std::ostream& out) {
   out << program.usage << "       " << program.name
       << " -h | --help | --version\n"
       << program.about;
-  for (const OptionRow<Settings>& row : rows)
+  for (const LetterOptionRow<Settings>& row : rows)
     if (row.help) out << "  -" << row.letter << "  " << row.help << "\n";
   for (const LongOptionRow<Settings>& row : long_rows)
     out << "  " << row.word << " " << row.value_name << "  " << row.help
@@ -159,6 +159,4 @@ void print_help(const Program& program,
       << "  --version   print the version\n";
 }
 
-}  // namespace companion
-
-#endif  // TILEGRAB_TOOLS_COMPANION_COMMAND_LINE_H_
+}  // namespace tilegrab

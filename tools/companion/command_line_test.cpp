@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-namespace companion {
+namespace tilegrab {
 namespace {
 
 struct Settings {
@@ -13,35 +13,35 @@ struct Settings {
   std::string name;
 };
 
-const OptionRow<Settings> kRows[] = {
+const LetterOptionRow<Settings> kRows[] = {
     {'q', false, "be quick",
-     [](const std::string&, Settings* s, std::string*) {
-       s->quick = true;
+     [](const std::string&, Settings& s, std::string&) {
+       s.quick = true;
        return true;
      }},
     {'l', false, nullptr,
-     [](const std::string&, Settings* s, std::string*) {
-       s->loud = true;
+     [](const std::string&, Settings& s, std::string&) {
+       s.loud = true;
        return true;
      }},
     {'n', true, "the name",
-     [](const std::string& value, Settings* s, std::string* error) {
+     [](const std::string& value, Settings& s, std::string& error) {
        if (value == "bad") {
-         *error = "-n will not take 'bad'";
+         error = "-n will not take 'bad'";
          return false;
        }
-       s->name = value;
+       s.name = value;
        return true;
      }},
 };
 const LongOptionRow<Settings> kLongRows[] = {
     {"--name", "NAME", "the name, in full",
-     [](const std::string& value, Settings* s, std::string* error) {
+     [](const std::string& value, Settings& s, std::string& error) {
        if (value.empty()) {
-         *error = "--name takes a name";
+         error = "--name takes a name";
          return false;
        }
-       s->name = value;
+       s.name = value;
        return true;
      }},
 };
@@ -110,8 +110,8 @@ TEST(ReadOptions, ReadsTheTableAsPosixUtilitiesDo) {
     Settings settings;
     std::ostringstream out, err;
     size_t operands = 99;
-    const int status = read_options<Settings>(
-        kProgram, kRows, c.args, &settings, out, err, &operands, kLongRows);
+    const int status = read_options<Settings>(kProgram, kRows, c.args, settings,
+                                              out, err, operands, kLongRows);
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(out.str(), c.out);
     EXPECT_EQ(err.str(), c.err);
@@ -129,4 +129,4 @@ TEST(ReadOptions, HelpListsTheRowsThatHaveHelp) {
 }
 
 }  // namespace
-}  // namespace companion
+}  // namespace tilegrab

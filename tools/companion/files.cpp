@@ -9,7 +9,7 @@
 
 #include "tools/companion/part_files.h"
 
-namespace companion {
+namespace tilegrab {
 namespace {
 
 bool fail_errno(std::string* error, int code) {
@@ -105,7 +105,7 @@ bool write_file(const std::string& path,
   // Locked until renamed or removed, so that a later run can tell a part
   // left by a killed one from one still being written.
   std::string temp;
-  int fd = make_part(path, &temp);
+  int fd = make_part(path, temp);
   if (fd < 0) return fail_errno(error, errno);
   std::FILE* file = set_usual_mode(fd) ? ::fdopen(fd, "wb") : nullptr;
   if (!file) {
@@ -124,4 +124,4 @@ bool write_file(const std::string& path,
   return ok;
 }
 
-}  // namespace companion
+}  // namespace tilegrab

@@ -1,9 +1,7 @@
 // A companion program's dealings with the file system: the maps directory's
 // files opened for reading, the map index read line by line, and the
 // files it writes put in place whole or not at all.
-
-#ifndef TILEGRAB_TOOLS_COMPANION_FILES_H_
-#define TILEGRAB_TOOLS_COMPANION_FILES_H_
+#pragma once
 
 #include <cstdint>
 #include <cstdio>
@@ -12,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace companion {
+namespace tilegrab {
 
 struct CloseFile {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -66,6 +64,4 @@ bool write_file(const std::string& path,
                 const std::function<bool(std::FILE*, std::string*)>& write,
                 std::string* error);
 
-}  // namespace companion
-
-#endif  // TILEGRAB_TOOLS_COMPANION_FILES_H_
+}  // namespace tilegrab

@@ -9,7 +9,7 @@
 
 #include "tools/companion/scratch_dir.h"
 
-namespace companion {
+namespace tilegrab {
 namespace {
 
 TEST(IsPlainName, TakesOnlyNamesInTheDirectoryItself) {
@@ -178,4 +178,4 @@ TEST(WriteFile, LeavesTheOldFileAndNoOtherWhenItFails) {
 }
 
 }  // namespace
-}  // namespace companion
+}  // namespace tilegrab

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <memory>
 
-namespace companion {
+namespace tilegrab {
 namespace {
 
 constexpr size_t kUniqueLength = 6;  // mkstemp's XXXXXX
@@ -51,21 +51,21 @@ std::string_view final_name_of_part(std::string_view name) {
   return name.substr(0, marker);
 }
 
-int make_part(const std::string& path, std::string* part) {
+int make_part(const std::string& path, std::string& part) {
   // A run sweeping leftovers could take a new part for one between its
   // making and its locking: a part whose name no longer names it is made
   // anew.
   for (int attempt = 0; attempt < 3; ++attempt) {
-    *part = path + std::string(kPartMarker) + std::string(kUniqueLength, 'X');
-    int fd = ::mkstemp(part->data());
+    part = path + std::string(kPartMarker) + std::string(kUniqueLength, 'X');
+    int fd = ::mkstemp(part.data());
     if (fd < 0) return -1;
     struct stat open, named;
     const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     const bool still_named = ::fstat(fd, &open) == 0 &&
-                             ::lstat(part->c_str(), &named) == 0 &&
+                             ::lstat(part.c_str(), &named) == 0 &&
                              same_file(open, named);
     if (locked && still_named) return fd;
-    if (still_named) ::unlink(part->c_str());
+    if (still_named) ::unlink(part.c_str());
     ::close(fd);
   }
   errno = EAGAIN;
@@ -86,4 +86,4 @@ void remove_leftover_parts(
   }
 }
 
-}  // namespace companion
+}  // namespace tilegrab

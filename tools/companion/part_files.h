@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace companion {
+namespace tilegrab {
 
 // Between the final name and mkstemp's six characters.
 inline constexpr std::string_view kPartMarker = ".tilegrab-part-";
@@ -21,7 +21,7 @@ std::string_view final_name_of_part(std::string_view name);
 
 // Makes and locks a new part for `path` (its name in `part`), mode 0600;
 // the descriptor, or -1 with errno set.
-int make_part(const std::string& path, std::string* part);
+int make_part(const std::string& path, std::string& part);
 
 // Removes from `dir` every part left by a run that ended before it
 // renamed or removed it: a regular file of this user, named as a part of
@@ -31,4 +31,4 @@ void remove_leftover_parts(
     const std::string& dir, const std::function<bool(std::string_view)>& own,
     const std::function<void(const std::string&)>& removed);
 
-}  // namespace companion
+}  // namespace tilegrab

@@ -11,7 +11,7 @@
 #include "tools/companion/files.h"
 #include "tools/companion/scratch_dir.h"
 
-namespace companion {
+namespace tilegrab {
 namespace {
 
 TEST(PartFiles, TellsAPartsFinalName) {
@@ -94,4 +94,4 @@ TEST(PartFiles, APartBeingWrittenIsNoLeftover) {
 }
 
 }  // namespace
-}  // namespace companion
+}  // namespace tilegrab

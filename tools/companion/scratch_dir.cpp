@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <system_error>
 
-namespace companion {
+namespace tilegrab {
 
 ScratchDir::ScratchDir() {
   std::string pattern =
@@ -53,4 +53,4 @@ std::string read_text(const std::string& path) {
   return text.str();
 }
 
-}  // namespace companion
+}  // namespace tilegrab

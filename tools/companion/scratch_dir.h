@@ -1,13 +1,11 @@
 // For the companion programs' tests: a directory of their own to write
 // in, and whole files written and read back.
-
-#ifndef TILEGRAB_TOOLS_COMPANION_SCRATCH_DIR_H_
-#define TILEGRAB_TOOLS_COMPANION_SCRATCH_DIR_H_
+#pragma once
 
 #include <string>
 #include <vector>
 
-namespace companion {
+namespace tilegrab {
 
 // A fresh directory under the system's temporary directory, removed with
 // everything in it at the end, also where a test took permissions away.
@@ -32,6 +30,4 @@ void write_text(const std::string& path, const std::string& text);
 // A file's bytes; "" when it cannot be read.
 std::string read_text(const std::string& path);
 
-}  // namespace companion
-
-#endif  // TILEGRAB_TOOLS_COMPANION_SCRATCH_DIR_H_
+}  // namespace tilegrab

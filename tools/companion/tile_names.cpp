@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace companion {
+namespace tilegrab {
 namespace {
 
 // The length of the well-formed UTF-8 sequence at name[i], or 0.
@@ -89,4 +89,4 @@ std::string escaped_name(std::string_view name) {
   return out;
 }
 
-}  // namespace companion
+}  // namespace tilegrab

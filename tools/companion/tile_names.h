@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace companion {
+namespace tilegrab {
 
 // Why `name` cannot be a tile's name in files that others read back, or
 // empty when it can: a control character (a tab, a CR) or bytes that are
@@ -19,4 +19,4 @@ std::string unfit_name_reason(std::string_view name);
 // character and each byte that is no UTF-8 as \xHH, a backslash as \\.
 std::string escaped_name(std::string_view name);
 
-}  // namespace companion
+}  // namespace tilegrab

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace companion {
+namespace tilegrab {
 namespace {
 
 TEST(TileNames, TakesPrintableUtf8) {
@@ -54,4 +54,4 @@ TEST(TileNames, EscapesOnlyWhatCannotStandInALine) {
 }
 
 }  // namespace
-}  // namespace companion
+}  // namespace tilegrab

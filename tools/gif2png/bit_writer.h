@@ -1,8 +1,6 @@
 // Writing a deflate stream's bits, from the least significant end of
 // each byte, as the format packs them.
-
-#ifndef TILEGRAB_TOOLS_GIF2PNG_BIT_WRITER_H_
-#define TILEGRAB_TOOLS_GIF2PNG_BIT_WRITER_H_
+#pragma once
 
 #include <algorithm>
 #include <cstddef>
@@ -10,12 +8,12 @@
 #include <span>
 #include <vector>
 
-namespace gif2png {
+namespace tilegrab {
 
 // Appends bits to a byte vector, 32 at a time.
 class BitWriter {
  public:
-  explicit BitWriter(std::vector<uint8_t>* out) : out_(out) {}
+  explicit BitWriter(std::vector<uint8_t>& out) : out_(&out) {}
   void put(uint32_t bits, int count) {
     buffer_ |= static_cast<uint64_t>(bits) << filled_;
     filled_ += count;
@@ -56,6 +54,4 @@ class BitWriter {
   int filled_ = 0;
 };
 
-}  // namespace gif2png
-
-#endif  // TILEGRAB_TOOLS_GIF2PNG_BIT_WRITER_H_
+}  // namespace tilegrab

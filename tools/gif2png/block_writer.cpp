@@ -5,7 +5,7 @@
 
 #include "tools/gif2png/huffman.h"
 
-namespace gif2png {
+namespace tilegrab {
 
 struct BlockWriter::Code {
   uint8_t lengths[kFixedLiterals] = {};
@@ -209,7 +209,7 @@ void BlockWriter::write_stored(size_t begin, size_t end, bool last) {
 }
 
 void write_blocks(std::span<const Token> tokens, std::span<const uint8_t> data,
-                  size_t begin, bool last, BitWriter* bits) {
+                  size_t begin, bool last, BitWriter& bits) {
   BlockWriter blocks(bits, data);
   const size_t count =
       std::max<size_t>(1, (tokens.size() + kBlockTokens - 1) / kBlockTokens);
@@ -225,4 +225,4 @@ void write_blocks(std::span<const Token> tokens, std::span<const uint8_t> data,
   }
 }
 
-}  // namespace gif2png
+}  // namespace tilegrab

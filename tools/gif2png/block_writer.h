@@ -1,9 +1,7 @@
 // Deflate's block coding: tokens to blocks, each written with codes
 // fitted to its own tokens, or stored, or with the fixed code, whichever
 // is shortest.
-
-#ifndef TILEGRAB_TOOLS_GIF2PNG_BLOCK_WRITER_H_
-#define TILEGRAB_TOOLS_GIF2PNG_BLOCK_WRITER_H_
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +11,7 @@
 #include "tools/gif2png/bit_writer.h"
 #include "tools/gif2png/deflate_format.h"
 
-namespace gif2png {
+namespace tilegrab {
 
 // Tokens in one block; each block gets codes fitted to its own tokens.
 constexpr size_t kBlockTokens = 16384;
@@ -28,8 +26,8 @@ void count_symbols(std::span<const Token> tokens, uint32_t* lit_freqs,
 // block types.
 class BlockWriter {
  public:
-  BlockWriter(BitWriter* bits, std::span<const uint8_t> data)
-      : bits_(bits), data_(data) {}
+  BlockWriter(BitWriter& bits, std::span<const uint8_t> data)
+      : bits_(&bits), data_(data) {}
 
   // The tokens stand for data[data_begin, data_end); `last` marks the
   // stream's last block.
@@ -50,13 +48,13 @@ class BlockWriter {
 // kBlockTokens tokens, all of about one size; the last block is the
 // stream's last when `last`.
 void write_blocks(std::span<const Token> tokens, std::span<const uint8_t> data,
-                  size_t begin, bool last, BitWriter* bits);
+                  size_t begin, bool last, BitWriter& bits);
 
 // Collects the tokens of data[begin, end) and writes them out a block of
 // kBlockTokens at a time.
 class TokenStream {
  public:
-  TokenStream(BitWriter* bits, std::span<const uint8_t> data, size_t begin,
+  TokenStream(BitWriter& bits, std::span<const uint8_t> data, size_t begin,
               size_t end)
       : blocks_(bits, data), end_(end), block_start_(begin), position_(begin) {
     tokens_.reserve(kBlockTokens);
@@ -86,6 +84,4 @@ class TokenStream {
   size_t position_;
 };
 
-}  // namespace gif2png
-
-#endif  // TILEGRAB_TOOLS_GIF2PNG_BLOCK_WRITER_H_
+}  // namespace tilegrab

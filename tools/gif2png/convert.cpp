@@ -13,25 +13,25 @@
 #include "tools/gif2png/gif_reader.h"
 #include "tools/gif2png/parallel.h"
 
-namespace gif2png {
+namespace tilegrab {
 namespace {
 
-const companion::Program kProgram = {
+const Program kProgram = {
     "gif2png", "usage: gif2png [-O] [-d] [--] FILE.gif...\n",
     "Writes FILE.png beside each FILE.gif: the GIF's first image as a "
     "palette PNG.\n",
     TILEGRAB_VERSION};
 
 // The one-letter options, which may be given together ("-Od").
-const companion::OptionRow<Options> kOptions[] = {
+const LetterOptionRow<Options> kOptions[] = {
     {'O', false, "make the PNG as small as it gets (slower)",
-     [](const std::string&, Options* o, std::string*) {
-       o->effort = Effort::kBest;
+     [](const std::string&, Options& o, std::string&) {
+       o.effort = Effort::kBest;
        return true;
      }},
     {'d', false, "delete each GIF once its PNG is written",
-     [](const std::string&, Options* o, std::string*) {
-       o->delete_gif = true;
+     [](const std::string&, Options& o, std::string&) {
+       o.delete_gif = true;
        return true;
      }},
 };
@@ -47,12 +47,12 @@ bool ends_with_gif(const std::string& name) {
 }
 
 bool convert(const std::string& gif_path, const Options& options,
-             std::string* error) {
+             std::string& error) {
   std::string png_path = png_path_for(gif_path);
   std::string reason;
   if (!remove_stale_temporary(png_path, &reason)) {
-    *error = gif_path + ": cannot remove the stale " +
-             temporary_path_for(png_path) + ": " + reason;
+    error = gif_path + ": cannot remove the stale " +
+            temporary_path_for(png_path) + ": " + reason;
     return false;
   }
   std::vector<uint8_t> gif;
@@ -60,31 +60,31 @@ bool convert(const std::string& gif_path, const Options& options,
     case FileRead::kRead:
       break;
     case FileRead::kFailed:
-      *error = gif_path + ": cannot read it: " + reason;
+      error = gif_path + ": cannot read it: " + reason;
       return false;
     case FileRead::kTooLarge:
-      *error = gif_path + ": larger than 64 MiB, far more than any map tile; " +
-               "not converted (check what was downloaded)";
+      error = gif_path + ": larger than 64 MiB, far more than any map tile; " +
+              "not converted (check what was downloaded)";
       return false;
   }
   IndexedImage image;
-  if (!decode_gif(gif, &image, &reason)) {
-    *error = gif_path + ": " + reason;
+  if (!decode_gif(gif, image, reason)) {
+    error = gif_path + ": " + reason;
     return false;
   }
   std::vector<uint8_t> png;
-  if (!encode_png(image, options.effort, &png, &reason)) {
-    *error = gif_path + ": " + reason;
+  if (!encode_png(image, options.effort, png, reason)) {
+    error = gif_path + ": " + reason;
     return false;
   }
   if (!replace_file(png_path, png, &reason)) {
-    *error = gif_path + ": cannot write " + png_path + ": " + reason +
-             "; check that its directory is writable";
+    error = gif_path + ": cannot write " + png_path + ": " + reason +
+            "; check that its directory is writable";
     return false;
   }
   if (options.delete_gif && ::unlink(gif_path.c_str()) != 0) {
-    *error = gif_path + ": " + png_path + " written, but cannot delete " +
-             "the GIF: " + std::strerror(errno);
+    error = gif_path + ": " + png_path + " written, but cannot delete " +
+            "the GIF: " + std::strerror(errno);
     return false;
   }
   return true;
@@ -99,11 +99,11 @@ std::string png_path_for(const std::string& gif_path) {
 }
 
 bool convert_file(const std::string& gif_path, const Options& options,
-                  std::string* error) {
+                  std::string& error) {
   try {
     return convert(gif_path, options, error);
   } catch (const std::bad_alloc&) {
-    *error = gif_path + ": out of memory";
+    error = gif_path + ": out of memory";
     return false;
   }
 }
@@ -112,18 +112,17 @@ int run(const std::vector<std::string>& args, std::ostream& out,
         std::ostream& err) {
   Options options;
   size_t i = 0;
-  const int ended = companion::read_options<Options>(kProgram, kOptions, args,
-                                                     &options, out, err, &i);
+  const int ended =
+      read_options<Options>(kProgram, kOptions, args, options, out, err, i);
   if (ended >= 0) return ended;
-  if (i == args.size())
-    return companion::usage_error(kProgram, err, "no GIF file named");
+  if (i == args.size()) return usage_error(kProgram, err, "no GIF file named");
   // The threads -O shares its work out to start while the first GIF is
   // read and decoded.
   if (options.effort == Effort::kBest) start_workers();
   int status = 0;
   for (; i < args.size(); ++i) {
     std::string error;
-    if (!convert_file(args[i], options, &error)) {
+    if (!convert_file(args[i], options, error)) {
       err << "gif2png: " << error << "\n";
       status = 1;
     }
@@ -131,4 +130,4 @@ int run(const std::vector<std::string>& args, std::ostream& out,
   return status;
 }
 
-}  // namespace gif2png
+}  // namespace tilegrab

@@ -1,8 +1,6 @@
 // The converter: one GIF file to a PNG file beside it, and the program's
 // command line.
-
-#ifndef TILEGRAB_TOOLS_GIF2PNG_CONVERT_H_
-#define TILEGRAB_TOOLS_GIF2PNG_CONVERT_H_
+#pragma once
 
 #include <ostream>
 #include <string>
@@ -10,7 +8,7 @@
 
 #include "tools/gif2png/png_writer.h"
 
-namespace gif2png {
+namespace tilegrab {
 
 struct Options {
   Effort effort = Effort::kNormal;  // -O: Effort::kBest
@@ -27,7 +25,7 @@ std::string png_path_for(const std::string& gif_path);
 // deleted unless its PNG was written.  On failure, returns false and sets
 // `error` to one line that names the file.
 bool convert_file(const std::string& gif_path, const Options& options,
-                  std::string* error);
+                  std::string& error);
 
 // The whole program: `args` are the arguments after the program name.
 // Converts every file named, reports each failure as one line on `err`,
@@ -37,6 +35,4 @@ bool convert_file(const std::string& gif_path, const Options& options,
 int run(const std::vector<std::string>& args, std::ostream& out,
         std::ostream& err);
 
-}  // namespace gif2png
-
-#endif  // TILEGRAB_TOOLS_GIF2PNG_CONVERT_H_
+}  // namespace tilegrab

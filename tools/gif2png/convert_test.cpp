@@ -20,23 +20,22 @@
 
 extern char** environ;
 
-namespace gif2png {
+namespace tilegrab {
 namespace {
 
-using fixtures::encode_gif;
-using fixtures::exists;
-using fixtures::first_difference;
-using fixtures::pattern;
-using fixtures::PngContents;
-using fixtures::read_bytes;
-using fixtures::ScratchDir;
-using fixtures::write_bytes;
+using testing::encode_gif;
+using testing::exists;
+using testing::first_difference;
+using testing::pattern;
+using testing::PngContents;
+using testing::read_bytes;
+using testing::write_bytes;
 
 // The picture in the PNG at `path`, or a failed test.
 IndexedImage png_picture(const std::string& path) {
   PngContents contents;
   std::string error;
-  EXPECT_TRUE(read_png(read_bytes(path), &contents, &error))
+  EXPECT_TRUE(read_png(read_bytes(path), contents, error))
       << path << ": " << error;
   return contents.image;
 }
@@ -74,7 +73,7 @@ TEST(ConvertFile, WritesAPixelExactPngOfAFullSizeTile) {
   Options options;
   options.effort = Effort::kBest;
   std::string error;
-  ASSERT_TRUE(convert_file(gif, options, &error)) << error;
+  ASSERT_TRUE(convert_file(gif, options, error)) << error;
   EXPECT_EQ(first_difference(png_picture(dir.file("m198-47.0000-1.0000.png")),
                              png_picture_of(tile)),
             "");
@@ -90,7 +89,7 @@ TEST(ConvertFile, DeletesTheGifAfterWritingItsPng) {
   Options options;
   options.delete_gif = true;
   std::string error;
-  ASSERT_TRUE(convert_file(gif, options, &error)) << error;
+  ASSERT_TRUE(convert_file(gif, options, error)) << error;
   EXPECT_EQ(first_difference(png_picture(dir.file("tile.png")), image), "");
   EXPECT_EQ(dir.names(), std::vector<std::string>{"tile.png"});
 }
@@ -304,7 +303,7 @@ TEST(Run, ReadsTheCommandLine) {
     }
     std::vector<uint8_t> expected;
     std::string error;
-    ASSERT_TRUE(encode_png(image, c.effort, &expected, &error)) << error;
+    ASSERT_TRUE(encode_png(image, c.effort, expected, error)) << error;
     EXPECT_EQ(read_bytes(dir.file("-d.png")), expected);
   }
 }
@@ -387,7 +386,7 @@ TEST(ConvertFile, ClearsAStaleTemporaryFile) {
     Options options;
     options.effort = Effort::kBest;
     std::string error;
-    ASSERT_TRUE(convert_file(gif, options, &error)) << error;
+    ASSERT_TRUE(convert_file(gif, options, error)) << error;
     EXPECT_EQ(dir.names(),
               (std::vector<std::string>{"elsewhere", "tile.gif", "tile.png"}));
     EXPECT_EQ(read_bytes(dir.file("elsewhere")), elsewhere);
@@ -398,4 +397,4 @@ TEST(ConvertFile, ClearsAStaleTemporaryFile) {
 }
 
 }  // namespace
-}  // namespace gif2png
+}  // namespace tilegrab

@@ -11,7 +11,7 @@
 #include "tools/gif2png/parallel.h"
 #include "tools/gif2png/parsers.h"
 
-namespace gif2png {
+namespace tilegrab {
 namespace {
 
 // The zlib header (RFC 1950): deflate with a 32 KiB window, the
@@ -83,7 +83,7 @@ class PieceParser {
   PieceParser(std::span<const uint8_t> data, size_t stride,
               DeflateEffort effort)
       : finder_(data, stride, effort.chain_depth, 4, kPieceHashBits),
-        parser_(data, &finder_, effort.optimal_passes) {}
+        parser_(data, finder_, effort.optimal_passes) {}
 
   // The tokens of `part`, the finder starting out knowing the window
   // before it.
@@ -92,7 +92,7 @@ class PieceParser {
     for (size_t pos = window_start(part); pos < part.begin; ++pos)
       finder_.insert(pos);
     std::vector<Token> tokens;
-    parser_.run(part.begin, part.end, &tokens);
+    parser_.run(part.begin, part.end, tokens);
     return tokens;
   }
 
@@ -119,25 +119,25 @@ struct Job {
 };
 
 // The blocks of piece `k` of `job` into its PieceStream.
-void make_piece(Job* job, size_t k, size_t worker) {
-  const std::span<const uint8_t> data = job->job.data;
-  const size_t stride = std::max<size_t>(job->job.stride, 1);
-  const DeflateEffort effort = job->job.effort;
-  const Segment part = job->parts[k];
-  const bool last = k + 1 == job->parts.size();
-  PieceStream& piece = job->pieces[k];
-  BitWriter bits(&piece.bytes);
+void make_piece(Job& job, size_t k, size_t worker) {
+  const std::span<const uint8_t> data = job.job.data;
+  const size_t stride = std::max<size_t>(job.job.stride, 1);
+  const DeflateEffort effort = job.job.effort;
+  const Segment part = job.parts[k];
+  const bool last = k + 1 == job.parts.size();
+  PieceStream& piece = job.pieces[k];
+  BitWriter bits(piece.bytes);
   if (effort.optimal_passes > 0) {
-    std::unique_ptr<PieceParser>& parser = job->parsers[worker];
+    std::unique_ptr<PieceParser>& parser = job.parsers[worker];
     if (!parser) parser = std::make_unique<PieceParser>(data, stride, effort);
-    write_blocks(parser->parse(part), data, part.begin, last, &bits);
+    write_blocks(parser->parse(part), data, part.begin, last, bits);
   } else {
     MatchFinder finder(data, stride, effort.chain_depth, 3,
                        hash_bits_for(data.size()));
     for (size_t pos = window_start(part); pos < part.begin; ++pos)
       finder.insert(pos);
-    TokenStream stream(&bits, data, part.begin, part.end);
-    parse_lazy(data, part.begin, part.end, &finder, &stream);
+    TokenStream stream(bits, data, part.begin, part.end);
+    parse_lazy(data, part.begin, part.end, finder, stream);
     stream.finish(last);
   }
   piece.bits = bits.bits_written();
@@ -155,7 +155,7 @@ std::vector<uint8_t> joined(const std::vector<PieceStream>& pieces) {
   for (const PieceStream& piece : pieces) bytes += piece.bytes.size();
   out.reserve(bytes + 4);
   uLong adler = adler32(0, nullptr, 0);
-  BitWriter bits(&out);
+  BitWriter bits(out);
   for (const PieceStream& piece : pieces) {
     bits.append(piece.bytes, piece.bits);
     adler =
@@ -184,7 +184,7 @@ std::vector<std::vector<uint8_t>> compress_all(std::span<const DeflateJob> jobs,
   workers = std::min(workers, items.size());
   for (Job& job : work) job.parsers.resize(workers);
   for_each_index(items.size(), workers, [&](size_t i, size_t worker) {
-    make_piece(&work[items[i].first], items[i].second, worker);
+    make_piece(work[items[i].first], items[i].second, worker);
   });
   std::vector<std::vector<uint8_t>> streams;
   streams.reserve(work.size());
@@ -208,4 +208,4 @@ std::vector<std::vector<uint8_t>> zlib_compress_together(
   return compress_all(jobs, usable_processors());
 }
 
-}  // namespace gif2png
+}  // namespace tilegrab

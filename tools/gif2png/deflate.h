@@ -9,16 +9,14 @@
 // (block_writer, huffman, bit_writer.h), match finding (match_finder)
 // and the parsers (parsers); this file cuts the data into pieces of
 // whole rows and shares them out.
-
-#ifndef TILEGRAB_TOOLS_GIF2PNG_DEFLATE_H_
-#define TILEGRAB_TOOLS_GIF2PNG_DEFLATE_H_
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
-namespace gif2png {
+namespace tilegrab {
 
 struct DeflateEffort {
   int chain_depth = 8;     // hash chain entries looked at per position
@@ -44,6 +42,4 @@ struct DeflateJob {
 std::vector<std::vector<uint8_t>> zlib_compress_together(
     std::span<const DeflateJob> jobs);
 
-}  // namespace gif2png
-
-#endif  // TILEGRAB_TOOLS_GIF2PNG_DEFLATE_H_
+}  // namespace tilegrab

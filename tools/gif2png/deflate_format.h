@@ -1,13 +1,11 @@
 // The deflate format's fixed numbers (RFC 1951) and the encoder's token:
 // what the block coder, the match finder and the parsers share.
-
-#ifndef TILEGRAB_TOOLS_GIF2PNG_DEFLATE_FORMAT_H_
-#define TILEGRAB_TOOLS_GIF2PNG_DEFLATE_FORMAT_H_
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-namespace gif2png {
+namespace tilegrab {
 
 // How far back a copy may reach, and how long it may be.
 constexpr size_t kWindow = 32768;
@@ -126,6 +124,4 @@ struct Match {
   uint32_t distance = 0;
 };
 
-}  // namespace gif2png
-
-#endif  // TILEGRAB_TOOLS_GIF2PNG_DEFLATE_FORMAT_H_
+}  // namespace tilegrab

@@ -8,7 +8,7 @@
 
 #include "bench/map_tiles.h"
 
-namespace gif2png {
+namespace tilegrab {
 namespace {
 
 std::vector<uint8_t> inflated(const std::vector<uint8_t>& z, size_t size) {
@@ -146,4 +146,4 @@ TEST(Deflate, StreamsMadeTogetherAreThoseMadeAlone) {
 }
 
 }  // namespace
-}  // namespace gif2png
+}  // namespace tilegrab

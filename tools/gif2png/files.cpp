@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace gif2png {
+namespace tilegrab {
 namespace {
 
 // The temporary file being written, for the signal handler.
@@ -205,4 +205,4 @@ void remove_temporary_file_on_signals() {
   }
 }
 
-}  // namespace gif2png
+}  // namespace tilegrab

@@ -1,14 +1,12 @@
 // Reading a file whole, and replacing a file without a half-written state.
-
-#ifndef TILEGRAB_TOOLS_GIF2PNG_FILES_H_
-#define TILEGRAB_TOOLS_GIF2PNG_FILES_H_
+#pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
-namespace gif2png {
+namespace tilegrab {
 
 enum class FileRead { kRead, kFailed, kTooLarge };
 
@@ -62,6 +60,4 @@ class PendingFile {
 // signal.
 void remove_temporary_file_on_signals();
 
-}  // namespace gif2png
-
-#endif  // TILEGRAB_TOOLS_GIF2PNG_FILES_H_
+}  // namespace tilegrab

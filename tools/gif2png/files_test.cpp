@@ -13,18 +13,17 @@
 
 #include "tools/gif2png/test_images.h"
 
-namespace gif2png {
+namespace tilegrab {
 namespace {
 
-using fixtures::read_bytes;
-using fixtures::ScratchDir;
+using testing::read_bytes;
 
 const std::vector<uint8_t> kData = {'n', 'e', 'w', 0, 255};
 
 TEST(ReplaceFile, PutsAllTheDataUnderTheNameAndNothingElse) {
   ScratchDir dir;
   const std::string path = dir.file("tile.png");
-  fixtures::write_bytes(path, {'o', 'l', 'd', ' ', 'd', 'a', 't', 'a'});
+  testing::write_bytes(path, {'o', 'l', 'd', ' ', 'd', 'a', 't', 'a'});
   mode_t saved = ::umask(027);
   std::string error;
   bool ok = replace_file(path, kData, &error);
@@ -40,7 +39,7 @@ TEST(ReplaceFile, PutsAllTheDataUnderTheNameAndNothingElse) {
 TEST(ReplaceFile, LeavesNoTemporaryFileWhenItFails) {
   ScratchDir dir;
   std::filesystem::create_directory(dir.file("taken.png"));
-  fixtures::write_bytes(dir.file("taken.png/inside"), kData);
+  testing::write_bytes(dir.file("taken.png/inside"), kData);
   std::string error;
   EXPECT_FALSE(replace_file(dir.file("taken.png"), kData, &error));
   EXPECT_FALSE(error.empty());
@@ -56,7 +55,7 @@ TEST(ReplaceFile, KeepsTheOldFileWhenAWriteFails) {
   ScratchDir dir;
   const std::string path = dir.file("tile.png");
   const std::vector<uint8_t> old_data = {'o', 'l', 'd'};
-  fixtures::write_bytes(path, old_data);
+  testing::write_bytes(path, old_data);
   const std::vector<uint8_t> big(10000, 'x');
   struct rlimit saved;
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -91,7 +90,7 @@ TEST(PendingFile, IsRemovedWhenASignalEndsTheProgram) {
           std::string error;
           if (!file.open(path, &error) || !file.write(kData, &error))
             std::_Exit(3);
-          if (!fixtures::exists(temporary_path_for(path))) std::_Exit(4);
+          if (!testing::exists(temporary_path_for(path))) std::_Exit(4);
           std::raise(signal_number);
           std::_Exit(5);
         },
@@ -117,7 +116,7 @@ TEST(ReadFile, ReadsEveryByteOrTellsWhyNot) {
   std::vector<uint8_t> big(200000);
   for (size_t i = 0; i < big.size(); ++i)
     big[i] = static_cast<uint8_t>(i * 31 % 251);
-  fixtures::write_bytes(dir.file("big.gif"), big);
+  testing::write_bytes(dir.file("big.gif"), big);
   std::vector<uint8_t> data;
   std::string error;
   ASSERT_EQ(read_file(dir.file("big.gif"), big.size(), &data, &error),
@@ -137,7 +136,7 @@ TEST(ReadFile, ReadsEveryByteOrTellsWhyNot) {
 // without a size (a device that never ends) once it has given too much.
 TEST(ReadFile, RefusesWhatIsLargerThanTheLimit) {
   ScratchDir dir;
-  fixtures::write_bytes(dir.file("big.gif"), std::vector<uint8_t>(1001, 7));
+  testing::write_bytes(dir.file("big.gif"), std::vector<uint8_t>(1001, 7));
   std::vector<uint8_t> data;
   std::string error;
   EXPECT_EQ(read_file(dir.file("big.gif"), 1000, &data, &error),
@@ -151,4 +150,4 @@ TEST(ReadFile, RefusesWhatIsLargerThanTheLimit) {
 }
 
 }  // namespace
-}  // namespace gif2png
+}  // namespace tilegrab

@@ -18,6 +18,7 @@
 #include "tools/gif2png/png_writer.h"
 #include "tools/gif2png/test_images.h"
 
+namespace tilegrab {
 namespace {
 
 [[noreturn]] void fault(const char* what) {
@@ -25,17 +26,16 @@ namespace {
   std::abort();
 }
 
-void check_png(const gif2png::IndexedImage& image, gif2png::Effort effort,
-               std::vector<uint8_t>* png) {
+void check_png(const IndexedImage& image, Effort effort,
+               std::vector<uint8_t>& png) {
   std::string error;
-  if (!gif2png::encode_png(image, effort, png, &error))
+  if (!encode_png(image, effort, png, error))
     fault("a decoded image does not encode");
-  gif2png::fixtures::PngContents back;
-  if (!gif2png::fixtures::read_png(*png, &back, &error))
-    fault("libpng cannot read the PNG");
+  testing::PngContents back;
+  if (!testing::read_png(png, back, error)) fault("libpng cannot read the PNG");
   if (back.image.width != image.width || back.image.height != image.height)
     fault("the PNG has another size");
-  if (!gif2png::fixtures::first_colour_difference(back.image, image).empty())
+  if (!testing::first_colour_difference(back.image, image).empty())
     fault("a pixel of the PNG looks different");
 }
 
@@ -43,9 +43,8 @@ void check_deflate(const uint8_t* data, size_t size) {
   if (size < 2) return;
   const size_t stride = 1 + data[0] % 64;
   std::vector<uint8_t> input(data + 1, data + size);
-  for (gif2png::DeflateEffort effort :
-       {gif2png::DeflateEffort{8, 0}, gif2png::DeflateEffort{4, 1}}) {
-    std::vector<uint8_t> z = gif2png::zlib_compress(input, stride, effort);
+  for (DeflateEffort effort : {DeflateEffort{8, 0}, DeflateEffort{4, 1}}) {
+    std::vector<uint8_t> z = zlib_compress(input, stride, effort);
     std::vector<uint8_t> back(input.size() + 1);
     uLongf length = back.size();
     if (uncompress(back.data(), &length, z.data(), z.size()) != Z_OK ||
@@ -55,22 +54,28 @@ void check_deflate(const uint8_t* data, size_t size) {
   }
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+// Any bytes as a GIF file, and as image rows for the deflate encoder.
+void check_input(const uint8_t* data, size_t size) {
   check_deflate(data, size);
-  gif2png::IndexedImage image;
+  IndexedImage image;
   std::string error;
-  if (!gif2png::decode_gif({data, size}, &image, &error)) {
+  if (!decode_gif({data, size}, image, error)) {
     if (error.empty() || error.find('\n') != std::string::npos)
       fault("a refusal is not one line");
-    return 0;
+    return;
   }
   // Large pictures would take the fuzzer's time from the decoder.
-  if (image.pixels.size() > (size_t{1} << 20)) return 0;
+  if (image.pixels.size() > (size_t{1} << 20)) return;
   std::vector<uint8_t> plain, best;
-  check_png(image, gif2png::Effort::kNormal, &plain);
-  check_png(image, gif2png::Effort::kBest, &best);
+  check_png(image, Effort::kNormal, plain);
+  check_png(image, Effort::kBest, best);
   if (best.size() > plain.size()) fault("-O made a larger PNG");
+}
+
+}  // namespace
+}  // namespace tilegrab
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  tilegrab::check_input(data, size);
   return 0;
 }

@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-namespace gif2png {
+namespace tilegrab {
 namespace {
 
 constexpr char kFileEndsEarly[] =
@@ -14,8 +14,8 @@ constexpr char kFileEndsEarly[] =
 constexpr char kDataEndsEarly[] =
     "truncated GIF: the image data ends early; download it again";
 
-bool fail(std::string* error, std::string text) {
-  *error = std::move(text);
+bool fail(std::string& error, std::string text) {
+  error = std::move(text);
   return false;
 }
 
@@ -39,15 +39,15 @@ class Input {
     position_ += count;
     return bytes;
   }
-  bool byte(int* value) {
+  bool byte(int& value) {
     const uint8_t* b = take(1);
-    if (b) *value = b[0];
+    if (b) value = b[0];
     return b != nullptr;
   }
   // GIF's numbers are 16 bits, least significant byte first.
-  bool word(int* value) {
+  bool word(int& value) {
     const uint8_t* b = take(2);
-    if (b) *value = b[0] | b[1] << 8;
+    if (b) value = b[0] | b[1] << 8;
     return b != nullptr;
   }
 
@@ -58,24 +58,24 @@ class Input {
 };
 
 // Passes over a run of data sub-blocks up to the empty one that ends it.
-bool skip_sub_blocks(Input* in) {
+bool skip_sub_blocks(Input& in) {
   for (;;) {
     int length = 0;
-    if (!in->byte(&length)) return false;
+    if (!in.byte(length)) return false;
     if (length == 0) return true;
-    if (!in->take(static_cast<size_t>(length))) return false;
+    if (!in.take(static_cast<size_t>(length))) return false;
   }
 }
 
 // A colour table of 2 to 256 entries, its size given by the low three
 // bits of the flags that announce it.
-bool read_colour_table(Input* in, int flags, std::vector<Rgb>* palette) {
+bool read_colour_table(Input& in, int flags, std::vector<Rgb>& palette) {
   const size_t entries = size_t{2} << (flags & 7);
-  const uint8_t* bytes = in->take(3 * entries);
+  const uint8_t* bytes = in.take(3 * entries);
   if (!bytes) return false;
-  palette->resize(entries);
+  palette.resize(entries);
   for (size_t i = 0; i < entries; ++i)
-    (*palette)[i] = Rgb{bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]};
+    palette[i] = Rgb{bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]};
   return true;
 }
 
@@ -87,28 +87,28 @@ struct Screen {
   std::vector<Rgb> palette;  // empty when the file has no global table
 };
 
-bool read_screen(Input* in, Screen* screen) {
+bool read_screen(Input& in, Screen& screen) {
   int flags = 0;
-  if (!in->take(6) || !in->word(&screen->width) || !in->word(&screen->height) ||
-      !in->byte(&flags) || !in->byte(&screen->background) || !in->take(1))
+  if (!in.take(6) || !in.word(screen.width) || !in.word(screen.height) ||
+      !in.byte(flags) || !in.byte(screen.background) || !in.take(1))
     return false;
-  return !(flags & 0x80) || read_colour_table(in, flags, &screen->palette);
+  return !(flags & 0x80) || read_colour_table(in, flags, screen.palette);
 }
 
 // Reads one extension.  A graphic control extension sets the transparent
 // index of the image that follows it; a plain text extension consumes it.
-bool read_extension(Input* in, int* transparent) {
+bool read_extension(Input& in, int& transparent) {
   int label = 0;
-  if (!in->byte(&label)) return false;
+  if (!in.byte(label)) return false;
   int length = 0;
-  if (!in->byte(&length)) return false;
-  const uint8_t* block = in->take(static_cast<size_t>(length));
+  if (!in.byte(length)) return false;
+  const uint8_t* block = in.take(static_cast<size_t>(length));
   if (!block) return false;
   if (label == 0xf9) {
     // A control block of another length is ignored, as viewers do.
-    if (length == 4) *transparent = (block[0] & 1) ? block[3] : -1;
+    if (length == 4) transparent = (block[0] & 1) ? block[3] : -1;
   } else if (label == 0x01) {
-    *transparent = -1;
+    transparent = -1;
   }
   return length == 0 || skip_sub_blocks(in);
 }
@@ -137,7 +137,7 @@ constexpr size_t kOutputSlack = kOverrun + kLiterals;
 // what the image needs is never copied.
 class CodeBytes {
  public:
-  explicit CodeBytes(Input* in) : in_(in), buffer_(kGather + 255 + 8 + kPad) {
+  explicit CodeBytes(Input& in) : in_(&in), buffer_(kGather + 255 + 8 + kPad) {
     gather(0);
   }
 
@@ -157,7 +157,7 @@ class CodeBytes {
     while (size_ < kGather && !done_) {
       int length = 0;
       const uint8_t* block = nullptr;
-      if (!in_->byte(&length) ||
+      if (!in_->byte(length) ||
           (length > 0 && !(block = in_->take(static_cast<size_t>(length))))) {
         done_ = true;
       } else if (length == 0) {
@@ -221,8 +221,8 @@ struct Entry {
 // file order, and passes over the rest of the data up to its terminating
 // block.  Decoding stops at the last pixel, so extra data cannot make it
 // expand further.  `highest` receives the highest pixel value written.
-bool decode_lzw(Input* in, int code_size, uint8_t* out, size_t count,
-                int* highest, std::string* error) {
+bool decode_lzw(Input& in, int code_size, uint8_t* out, size_t count,
+                int& highest, std::string& error) {
   const uint32_t clear = 1u << code_size;
   const uint32_t end = clear + 1;
   const uint32_t first_free = clear + 2;
@@ -332,7 +332,7 @@ bool decode_lzw(Input* in, int code_size, uint8_t* out, size_t count,
       mask = (1u << width) - 1;
     }
   }
-  *highest = static_cast<int>(highest_literal);
+  highest = static_cast<int>(highest_literal);
   if (source.done()) return source.ended() || fail(error, kFileEndsEarly);
   return skip_sub_blocks(in) || fail(error, kFileEndsEarly);
 }
@@ -350,28 +350,26 @@ struct Frame {
   int transparent = -1;
 };
 
-bool read_descriptor(Input* in, Frame* frame, std::string* error) {
+bool read_descriptor(Input& in, Frame& frame, std::string& error) {
   int flags = 0;
-  if (!in->word(&frame->left) || !in->word(&frame->top) ||
-      !in->word(&frame->width) || !in->word(&frame->height) ||
-      !in->byte(&flags) ||
-      ((flags & 0x80) &&
-       !read_colour_table(in, flags, &frame->local_palette)) ||
-      !in->byte(&frame->code_size))
+  if (!in.word(frame.left) || !in.word(frame.top) || !in.word(frame.width) ||
+      !in.word(frame.height) || !in.byte(flags) ||
+      ((flags & 0x80) && !read_colour_table(in, flags, frame.local_palette)) ||
+      !in.byte(frame.code_size))
     return fail(error, kFileEndsEarly);
-  frame->interlaced = (flags & 0x40) != 0;
+  frame.interlaced = (flags & 0x40) != 0;
   // A pixel has at most 8 bits.  Sizes 0 and 1, below what the format
   // asks for, decode all the same: the codes' widths follow from them.
-  if (frame->code_size <= 8) return true;
+  if (frame.code_size <= 8) return true;
   return fail(error, "damaged GIF (its LZW code size is " +
-                         std::to_string(frame->code_size) +
+                         std::to_string(frame.code_size) +
                          ", more than the 8 bits a pixel has); download it "
                          "again");
 }
 
 // The index for screen pixels the image does not cover.
 uint8_t fill_index(const Screen& screen, const Frame& frame,
-                   std::vector<Rgb>* palette) {
+                   std::vector<Rgb>& palette) {
   if (frame.transparent >= 0) return static_cast<uint8_t>(frame.transparent);
   if (static_cast<size_t>(screen.background) >= screen.palette.size()) return 0;
   const auto background = static_cast<uint8_t>(screen.background);
@@ -379,12 +377,12 @@ uint8_t fill_index(const Screen& screen, const Frame& frame,
   // The background index names a colour of the global table; find that
   // colour in the image's own table, or add it when there is room.
   const Rgb colour = screen.palette[background];
-  auto found = std::find(palette->begin(), palette->end(), colour);
-  if (found != palette->end())
-    return static_cast<uint8_t>(found - palette->begin());
-  if (palette->size() >= 256) return 0;
-  palette->push_back(colour);
-  return static_cast<uint8_t>(palette->size() - 1);
+  auto found = std::find(palette.begin(), palette.end(), colour);
+  if (found != palette.end())
+    return static_cast<uint8_t>(found - palette.begin());
+  if (palette.size() >= 256) return 0;
+  palette.push_back(colour);
+  return static_cast<uint8_t>(palette.size() - 1);
 }
 
 std::string size_text(int64_t width, int64_t height) {
@@ -392,13 +390,13 @@ std::string size_text(int64_t width, int64_t height) {
 }
 
 // Whether a picture is beyond the limits; if so, says so in `error`.
-bool too_large(int64_t width, int64_t height, std::string* error) {
+bool too_large(int64_t width, int64_t height, std::string& error) {
   if (width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels)
     return false;
-  *error = "image too large (" + size_text(width, height) +
-           " pixels); at most " + std::to_string(kMaxSide) +
-           " pixels a side and " + std::to_string(kMaxPixels) +
-           " in all are converted";
+  error = "image too large (" + size_text(width, height) +
+          " pixels); at most " + std::to_string(kMaxSide) +
+          " pixels a side and " + std::to_string(kMaxPixels) +
+          " in all are converted";
   return true;
 }
 
@@ -422,59 +420,58 @@ int screen_row(const Frame& frame, int row) {
 // Decodes the first image onto its screen.  An image that covers the
 // screen row for row is decoded straight into it; any other is decoded
 // whole and its rows then placed.
-bool decode_frame(Input* in, const Screen& screen, Frame* frame,
-                  IndexedImage* image, std::string* error) {
-  image->width = screen.width;
-  image->height = screen.height;
-  image->palette =
-      frame->local_palette.empty() ? screen.palette : frame->local_palette;
-  if (image->palette.empty()) return fail(error, "the GIF has no colour table");
-  image->transparent = frame->transparent;
-  const bool covered = frame->left == 0 && frame->top == 0 &&
-                       frame->width == image->width &&
-                       frame->height == image->height;
-  const uint8_t fill =
-      covered ? 0 : fill_index(screen, *frame, &image->palette);
+bool decode_frame(Input& in, const Screen& screen, Frame& frame,
+                  IndexedImage& image, std::string& error) {
+  image.width = screen.width;
+  image.height = screen.height;
+  image.palette =
+      frame.local_palette.empty() ? screen.palette : frame.local_palette;
+  if (image.palette.empty()) return fail(error, "the GIF has no colour table");
+  image.transparent = frame.transparent;
+  const bool covered = frame.left == 0 && frame.top == 0 &&
+                       frame.width == image.width &&
+                       frame.height == image.height;
+  const uint8_t fill = covered ? 0 : fill_index(screen, frame, image.palette);
   const size_t screen_pixels =
-      static_cast<size_t>(image->width) * static_cast<size_t>(image->height);
-  const auto frame_width = static_cast<size_t>(frame->width);
-  const size_t frame_pixels = frame_width * static_cast<size_t>(frame->height);
+      static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
+  const auto frame_width = static_cast<size_t>(frame.width);
+  const size_t frame_pixels = frame_width * static_cast<size_t>(frame.height);
   int highest = 0;
-  if (covered && !frame->interlaced) {
-    image->pixels.assign(screen_pixels + kOutputSlack, 0);
-    if (!decode_lzw(in, frame->code_size, image->pixels.data(), frame_pixels,
-                    &highest, error))
+  if (covered && !frame.interlaced) {
+    image.pixels.assign(screen_pixels + kOutputSlack, 0);
+    if (!decode_lzw(in, frame.code_size, image.pixels.data(), frame_pixels,
+                    highest, error))
       return false;
-    image->pixels.resize(screen_pixels);
+    image.pixels.resize(screen_pixels);
   } else {
     std::vector<uint8_t> decoded(frame_pixels + kOutputSlack);
-    if (!decode_lzw(in, frame->code_size, decoded.data(), frame_pixels,
-                    &highest, error))
+    if (!decode_lzw(in, frame.code_size, decoded.data(), frame_pixels, highest,
+                    error))
       return false;
-    image->pixels.assign(screen_pixels, fill);
+    image.pixels.assign(screen_pixels, fill);
     if (!covered) highest = std::max<int>(highest, fill);
-    for (int row = 0; row < frame->height; ++row)
-      std::memcpy(image->pixels.data() +
-                      static_cast<size_t>(screen_row(*frame, row)) *
-                          static_cast<size_t>(image->width) +
-                      static_cast<size_t>(frame->left),
+    for (int row = 0; row < frame.height; ++row)
+      std::memcpy(image.pixels.data() +
+                      static_cast<size_t>(screen_row(frame, row)) *
+                          static_cast<size_t>(image.width) +
+                      static_cast<size_t>(frame.left),
                   decoded.data() + static_cast<size_t>(row) * frame_width,
                   frame_width);
   }
   // A GIF may use indices beyond its colour table; a PNG may not.
-  highest = std::max(highest, image->transparent);
-  if (static_cast<size_t>(highest) >= image->palette.size())
-    image->palette.resize(static_cast<size_t>(highest) + 1);
+  highest = std::max(highest, image.transparent);
+  if (static_cast<size_t>(highest) >= image.palette.size())
+    image.palette.resize(static_cast<size_t>(highest) + 1);
   return true;
 }
 
 // Reads an image: decodes it onto the screen when it is the first one,
 // passes over it otherwise.  `decoded` tells which.
-bool read_image(Input* in, const Screen& screen, int transparent, bool first,
-                IndexedImage* image, bool* decoded, std::string* error) {
-  *decoded = false;
+bool read_image(Input& in, const Screen& screen, int transparent, bool first,
+                IndexedImage& image, bool& decoded, std::string& error) {
+  decoded = false;
   Frame frame;
-  if (!read_descriptor(in, &frame, error)) return false;
+  if (!read_descriptor(in, frame, error)) return false;
   if (!first || frame.width == 0 || frame.height == 0)
     return skip_sub_blocks(in) || fail(error, kFileEndsEarly);
   if (too_large(frame.width, frame.height, error)) return false;
@@ -487,25 +484,25 @@ bool read_image(Input* in, const Screen& screen, int transparent, bool first,
                            size_text(screen.width, screen.height) +
                            " screen; download it again");
   frame.transparent = transparent;
-  *decoded = true;
-  return decode_frame(in, screen, &frame, image, error);
+  decoded = true;
+  return decode_frame(in, screen, frame, image, error);
 }
 
-bool decode(std::span<const uint8_t> data, IndexedImage* image,
-            std::string* error) {
+bool decode(std::span<const uint8_t> data, IndexedImage& image,
+            std::string& error) {
   if (data.size() < 3 || std::memcmp(data.data(), "GIF", 3) != 0)
     return fail(error, "not a GIF file");
   Input in(data);
   Screen screen;
-  if (!read_screen(&in, &screen)) return fail(error, kFileEndsEarly);
+  if (!read_screen(in, screen)) return fail(error, kFileEndsEarly);
   if (too_large(screen.width, screen.height, error)) return false;
 
-  *image = IndexedImage{};
+  image = IndexedImage{};
   bool have_image = false;
   int transparent = -1;
   for (;;) {
     int type = 0;
-    if (!in.byte(&type)) {
+    if (!in.byte(type)) {
       // Once the first image is whole, a file that ends before its
       // trailer has lost nothing that is shown.
       if (have_image) break;
@@ -514,11 +511,11 @@ bool decode(std::span<const uint8_t> data, IndexedImage* image,
     if (type == ';') break;
     bool read = true;
     if (type == '!') {
-      read = read_extension(&in, &transparent);
-      if (!read) error->assign(kFileEndsEarly);
+      read = read_extension(in, transparent);
+      if (!read) error.assign(kFileEndsEarly);
     } else if (type == ',') {
       bool decoded = false;
-      read = read_image(&in, screen, transparent, !have_image, image, &decoded,
+      read = read_image(in, screen, transparent, !have_image, image, decoded,
                         error);
       have_image = have_image || (read && decoded);
       transparent = -1;
@@ -539,8 +536,8 @@ bool decode(std::span<const uint8_t> data, IndexedImage* image,
 
 }  // namespace
 
-bool decode_gif(std::span<const uint8_t> data, IndexedImage* image,
-                std::string* error) {
+bool decode_gif(std::span<const uint8_t> data, IndexedImage& image,
+                std::string& error) {
   try {
     return decode(data, image, error);
   } catch (const std::bad_alloc&) {
@@ -548,4 +545,4 @@ bool decode_gif(std::span<const uint8_t> data, IndexedImage* image,
   }
 }
 
-}  // namespace gif2png
+}  // namespace tilegrab

@@ -1,7 +1,5 @@
 // Decoding the first image of a GIF file.
-
-#ifndef TILEGRAB_TOOLS_GIF2PNG_GIF_READER_H_
-#define TILEGRAB_TOOLS_GIF2PNG_GIF_READER_H_
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +8,7 @@
 
 #include "tools/gif2png/indexed_image.h"
 
-namespace gif2png {
+namespace tilegrab {
 
 // The largest screen and image accepted: well above any tile (at most
 // 1998 x 1998), and small enough that no input makes us allocate more
@@ -32,9 +30,7 @@ inline constexpr int64_t kMaxPixels = int64_t{1} << 24;
 // truncated; data that uses an LZW code before defining it, or an LZW
 // code size above 8 bits, as damaged.  On failure, returns false and sets
 // `error` to one line.
-bool decode_gif(std::span<const uint8_t> data, IndexedImage* image,
-                std::string* error);
+bool decode_gif(std::span<const uint8_t> data, IndexedImage& image,
+                std::string& error);
 
-}  // namespace gif2png
-
-#endif  // TILEGRAB_TOOLS_GIF2PNG_GIF_READER_H_
+}  // namespace tilegrab

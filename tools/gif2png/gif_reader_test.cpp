@@ -4,17 +4,17 @@
 
 #include "tools/gif2png/test_images.h"
 
-namespace gif2png {
+namespace tilegrab {
 namespace {
 
-using fixtures::encode_gif;
-using fixtures::first_difference;
-using fixtures::GifFrame;
-using fixtures::GifLayout;
-using fixtures::LzwCode;
-using fixtures::pack_gif;
-using fixtures::PackedGif;
-using fixtures::pattern;
+using testing::encode_gif;
+using testing::first_difference;
+using testing::GifFrame;
+using testing::GifLayout;
+using testing::LzwCode;
+using testing::pack_gif;
+using testing::PackedGif;
+using testing::pattern;
 
 std::vector<Rgb> grey_palette(int entries) {
   std::vector<Rgb> palette;
@@ -63,8 +63,7 @@ TEST(GifReader, GivesBackThePixelsGiflibWrote) {
     expected.transparent = c.transparent;
     IndexedImage decoded;
     std::string error;
-    ASSERT_TRUE(
-        decode_gif(encode_gif(expected, c.interlaced), &decoded, &error))
+    ASSERT_TRUE(decode_gif(encode_gif(expected, c.interlaced), decoded, error))
         << error;
     EXPECT_EQ(first_difference(decoded, expected), "");
   }
@@ -84,14 +83,14 @@ TEST(GifReader, PutsInterlacedRowsInPlace) {
         std::vector<uint8_t>(3, static_cast<uint8_t>(row)));
   IndexedImage decoded;
   std::string error;
-  ASSERT_TRUE(decode_gif(pack_gif(gif), &decoded, &error)) << error;
+  ASSERT_TRUE(decode_gif(pack_gif(gif), decoded, error)) << error;
   ASSERT_EQ(decoded.height, 10);
   for (int y = 0; y < 10; ++y)
     for (int x = 0; x < 3; ++x)
       EXPECT_EQ(decoded.at(x, y), y) << "at (" << x << ", " << y << ")";
 
   gif.interlaced = false;
-  ASSERT_TRUE(decode_gif(pack_gif(gif), &decoded, &error)) << error;
+  ASSERT_TRUE(decode_gif(pack_gif(gif), decoded, error)) << error;
   EXPECT_EQ(decoded.at(0, 1), 8) << "rows of a plain GIF stay in file order";
 }
 
@@ -113,7 +112,7 @@ TEST(GifReader, TakesTheFirstImageOnly) {
 
   IndexedImage decoded;
   std::string error;
-  ASSERT_TRUE(decode_gif(encode_gif(layout), &decoded, &error)) << error;
+  ASSERT_TRUE(decode_gif(encode_gif(layout), decoded, error)) << error;
   EXPECT_EQ(first_difference(decoded, first), "");
 }
 
@@ -129,7 +128,7 @@ TEST(GifReader, TakesTransparencyFromTheImagesOwnControlBlock) {
   std::vector<uint8_t> data = pack_gif(gif);
   IndexedImage decoded;
   std::string error;
-  ASSERT_TRUE(decode_gif(data, &decoded, &error)) << error;
+  ASSERT_TRUE(decode_gif(data, decoded, error)) << error;
   EXPECT_EQ(decoded.transparent, 2);
 
   const size_t after_control = 13 + 3 * 4 + 8;
@@ -137,7 +136,7 @@ TEST(GifReader, TakesTransparencyFromTheImagesOwnControlBlock) {
                                 0,    8,    8,  1, 0, 2, 'h', 'i', 0};
   data.insert(data.begin() + after_control, std::begin(plain_text),
               std::end(plain_text));
-  ASSERT_TRUE(decode_gif(data, &decoded, &error)) << error;
+  ASSERT_TRUE(decode_gif(data, decoded, error)) << error;
   EXPECT_EQ(decoded.transparent, -1);
 }
 
@@ -197,7 +196,7 @@ TEST(GifReader, ComposesTheImageOnItsScreen) {
 
     IndexedImage decoded;
     std::string error;
-    ASSERT_TRUE(decode_gif(encode_gif(layout), &decoded, &error)) << error;
+    ASSERT_TRUE(decode_gif(encode_gif(layout), decoded, error)) << error;
     EXPECT_EQ(first_difference(decoded, expected), "");
   }
 }
@@ -232,7 +231,7 @@ TEST(GifReader, RefusesAnImageOutsideItsScreen) {
     layout.frames.push_back(frame);
     IndexedImage decoded;
     std::string error;
-    EXPECT_FALSE(decode_gif(encode_gif(layout), &decoded, &error));
+    EXPECT_FALSE(decode_gif(encode_gif(layout), decoded, error));
     const std::string expected =
         "damaged GIF: its image (" + std::to_string(c.width) + " x " +
         std::to_string(c.height) + " at " + std::to_string(c.left) + ", " +
@@ -267,7 +266,7 @@ TEST(GifReader, TakesAWholeFirstImageWhenTheFileEndsEarly) {
     SCOPED_TRACE(name);
     IndexedImage decoded;
     std::string error;
-    ASSERT_TRUE(decode_gif(data, &decoded, &error)) << error;
+    ASSERT_TRUE(decode_gif(data, decoded, error)) << error;
     EXPECT_EQ(first_difference(decoded, image), "");
   }
 }
@@ -289,7 +288,7 @@ TEST(GifReader, StopsDecodingAtTheImagesLastPixel) {
   }
   IndexedImage decoded;
   std::string error;
-  ASSERT_TRUE(decode_gif(data, &decoded, &error)) << error;
+  ASSERT_TRUE(decode_gif(data, decoded, error)) << error;
   ASSERT_EQ(decoded.width, 5);
   ASSERT_EQ(decoded.height, 4);
   // The first 20 pixels of the stream, five to a row.
@@ -309,7 +308,7 @@ TEST(GifReader, ExtendsThePaletteOverEveryIndexInUse) {
   gif.transparent = 6;
   IndexedImage decoded;
   std::string error;
-  ASSERT_TRUE(decode_gif(pack_gif(gif), &decoded, &error)) << error;
+  ASSERT_TRUE(decode_gif(pack_gif(gif), decoded, error)) << error;
   const std::vector<Rgb> expected = {{9, 9, 9}, {8, 8, 8}, {}, {}, {}, {}, {}};
   EXPECT_EQ(decoded.palette, expected);
   EXPECT_EQ(decoded.transparent, 6);
@@ -330,7 +329,7 @@ TEST(GifReader, KeepsDecodingWithAFullStringTable) {
     gif.rows_in_file_order.emplace_back(row, row + 100);
   IndexedImage decoded;
   std::string error;
-  ASSERT_TRUE(decode_gif(pack_gif(gif), &decoded, &error)) << error;
+  ASSERT_TRUE(decode_gif(pack_gif(gif), decoded, error)) << error;
   EXPECT_EQ(first_difference(decoded, image), "");
 }
 
@@ -365,7 +364,7 @@ TEST(GifReader, DecodesUnusualCodeStreams) {
     gif.codes = c.codes;
     IndexedImage decoded;
     std::string error;
-    ASSERT_TRUE(decode_gif(pack_gif(gif), &decoded, &error)) << error;
+    ASSERT_TRUE(decode_gif(pack_gif(gif), decoded, error)) << error;
     EXPECT_EQ(decoded.pixels, c.pixels);
   }
 }
@@ -381,7 +380,7 @@ TEST(GifReader, PassesOverTheDataAfterTheLastPixel) {
   gif.codes.insert(gif.codes.end(), 20000, LzwCode{15, 4});
   IndexedImage decoded;
   std::string error;
-  ASSERT_TRUE(decode_gif(pack_gif(gif), &decoded, &error)) << error;
+  ASSERT_TRUE(decode_gif(pack_gif(gif), decoded, error)) << error;
   EXPECT_EQ(decoded.pixels, (std::vector<uint8_t>{1, 2, 3}));
 }
 
@@ -428,7 +427,7 @@ TEST(GifReader, RefusesDamagedImageData) {
     if (gif.codes.empty()) gif.codes = {{0, 8}};
     IndexedImage decoded;
     std::string error;
-    EXPECT_FALSE(decode_gif(pack_gif(gif), &decoded, &error));
+    EXPECT_FALSE(decode_gif(pack_gif(gif), decoded, error));
     EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error)
         << "error: " << error;
   }
@@ -492,11 +491,11 @@ TEST(GifReader, RefusesWhatIsNotAWholeGif) {
     SCOPED_TRACE(c.name);
     IndexedImage decoded;
     std::string error;
-    EXPECT_FALSE(decode_gif(c.data, &decoded, &error));
+    EXPECT_FALSE(decode_gif(c.data, decoded, error));
     EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error)
         << "error: " << error;
   }
 }
 
 }  // namespace
-}  // namespace gif2png
+}  // namespace tilegrab

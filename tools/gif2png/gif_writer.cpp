@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace gif2png::fixtures {
+namespace tilegrab::testing {
 namespace {
 
 [[noreturn]] void broken_fixture(const std::string& what) {
@@ -109,14 +109,14 @@ class BitPacker {
 // for every code but the first after a clear, and reads codes a bit wider
 // once the table outgrows them: unless the table is to fill up, a clear
 // code comes before the literals would grow wider.
-void put_literals(const PackedGif& gif, int code_size, BitPacker* packer) {
+void put_literals(const PackedGif& gif, int code_size, BitPacker& packer) {
   const unsigned clear = 1u << code_size;
   const int narrowest = code_size + 1;
   int width = narrowest;
   unsigned next = clear + 2;
   bool first = true;
   auto put = [&](unsigned code) {
-    packer->put(code, width);
+    packer.put(code, width);
     if (code == clear) {
       width = narrowest;
       next = clear + 2;
@@ -137,9 +137,9 @@ void put_literals(const PackedGif& gif, int code_size, BitPacker* packer) {
   put(clear + 1);  // end of information
 }
 
-void put16(std::vector<uint8_t>* out, int value) {
-  out->push_back(static_cast<uint8_t>(value & 0xff));
-  out->push_back(static_cast<uint8_t>((value >> 8) & 0xff));
+void put16(std::vector<uint8_t>& out, int value) {
+  out.push_back(static_cast<uint8_t>(value & 0xff));
+  out.push_back(static_cast<uint8_t>((value >> 8) & 0xff));
 }
 
 }  // namespace
@@ -179,8 +179,8 @@ std::vector<uint8_t> encode_gif(const IndexedImage& image, bool interlaced) {
 
 std::vector<uint8_t> pack_gif(const PackedGif& gif) {
   std::vector<uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
-  put16(&out, gif.width);
-  put16(&out, gif.height);
+  put16(out, gif.width);
+  put16(out, gif.height);
   const bool table = !gif.palette.empty();
   const int size_field = bits_for(gif.palette.size()) - 1;
   out.push_back(
@@ -198,16 +198,16 @@ std::vector<uint8_t> pack_gif(const PackedGif& gif) {
     out.insert(out.end(), std::begin(control), std::end(control));
   }
   out.push_back(0x2c);
-  put16(&out, 0);
-  put16(&out, 0);
-  put16(&out, gif.width);
-  put16(&out, gif.height);
+  put16(out, 0);
+  put16(out, 0);
+  put16(out, gif.width);
+  put16(out, gif.height);
   out.push_back(gif.interlaced ? 0x40 : 0);
 
   const int code_size = gif.codes.empty() ? std::max(gif.bits, 2) : gif.bits;
   BitPacker packer;
   if (gif.codes.empty()) {
-    put_literals(gif, code_size, &packer);
+    put_literals(gif, code_size, packer);
   } else {
     for (const LzwCode& c : gif.codes) packer.put(c.code, c.width);
   }
@@ -224,4 +224,4 @@ std::vector<uint8_t> pack_gif(const PackedGif& gif) {
   return out;
 }
 
-}  // namespace gif2png::fixtures
+}  // namespace tilegrab::testing

@@ -1,15 +1,13 @@
 // Writing GIF files for the tests, the fuzzers and the benchmark: with
 // giflib's encoder, and byte by byte for files giflib would not write.
-
-#ifndef TILEGRAB_TOOLS_GIF2PNG_GIF_WRITER_H_
-#define TILEGRAB_TOOLS_GIF2PNG_GIF_WRITER_H_
+#pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "tools/gif2png/indexed_image.h"
 
-namespace gif2png::fixtures {
+namespace tilegrab::testing {
 
 struct GifFrame {
   int left = 0;
@@ -66,6 +64,4 @@ struct PackedGif {
 };
 std::vector<uint8_t> pack_gif(const PackedGif& gif);
 
-}  // namespace gif2png::fixtures
-
-#endif  // TILEGRAB_TOOLS_GIF2PNG_GIF_WRITER_H_
+}  // namespace tilegrab::testing

@@ -9,7 +9,7 @@
 
 #include "tools/gif2png/deflate_format.h"
 
-namespace gif2png {
+namespace tilegrab {
 
 void huffman_lengths(const uint32_t* freqs, int count, int limit,
                      uint8_t* lengths) {
@@ -77,4 +77,4 @@ void canonical_codes(const uint8_t* lengths, int count, uint16_t* codes) {
   }
 }
 
-}  // namespace gif2png
+}  // namespace tilegrab

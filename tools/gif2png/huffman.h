@@ -1,12 +1,10 @@
 // Huffman codes of limited length, as a deflate block header states
 // them.
-
-#ifndef TILEGRAB_TOOLS_GIF2PNG_HUFFMAN_H_
-#define TILEGRAB_TOOLS_GIF2PNG_HUFFMAN_H_
+#pragma once
 
 #include <cstdint>
 
-namespace gif2png {
+namespace tilegrab {
 
 // Code lengths of a Huffman code for `count` symbols of frequency
 // `freqs`, none longer than `limit`.  At least two symbols get a code, so
@@ -18,6 +16,4 @@ void huffman_lengths(const uint32_t* freqs, int count, int limit,
 // least significant end.
 void canonical_codes(const uint8_t* lengths, int count, uint16_t* codes);
 
-}  // namespace gif2png
-
-#endif  // TILEGRAB_TOOLS_GIF2PNG_HUFFMAN_H_
+}  // namespace tilegrab

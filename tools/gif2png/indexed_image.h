@@ -1,13 +1,11 @@
 // An image of palette indices: what a GIF holds and a palette PNG stores.
-
-#ifndef TILEGRAB_TOOLS_GIF2PNG_INDEXED_IMAGE_H_
-#define TILEGRAB_TOOLS_GIF2PNG_INDEXED_IMAGE_H_
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-namespace gif2png {
+namespace tilegrab {
 
 struct Rgb {
   uint8_t red = 0;
@@ -33,6 +31,4 @@ struct IndexedImage {
   }
 };
 
-}  // namespace gif2png
-
-#endif  // TILEGRAB_TOOLS_GIF2PNG_INDEXED_IMAGE_H_
+}  // namespace tilegrab

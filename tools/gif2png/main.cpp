@@ -11,7 +11,7 @@
 #include "tools/gif2png/files.h"
 
 int main(int argc, char** argv) {
-  gif2png::remove_temporary_file_on_signals();
+  tilegrab::remove_temporary_file_on_signals();
   // Past a file size limit a write fails (and is reported) rather than
   // killing the program with its temporary file in place.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
   mallopt(M_MMAP_THRESHOLD, 64 << 20);
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
   std::vector<std::string> args(argv + 1, argv + argc);
-  int status = gif2png::run(args, std::cout, std::cerr);
+  int status = tilegrab::run(args, std::cout, std::cerr);
   std::cout.flush();
   std::cerr.flush();
   return std::cout ? status : 1;

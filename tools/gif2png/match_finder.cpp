@@ -1,6 +1,6 @@
 #include "tools/gif2png/match_finder.h"
 
-namespace gif2png {
+namespace tilegrab {
 
 MatchFinder::MatchFinder(std::span<const uint8_t> data, size_t stride,
                          int depth, size_t hashed, int hash_bits)
@@ -35,7 +35,7 @@ void MatchFinder::reset() {
   run_ = Run{};
 }
 
-bool MatchFinder::find_in_run(size_t pos, size_t limit, Match* best) {
+bool MatchFinder::find_in_run(size_t pos, size_t limit, Match& best) {
   if (pos < run_.begin || pos >= run_.end) prepare_run(pos);
   const size_t rest = run_.end - pos;
   if (rest >= limit || !run_.ends_inside) return false;
@@ -50,8 +50,7 @@ bool MatchFinder::find_in_run(size_t pos, size_t limit, Match* best) {
     const RunSource& s = run_.sources[run_.usable - 1];
     offer(std::min(limit, rest + s.follow), s.distance, best);
   }
-  if (best->length == kMinMatch && best->distance > kFarForThree)
-    *best = Match{};
+  if (best.length == kMinMatch && best.distance > kFarForThree) best = Match{};
   return true;
 }
 
@@ -124,4 +123,4 @@ size_t MatchFinder::run_back(size_t end, size_t limit, uint8_t byte) const {
   return run;
 }
 
-}  // namespace gif2png
+}  // namespace tilegrab

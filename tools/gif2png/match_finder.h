@@ -1,7 +1,5 @@
 // Finding earlier copies of the bytes at a position, for the parsers.
-
-#ifndef TILEGRAB_TOOLS_GIF2PNG_MATCH_FINDER_H_
-#define TILEGRAB_TOOLS_GIF2PNG_MATCH_FINDER_H_
+#pragma once
 
 #include <algorithm>
 #include <array>
@@ -14,7 +12,7 @@
 
 #include "tools/gif2png/deflate_format.h"
 
-namespace gif2png {
+namespace tilegrab {
 
 // The most hash bits a chain table has.
 constexpr int kHashBits = 16;
@@ -62,26 +60,28 @@ class MatchFinder {
   }
 
   // The longest copy for the bytes at `pos`.  With `improvements`, also
-  // lists every copy found that was longer than those before it.
+  // lists every copy found that was longer than those before it.  A
+  // pointer, not a reference: the lazy parser asks for the best copy
+  // alone and passes none.
   Match find(size_t pos, std::vector<Match>* improvements = nullptr) {
     improvements_ = improvements;
     Match best;
     const size_t limit = std::min<size_t>(kMaxMatch, size_ - pos);
     if (limit < kMinMatch) return best;
     const uint8_t* p = data_ + pos;
-    if (p[0] == p[1] && p[1] == p[2] && find_in_run(pos, limit, &best))
+    if (p[0] == p[1] && p[1] == p[2] && find_in_run(pos, limit, best))
       return best;
     for (int i = 0; i < distance_count_; ++i) {
       size_t d = distances_[i];
       if (d > pos) continue;
-      consider(pos, pos - d, limit, &best);
+      consider(pos, pos - d, limit, best);
       if (best.length == limit) return best;
     }
     int32_t candidate = pos + hashed_ <= size_ ? head_[chain_hash(p)] : -1;
     for (int steps = depth_; steps > 0 && candidate >= 0; --steps) {
       size_t c = static_cast<size_t>(candidate);
       if (c >= pos || pos - c > kWindow) break;
-      consider(pos, c, limit, &best);
+      consider(pos, c, limit, best);
       if (best.length == limit) break;
       int32_t next = previous_[c & (slots_ - 1)];
       if (next >= candidate) break;  // overwritten: older than the window
@@ -122,16 +122,16 @@ class MatchFinder {
   // runs that qualify are gathered once for the whole run; a position
   // then only picks those long enough.  Returns false when the position
   // needs the ordinary search.
-  bool find_in_run(size_t pos, size_t limit, Match* best);
+  bool find_in_run(size_t pos, size_t limit, Match& best);
   void prepare_run(size_t pos);
   // How many of the (at most `limit`) bytes before `end` are `byte`.
   size_t run_back(size_t end, size_t limit, uint8_t byte) const;
 
-  void offer(size_t length, size_t distance, Match* best) {
-    if (length < kMinMatch || length <= best->length) return;
-    *best =
+  void offer(size_t length, size_t distance, Match& best) {
+    if (length < kMinMatch || length <= best.length) return;
+    best =
         Match{static_cast<uint32_t>(length), static_cast<uint32_t>(distance)};
-    if (improvements_) improvements_->push_back(*best);
+    if (improvements_) improvements_->push_back(best);
   }
 
   uint32_t hash4(const uint8_t* p) const {
@@ -149,11 +149,11 @@ class MatchFinder {
     return hashed_ == 4 ? hash4(p) : hash(p);
   }
 
-  void consider(size_t pos, size_t from, size_t limit, Match* best) {
+  void consider(size_t pos, size_t from, size_t limit, Match& best) {
     const uint8_t* a = data_ + pos;
     const uint8_t* b = data_ + from;
     // A copy longer than the best must match at the best's end.
-    if (best->length < limit && a[best->length] != b[best->length]) return;
+    if (best.length < limit && a[best.length] != b[best.length]) return;
     offer(common_length(a, b, limit), pos - from, best);
   }
 
@@ -194,6 +194,4 @@ class MatchFinder {
   Run run_;
 };
 
-}  // namespace gif2png
-
-#endif  // TILEGRAB_TOOLS_GIF2PNG_MATCH_FINDER_H_
+}  // namespace tilegrab

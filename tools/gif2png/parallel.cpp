@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-namespace gif2png {
+namespace tilegrab {
 namespace {
 
 // What a thread touches as it starts: about what one piece of the
@@ -196,4 +196,4 @@ void for_each_index(
   if (!shared) run_alone(count, work);
 }
 
-}  // namespace gif2png
+}  // namespace tilegrab

@@ -1,13 +1,11 @@
 // Running independent pieces of work side by side, on threads that are
 // started once and kept for the life of the process.
-
-#ifndef TILEGRAB_TOOLS_GIF2PNG_PARALLEL_H_
-#define TILEGRAB_TOOLS_GIF2PNG_PARALLEL_H_
+#pragma once
 
 #include <cstddef>
 #include <functional>
 
-namespace gif2png {
+namespace tilegrab {
 
 // How many threads are worth running: the processors this process may
 // run on (so `taskset -c 0` gives one), at least one.
@@ -35,6 +33,4 @@ void for_each_index(
     size_t count, size_t workers,
     const std::function<void(size_t index, size_t worker)>& work);
 
-}  // namespace gif2png
-
-#endif  // TILEGRAB_TOOLS_GIF2PNG_PARALLEL_H_
+}  // namespace tilegrab

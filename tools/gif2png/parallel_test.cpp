@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace gif2png {
+namespace tilegrab {
 namespace {
 
 TEST(Parallel, RunsEveryPieceOnceAndNoWorkerTwiceAtATime) {
@@ -52,4 +52,4 @@ TEST(Parallel, CountsAtLeastOneProcessor) {
 }
 
 }  // namespace
-}  // namespace gif2png
+}  // namespace tilegrab

@@ -5,7 +5,7 @@
 
 #include "tools/gif2png/huffman.h"
 
-namespace gif2png {
+namespace tilegrab {
 
 int hash_bits_for(size_t size) {
   return std::clamp(static_cast<int>(std::bit_width(size)), 10, kHashBits);
@@ -14,9 +14,9 @@ int hash_bits_for(size_t size) {
 namespace {
 
 // The longest copy at `pos` that ends by `end`.
-Match copy_within(MatchFinder* finder, size_t pos, size_t end) {
+Match copy_within(MatchFinder& finder, size_t pos, size_t end) {
   if (pos >= end) return Match{};
-  Match m = finder->find(pos);
+  Match m = finder.find(pos);
   if (m.length > end - pos) {
     m.length = static_cast<uint32_t>(end - pos);
     if (m.length < kMinMatch ||
@@ -29,26 +29,26 @@ Match copy_within(MatchFinder* finder, size_t pos, size_t end) {
 }  // namespace
 
 void parse_lazy(std::span<const uint8_t> data, size_t begin, size_t end,
-                MatchFinder* finder, TokenStream* out) {
+                MatchFinder& finder, TokenStream& out) {
   size_t pos = begin;
   Match current = copy_within(finder, pos, end);
   while (pos < end) {
-    finder->insert(pos);
+    finder.insert(pos);
     if (current.length < kMinMatch) {
-      out->literal(data[pos]);
+      out.literal(data[pos]);
       current = copy_within(finder, ++pos, end);
       continue;
     }
     if (current.length < kMaxMatch && pos + 1 < end) {
       Match next = copy_within(finder, pos + 1, end);
       if (next.length > current.length) {
-        out->literal(data[pos++]);
+        out.literal(data[pos++]);
         current = next;
         continue;
       }
     }
-    out->copy(current);
-    for (size_t i = pos + 1; i < pos + current.length; ++i) finder->insert(i);
+    out.copy(current);
+    for (size_t i = pos + 1; i < pos + current.length; ++i) finder.insert(i);
     pos += current.length;
     current = copy_within(finder, pos, end);
   }
@@ -80,7 +80,7 @@ void CostModel::learn(std::span<const Token> tokens) {
     distance[s] = bits(dist[s]) + kDistanceExtra[s];
 }
 
-void OptimalParser::run(size_t begin, size_t end, std::vector<Token>* tokens) {
+void OptimalParser::run(size_t begin, size_t end, std::vector<Token>& tokens) {
   model_ = CostModel();
   for (size_t start = begin; start < end; start += kStretch) {
     size_t stop = std::min(end, start + kStretch);
@@ -96,7 +96,7 @@ void OptimalParser::run(size_t begin, size_t end, std::vector<Token>* tokens) {
       collect(start, stop);
       model_.learn(chosen_);
     }
-    tokens->insert(tokens->end(), chosen_.begin(), chosen_.end());
+    tokens.insert(tokens.end(), chosen_.begin(), chosen_.end());
   }
 }
 
@@ -180,7 +180,7 @@ void OptimalParser::find_copies(size_t start, size_t end) {
 }
 
 void OptimalParser::try_copy(size_t i, uint32_t length, uint32_t distance,
-                             float* best, Match* choice) const {
+                             float& best, Match& choice) const {
   if (interior_[i + length] == kInsideRun) {
     const size_t from = start_ + i;
     const size_t begin = runs_[static_cast<size_t>(run_of_[i + length])].begin;
@@ -192,15 +192,15 @@ void OptimalParser::try_copy(size_t i, uint32_t length, uint32_t distance,
   float c = model_.length[length] +
             model_.distance[kSymbols.distance_symbol(distance)] +
             cost_[i + length];
-  if (c < *best) {
-    *best = c;
-    *choice = Match{length, distance};
+  if (c < best) {
+    best = c;
+    choice = Match{length, distance};
   }
 }
 
 void OptimalParser::try_lengths(size_t i, uint32_t from, uint32_t length,
-                                uint32_t distance, float* best,
-                                Match* choice) const {
+                                uint32_t distance, float& best,
+                                Match& choice) const {
   const uint32_t top = std::min(length, kFullLengths);
   for (uint32_t len = from; len <= top; ++len)
     try_copy(i, len, distance, best, choice);
@@ -229,7 +229,7 @@ void OptimalParser::choose(size_t start, size_t end) {
       const size_t need = run.end - pos;
       const uint32_t rest = static_cast<uint32_t>(std::min<size_t>(need, room));
       if ((pos > run.begin || run.repeat_possible) && rest >= kMinMatch)
-        try_copy(i, rest, 1, &best, &choice);
+        try_copy(i, rest, 1, best, choice);
       // The sources are sorted by falling run length, each carrying the
       // best follow of those before it: the last long enough serves.
       const MatchFinder::RunSource* usable = nullptr;
@@ -240,14 +240,13 @@ void OptimalParser::choose(size_t start, size_t end) {
       if (usable) {
         uint32_t length = static_cast<uint32_t>(
             std::min<size_t>(room, need + usable->follow));
-        if (length > rest)
-          try_copy(i, length, usable->distance, &best, &choice);
+        if (length > rest) try_copy(i, length, usable->distance, best, choice);
       }
     } else {
       uint32_t from = kMinMatch;
       for (uint32_t k = first_[i]; k < first_[i + 1]; ++k) {
         const Match m = copies_[k];
-        try_lengths(i, from, m.length, m.distance, &best, &choice);
+        try_lengths(i, from, m.length, m.distance, best, choice);
         from = std::max(from, std::min(m.length, kFullLengths) + 1);
       }
     }
@@ -270,4 +269,4 @@ void OptimalParser::collect(size_t start, size_t end) {
   }
 }
 
-}  // namespace gif2png
+}  // namespace tilegrab

@@ -1,9 +1,7 @@
 // The parsers: the tokens a deflate stream is made of, chosen from the
 // copies the match finder finds.  The lazy parse is quick; the cost-based
 // one chooses, stretch by stretch, the tokens of least cost.
-
-#ifndef TILEGRAB_TOOLS_GIF2PNG_PARSERS_H_
-#define TILEGRAB_TOOLS_GIF2PNG_PARSERS_H_
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +12,7 @@
 #include "tools/gif2png/deflate_format.h"
 #include "tools/gif2png/match_finder.h"
 
-namespace gif2png {
+namespace tilegrab {
 
 // Hash tables no larger than the data needs: a small input does not pay
 // for clearing a large table.
@@ -24,7 +22,7 @@ int hash_bits_for(size_t size);
 // longer, as zlib does, over data[begin, end): no copy reaches past
 // `end`.  The finder knows the places before `begin` that it may use.
 void parse_lazy(std::span<const uint8_t> data, size_t begin, size_t end,
-                MatchFinder* finder, TokenStream* out);
+                MatchFinder& finder, TokenStream& out);
 
 // What a parse costs in bits, symbol by symbol, from the codes a block of
 // such tokens would get.
@@ -46,13 +44,13 @@ struct CostModel {
 // out there rather than searched and stored byte by byte.
 class OptimalParser {
  public:
-  OptimalParser(std::span<const uint8_t> data, MatchFinder* finder, int passes)
-      : data_(data), finder_(finder), passes_(passes) {}
+  OptimalParser(std::span<const uint8_t> data, MatchFinder& finder, int passes)
+      : data_(data), finder_(&finder), passes_(passes) {}
 
   // The tokens of the bytes from `begin` to `end`, from costs learnt
   // afresh: the first stretch is chosen once more with the costs of its
   // own first choice.
-  void run(size_t begin, size_t end, std::vector<Token>* tokens);
+  void run(size_t begin, size_t end, std::vector<Token>& tokens);
 
  private:
   static constexpr size_t kStretch = size_t{1} << 15;
@@ -74,12 +72,12 @@ class OptimalParser {
   void find_copies(size_t start, size_t end);
   // Tries a copy of `length` from `distance` back at position `i`, cut
   // back to end at a node.
-  void try_copy(size_t i, uint32_t length, uint32_t distance, float* best,
-                Match* choice) const;
+  void try_copy(size_t i, uint32_t length, uint32_t distance, float& best,
+                Match& choice) const;
   // Tries a copy of `length`, and shortened to every length from `from`
   // up to kFullLengths.
   void try_lengths(size_t i, uint32_t from, uint32_t length, uint32_t distance,
-                   float* best, Match* choice) const;
+                   float& best, Match& choice) const;
   void choose(size_t start, size_t end);
   void collect(size_t start, size_t end);
   // Tokens for the stretch without any costs: the longest copy found at
@@ -105,6 +103,4 @@ class OptimalParser {
   std::vector<Token> chosen_;
 };
 
-}  // namespace gif2png
-
-#endif  // TILEGRAB_TOOLS_GIF2PNG_PARSERS_H_
+}  // namespace tilegrab

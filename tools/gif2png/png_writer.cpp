@@ -12,25 +12,25 @@
 #include "tools/gif2png/deflate.h"
 #include "tools/gif2png/parallel.h"
 
-namespace gif2png {
+namespace tilegrab {
 namespace {
 
 constexpr DeflateEffort kQuick{8, 0};
 constexpr DeflateEffort kThorough{8, 1};
 
-void put32(std::vector<uint8_t>* out, uint32_t value) {
+void put32(std::vector<uint8_t>& out, uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8)
-    out->push_back(static_cast<uint8_t>(value >> shift));
+    out.push_back(static_cast<uint8_t>(value >> shift));
 }
 
-void put_chunk(std::vector<uint8_t>* out, const char* type,
+void put_chunk(std::vector<uint8_t>& out, const char* type,
                std::span<const uint8_t> data) {
   put32(out, static_cast<uint32_t>(data.size()));
-  const size_t start = out->size();
-  out->insert(out->end(), type, type + 4);
-  out->insert(out->end(), data.begin(), data.end());
+  const size_t start = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data.begin(), data.end());
   uLong crc =
-      crc32_z(crc32(0, nullptr, 0), out->data() + start, out->size() - start);
+      crc32_z(crc32(0, nullptr, 0), out.data() + start, out.size() - start);
   put32(out, static_cast<uint32_t>(crc));
 }
 
@@ -76,12 +76,12 @@ constexpr size_t kBandBytes = size_t{1} << 18;
 // length of a row with its filter type byte.
 std::vector<uint8_t> packed_rows(const IndexedImage& image,
                                  const std::array<uint8_t, 256>& map, int depth,
-                                 size_t workers, size_t* stride) {
+                                 size_t workers, size_t& stride) {
   const size_t width = static_cast<size_t>(image.width);
   const size_t height = static_cast<size_t>(image.height);
-  *stride = (width * static_cast<size_t>(depth) + 7) / 8 + 1;
-  std::vector<uint8_t> rows(*stride * height);
-  const size_t band_rows = std::max<size_t>(1, kBandBytes / *stride);
+  stride = (width * static_cast<size_t>(depth) + 7) / 8 + 1;
+  std::vector<uint8_t> rows(stride * height);
+  const size_t band_rows = std::max<size_t>(1, kBandBytes / stride);
   const size_t bands = (height + band_rows - 1) / band_rows;
   for_each_index(bands, workers, [&](size_t band, size_t) {
     const size_t first = band * band_rows;
@@ -89,13 +89,13 @@ std::vector<uint8_t> packed_rows(const IndexedImage& image,
     uint8_t* out = rows.data();
     switch (depth) {
       case 1:
-        return pack_rows<1>(image, map, first, last, *stride, out);
+        return pack_rows<1>(image, map, first, last, stride, out);
       case 2:
-        return pack_rows<2>(image, map, first, last, *stride, out);
+        return pack_rows<2>(image, map, first, last, stride, out);
       case 4:
-        return pack_rows<4>(image, map, first, last, *stride, out);
+        return pack_rows<4>(image, map, first, last, stride, out);
       default:
-        return pack_rows<8>(image, map, first, last, *stride, out);
+        return pack_rows<8>(image, map, first, last, stride, out);
     }
   });
   return rows;
@@ -219,28 +219,28 @@ std::vector<uint8_t> assemble(const std::vector<Rgb>& colours, int transparent,
   std::vector<uint8_t> png(std::begin(kSignature), std::end(kSignature));
   png.reserve(idat.size() + 1024);
   std::vector<uint8_t> header;
-  put32(&header, static_cast<uint32_t>(width));
-  put32(&header, static_cast<uint32_t>(height));
+  put32(header, static_cast<uint32_t>(width));
+  put32(header, static_cast<uint32_t>(height));
   // Bit depth, colour type 3 (palette), deflate, adaptive filters, not
   // interlaced.
   const uint8_t rest[] = {static_cast<uint8_t>(depth), 3, 0, 0, 0};
   header.insert(header.end(), std::begin(rest), std::end(rest));
-  put_chunk(&png, "IHDR", header);
+  put_chunk(png, "IHDR", header);
   std::vector<uint8_t> palette;
   for (const Rgb& c : colours) {
     palette.push_back(c.red);
     palette.push_back(c.green);
     palette.push_back(c.blue);
   }
-  put_chunk(&png, "PLTE", palette);
+  put_chunk(png, "PLTE", palette);
   if (transparent >= 0) {
     // Every index is opaque except the transparent one.
     std::vector<uint8_t> alpha(static_cast<size_t>(transparent) + 1, 255);
     alpha.back() = 0;
-    put_chunk(&png, "tRNS", alpha);
+    put_chunk(png, "tRNS", alpha);
   }
-  put_chunk(&png, "IDAT", idat);
-  put_chunk(&png, "IEND", {});
+  put_chunk(png, "IDAT", idat);
+  put_chunk(png, "IEND", {});
   return png;
 }
 
@@ -310,7 +310,7 @@ namespace {
 
 // The rows plain mode writes: the image's own palette, no filters.
 std::vector<uint8_t> plain_rows(const IndexedImage& image, size_t workers,
-                                size_t* stride) {
+                                size_t& stride) {
   return packed_rows(image, identity_map(), png_bit_depth(image.palette.size()),
                      workers, stride);
 }
@@ -318,18 +318,18 @@ std::vector<uint8_t> plain_rows(const IndexedImage& image, size_t workers,
 }  // namespace
 
 bool encode_png(const IndexedImage& image, Effort effort,
-                std::vector<uint8_t>* png, std::string* error) {
+                std::vector<uint8_t>& png, std::string& error) {
   if (!consistent(image)) {
-    *error = "cannot encode the PNG: inconsistent image";
+    error = "cannot encode the PNG: inconsistent image";
     return false;
   }
   const int plain_depth = png_bit_depth(image.palette.size());
   if (effort == Effort::kNormal) {
     size_t stride = 0;
     // One thread: plain mode starts no others.
-    std::vector<uint8_t> rows = plain_rows(image, 1, &stride);
-    *png = assemble(image.palette, image.transparent, image.width, image.height,
-                    plain_depth, zlib_compress(rows, stride, kQuick));
+    std::vector<uint8_t> rows = plain_rows(image, 1, stride);
+    png = assemble(image.palette, image.transparent, image.width, image.height,
+                   plain_depth, zlib_compress(rows, stride, kQuick));
     return true;
   }
   const size_t workers = usable_processors();
@@ -337,23 +337,23 @@ bool encode_png(const IndexedImage& image, Effort effort,
   const int depth = png_bit_depth(reduced.palette.size());
   size_t stride = 0;
   std::vector<uint8_t> rows =
-      packed_rows(image, reduced.map, depth, workers, &stride);
+      packed_rows(image, reduced.map, depth, workers, stride);
   if (filters_pay(rows, stride)) rows = filtered_rows(rows, stride);
   // -O is never larger than plain mode: plain mode's stream is made too,
   // its pieces shared out first with those of -O's own, and the smaller
   // PNG kept.
   size_t plain_stride = 0;
-  const std::vector<uint8_t> plain = plain_rows(image, workers, &plain_stride);
+  const std::vector<uint8_t> plain = plain_rows(image, workers, plain_stride);
   const DeflateJob jobs[] = {{plain, plain_stride, kQuick},
                              {rows, stride, kThorough}};
   std::vector<std::vector<uint8_t>> streams = zlib_compress_together(jobs);
-  *png = assemble(reduced.palette, reduced.transparent, image.width,
-                  image.height, depth, streams[1]);
+  png = assemble(reduced.palette, reduced.transparent, image.width,
+                 image.height, depth, streams[1]);
   std::vector<uint8_t> quick =
       assemble(image.palette, image.transparent, image.width, image.height,
                plain_depth, streams[0]);
-  if (quick.size() < png->size()) png->swap(quick);
+  if (quick.size() < png.size()) png.swap(quick);
   return true;
 }
 
-}  // namespace gif2png
+}  // namespace tilegrab

@@ -1,7 +1,5 @@
 // Encoding an indexed image as a palette PNG.
-
-#ifndef TILEGRAB_TOOLS_GIF2PNG_PNG_WRITER_H_
-#define TILEGRAB_TOOLS_GIF2PNG_PNG_WRITER_H_
+#pragma once
 
 #include <array>
 #include <cstdint>
@@ -10,7 +8,7 @@
 
 #include "tools/gif2png/indexed_image.h"
 
-namespace gif2png {
+namespace tilegrab {
 
 enum class Effort {
   // The image's own palette and indices, the fewest bits per pixel that
@@ -27,7 +25,7 @@ enum class Effort {
 // PLTE and its transparent index, if any, as tRNS.  On failure, returns
 // false and sets `error`.
 bool encode_png(const IndexedImage& image, Effort effort,
-                std::vector<uint8_t>* png, std::string* error);
+                std::vector<uint8_t>& png, std::string& error);
 
 // The bit depth of a palette PNG of `colours` entries.
 int png_bit_depth(size_t colours);
@@ -45,6 +43,4 @@ ColourReduction used_colours(const IndexedImage& image);
 // transparent one first: what Effort::kBest encodes.
 IndexedImage with_used_colours(const IndexedImage& image);
 
-}  // namespace gif2png
-
-#endif  // TILEGRAB_TOOLS_GIF2PNG_PNG_WRITER_H_
+}  // namespace tilegrab

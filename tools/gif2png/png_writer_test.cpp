@@ -7,12 +7,12 @@
 #include "tools/gif2png/gif_reader.h"
 #include "tools/gif2png/test_images.h"
 
-namespace gif2png {
+namespace tilegrab {
 namespace {
 
-using fixtures::first_difference;
-using fixtures::PngContents;
-using fixtures::read_png;
+using testing::first_difference;
+using testing::PngContents;
+using testing::read_png;
 
 IndexedImage image_of(int colours, int transparent) {
   IndexedImage image;
@@ -47,11 +47,11 @@ TEST(PngWriter, WritesAPalettePngThatReadsBackTheSame) {
             effort == Effort::kBest ? with_used_colours(image) : image;
         std::vector<uint8_t> png;
         std::string error;
-        ASSERT_TRUE(encode_png(image, effort, &png, &error)) << error;
+        ASSERT_TRUE(encode_png(image, effort, png, error)) << error;
         PngContents contents;
-        ASSERT_TRUE(read_png(png, &contents, &error)) << error;
+        ASSERT_TRUE(read_png(png, contents, error)) << error;
         EXPECT_EQ(first_difference(contents.image, expected), "");
-        EXPECT_EQ(fixtures::first_colour_difference(contents.image, image), "");
+        EXPECT_EQ(testing::first_colour_difference(contents.image, image), "");
         EXPECT_EQ(contents.color_type, PNG_COLOR_TYPE_PALETTE);
         EXPECT_EQ(contents.interlace, PNG_INTERLACE_NONE);
         EXPECT_EQ(contents.bit_depth, png_bit_depth(expected.palette.size()));
@@ -126,7 +126,7 @@ TEST(PngWriter, BestEffortKeepsOnlyTheColoursInUse) {
     EXPECT_EQ(reduced.palette, r.expected_palette);
     EXPECT_EQ(reduced.pixels, r.expected_pixels);
     EXPECT_EQ(reduced.transparent, r.expected_transparent);
-    EXPECT_EQ(fixtures::first_colour_difference(reduced, image), "");
+    EXPECT_EQ(testing::first_colour_difference(reduced, image), "");
   }
 }
 
@@ -146,8 +146,8 @@ IndexedImage gradient() {
 }
 
 TEST(PngWriter, BestEffortIsNeverLarger) {
-  std::vector<IndexedImage> images = {fixtures::pattern(200, 150, 8),
-                                      fixtures::pattern(333, 77, 1),
+  std::vector<IndexedImage> images = {testing::pattern(200, 150, 8),
+                                      testing::pattern(333, 77, 1),
                                       image_of(17, -1), gradient()};
   for (int colours : {9, 32, 256})
     images.push_back(bench::map_tile(colours, 700));
@@ -158,12 +158,12 @@ TEST(PngWriter, BestEffortIsNeverLarger) {
     std::vector<uint8_t> normal;
     std::vector<uint8_t> best;
     std::string error;
-    ASSERT_TRUE(encode_png(image, Effort::kNormal, &normal, &error)) << error;
-    ASSERT_TRUE(encode_png(image, Effort::kBest, &best, &error)) << error;
+    ASSERT_TRUE(encode_png(image, Effort::kNormal, normal, error)) << error;
+    ASSERT_TRUE(encode_png(image, Effort::kBest, best, error)) << error;
     EXPECT_LE(best.size(), normal.size());
     PngContents contents;
-    ASSERT_TRUE(read_png(best, &contents, &error)) << error;
-    EXPECT_EQ(fixtures::first_colour_difference(contents.image, image), "");
+    ASSERT_TRUE(read_png(best, contents, error)) << error;
+    EXPECT_EQ(testing::first_colour_difference(contents.image, image), "");
   }
 }
 
@@ -208,11 +208,11 @@ TEST(PngWriter, BestEffortIsNeverLargerOnTheFuzzersFinds) {
     SCOPED_TRACE("find " + std::to_string(i));
     IndexedImage image;
     std::string error;
-    ASSERT_TRUE(decode_gif(kFuzzerFinds[i], &image, &error)) << error;
+    ASSERT_TRUE(decode_gif(kFuzzerFinds[i], image, error)) << error;
     std::vector<uint8_t> normal;
     std::vector<uint8_t> best;
-    ASSERT_TRUE(encode_png(image, Effort::kNormal, &normal, &error)) << error;
-    ASSERT_TRUE(encode_png(image, Effort::kBest, &best, &error)) << error;
+    ASSERT_TRUE(encode_png(image, Effort::kNormal, normal, error)) << error;
+    ASSERT_TRUE(encode_png(image, Effort::kBest, best, error)) << error;
     EXPECT_LE(best.size(), normal.size());
   }
 }
@@ -241,10 +241,10 @@ TEST(PngWriter, RefusesAnInconsistentImage) {
         &last_beyond, &far_beyond, &beyond_128, &beyond_200}) {
     std::vector<uint8_t> png;
     std::string error;
-    EXPECT_FALSE(encode_png(*image, Effort::kNormal, &png, &error));
+    EXPECT_FALSE(encode_png(*image, Effort::kNormal, png, error));
     EXPECT_EQ(error, "cannot encode the PNG: inconsistent image");
   }
 }
 
 }  // namespace
-}  // namespace gif2png
+}  // namespace tilegrab

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <stdexcept>
 
-namespace gif2png::fixtures {
+namespace tilegrab::testing {
 namespace {
 
 [[noreturn]] void broken_fixture(const std::string& what) {
@@ -42,12 +42,12 @@ void png_on_warning(png_structp, png_const_charp) {}
 
 // Both run under libpng's longjmp error exit: nothing here needs a
 // destructor.
-bool png_read_header(png_structp png, png_infop info, png_uint_32* width,
-                     png_uint_32* height, int* depth, int* type,
-                     int* interlace) {
+bool png_read_header(png_structp png, png_infop info, png_uint_32& width,
+                     png_uint_32& height, int& depth, int& type,
+                     int& interlace) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_read_info(png, info);
-  png_get_IHDR(png, info, width, height, depth, type, interlace, nullptr,
+  png_get_IHDR(png, info, &width, &height, &depth, &type, &interlace, nullptr,
                nullptr);
   png_set_packing(png);
   png_read_update_info(png, info);
@@ -79,28 +79,28 @@ IndexedImage pattern(int width, int height, int bits) {
   return image;
 }
 
-bool read_png(const std::vector<uint8_t>& png_data, PngContents* contents,
-              std::string* error) {
+bool read_png(const std::vector<uint8_t>& png_data, PngContents& contents,
+              std::string& error) {
   PngSink sink;
   sink.data = &png_data;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &sink,
                                            png_on_error, png_on_warning);
   if (!png) {
-    *error = "cannot start libpng";
+    error = "cannot start libpng";
     return false;
   }
   png_infop info = png_create_info_struct(png);
   if (!info) {
     png_destroy_read_struct(&png, nullptr, nullptr);
-    *error = "cannot start libpng";
+    error = "cannot start libpng";
     return false;
   }
   png_set_read_fn(png, &sink, png_read_memory);
   png_uint_32 width = 0;
   png_uint_32 height = 0;
-  bool ok = png_read_header(png, info, &width, &height, &contents->bit_depth,
-                            &contents->color_type, &contents->interlace);
-  IndexedImage& image = contents->image;
+  bool ok = png_read_header(png, info, width, height, contents.bit_depth,
+                            contents.color_type, contents.interlace);
+  IndexedImage& image = contents.image;
   std::vector<png_bytep> rows;
   if (ok) {
     image.width = static_cast<int>(width);
@@ -125,12 +125,12 @@ bool read_png(const std::vector<uint8_t>& png_data, PngContents* contents,
     png_bytep alpha = nullptr;
     int alpha_count = 0;
     if (png_get_tRNS(png, info, &alpha, &alpha_count, nullptr) & PNG_INFO_tRNS)
-      contents->alpha.assign(alpha, alpha + alpha_count);
-    for (size_t i = 0; i < contents->alpha.size(); ++i)
-      if (contents->alpha[i] == 0) image.transparent = static_cast<int>(i);
+      contents.alpha.assign(alpha, alpha + alpha_count);
+    for (size_t i = 0; i < contents.alpha.size(); ++i)
+      if (contents.alpha[i] == 0) image.transparent = static_cast<int>(i);
   }
   png_destroy_read_struct(&png, &info, nullptr);
-  if (!ok) *error = sink.message;
+  if (!ok) error = sink.message;
   return ok;
 }
 
@@ -200,4 +200,4 @@ bool exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-}  // namespace gif2png::fixtures
+}  // namespace tilegrab::testing

@@ -1,8 +1,6 @@
 // Test fixtures for gif2png: a test picture, a PNG reader, and a scratch
 // directory.  The GIF files come from gif_writer.h.
-
-#ifndef TILEGRAB_TOOLS_GIF2PNG_TEST_IMAGES_H_
-#define TILEGRAB_TOOLS_GIF2PNG_TEST_IMAGES_H_
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -12,7 +10,7 @@
 #include "tools/gif2png/gif_writer.h"
 #include "tools/gif2png/indexed_image.h"
 
-namespace gif2png::fixtures {
+namespace tilegrab::testing {
 
 // A picture of `1 << bits` colours whose pixels differ from their
 // neighbours in both directions, with distinct palette entries.
@@ -26,8 +24,8 @@ struct PngContents {
   int interlace = -1;
   std::vector<uint8_t> alpha;  // the tRNS entries, if any
 };
-bool read_png(const std::vector<uint8_t>& png, PngContents* contents,
-              std::string* error);
+bool read_png(const std::vector<uint8_t>& png, PngContents& contents,
+              std::string& error);
 
 // Where two images differ, in words, or "" when they are the same.
 std::string first_difference(const IndexedImage& actual,
@@ -43,8 +41,5 @@ void write_bytes(const std::string& path, const std::vector<uint8_t>& data);
 bool exists(const std::string& path);
 
 // A fresh directory, removed with everything in it at the end.
-using ScratchDir = companion::ScratchDir;
 
-}  // namespace gif2png::fixtures
-
-#endif  // TILEGRAB_TOOLS_GIF2PNG_TEST_IMAGES_H_
+}  // namespace tilegrab::testing

@@ -1,6 +1,6 @@
 #include "tools/overview/font.h"
 
-namespace overview {
+namespace tilegrab {
 namespace {
 
 struct Glyph {
@@ -59,4 +59,4 @@ int text_width(std::string_view text, int scale) {
   return (characters * (kGlyphWidth + 1) - 1) * scale;
 }
 
-}  // namespace overview
+}  // namespace tilegrab

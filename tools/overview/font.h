@@ -3,14 +3,12 @@
 // and W for the grid labels, and the few small letters and signs the
 // scale bar and the legend of scales write ("5 km", "scales 1:25000 (on
 // top), 1:300000 and coarser").
-
-#ifndef TILEGRAB_TOOLS_OVERVIEW_FONT_H_
-#define TILEGRAB_TOOLS_OVERVIEW_FONT_H_
+#pragma once
 
 #include <cstdint>
 #include <string_view>
 
-namespace overview {
+namespace tilegrab {
 
 constexpr int kGlyphWidth = 5;
 constexpr int kGlyphHeight = 7;
@@ -42,6 +40,4 @@ void draw_text(std::string_view text, int x, int y, int scale, Plot plot) {
   }
 }
 
-}  // namespace overview
-
-#endif  // TILEGRAB_TOOLS_OVERVIEW_FONT_H_
+}  // namespace tilegrab

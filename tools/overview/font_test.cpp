@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-namespace overview {
+namespace tilegrab {
 namespace {
 
 // The grid labels', the scale bar's and the legend's characters.
@@ -60,4 +60,4 @@ TEST(Font, AdvancesOneBlankColumnPerCharacter) {
 }
 
 }  // namespace
-}  // namespace overview
+}  // namespace tilegrab

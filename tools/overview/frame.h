@@ -2,22 +2,19 @@
 // pixels for a degree of either, north up, scaled so that the covered
 // extent fills a square of the given size in its longer direction.  The
 // map may stand anywhere in a larger picture, margins around it.
-
-#ifndef TILEGRAB_TOOLS_OVERVIEW_FRAME_H_
-#define TILEGRAB_TOOLS_OVERVIEW_FRAME_H_
+#pragma once
 
 #include <string>
 
 #include "geo/footprint.h"
 
-namespace overview {
+namespace tilegrab {
 
 // A tile's ground and the extent of them all, as tilegrab's grid gives
 // them (geo/footprint.h).
-using tilegrab::GeoRect;
 
 // Widens `extent` to hold `box`.
-void include(GeoRect* extent, const GeoRect& box);
+void include(GeoRect& extent, const GeoRect& box);
 
 // Pixels [x0, x1) x [y0, y1).
 struct PixelRect {
@@ -34,8 +31,8 @@ class Frame {
   // A frame for `extent` at most `max_side` pixels wide and high.  On
   // failure (an extent too wide to measure in doubles), returns false
   // and sets `reason`.
-  static bool make(const GeoRect& extent, int max_side, Frame* frame,
-                   std::string* reason);
+  static bool make(const GeoRect& extent, int max_side, Frame& frame,
+                   std::string& reason);
 
   // Moves the map's top left corner to (left, top) of the picture;
   // a new frame's stands at (0, 0).
@@ -71,6 +68,4 @@ class Frame {
   int height_ = 1;
 };
 
-}  // namespace overview
-
-#endif  // TILEGRAB_TOOLS_OVERVIEW_FRAME_H_
+}  // namespace tilegrab

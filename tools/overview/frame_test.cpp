@@ -6,7 +6,7 @@
 
 #include "tools/overview/test_support.h"
 
-namespace overview {
+namespace tilegrab {
 namespace {
 
 TEST(Frame, FitsTheLongerSideOfTheExtentToTheSize) {
@@ -24,14 +24,14 @@ TEST(Frame, FitsTheLongerSideOfTheExtentToTheSize) {
       {{-10, 10, 170, 190}, 50, 50, 50},  // unwrapped longitudes
   };
   for (const Case& c : cases) {
-    Frame frame = fixtures::make_frame(c.extent, c.max_side);
+    Frame frame = testing::make_frame(c.extent, c.max_side);
     EXPECT_EQ(frame.width(), c.width);
     EXPECT_EQ(frame.height(), c.height);
   }
 }
 
 TEST(Frame, PutsNorthWestAtTheTopLeft) {
-  Frame frame = fixtures::make_frame({46, 47, 7, 9}, 1600);
+  Frame frame = testing::make_frame({46, 47, 7, 9}, 1600);
   EXPECT_DOUBLE_EQ(frame.x_of(7), 0);
   EXPECT_DOUBLE_EQ(frame.x_of(9), 1600);
   EXPECT_DOUBLE_EQ(frame.y_of(47), 0);
@@ -41,7 +41,7 @@ TEST(Frame, PutsNorthWestAtTheTopLeft) {
 }
 
 TEST(Frame, GivesEachBoxItsPixelsInsideThePicture) {
-  Frame frame = fixtures::make_frame({46, 47, 7, 9}, 1600);
+  Frame frame = testing::make_frame({46, 47, 7, 9}, 1600);
   struct Case {
     GeoRect box;
     PixelRect rect;
@@ -69,7 +69,7 @@ TEST(Frame, GivesEachBoxItsPixelsInsideThePicture) {
 
 // Margins move the map, not what stands on it: the same pixels, shifted.
 TEST(Frame, PlacedInAPictureShiftsEveryPosition) {
-  Frame frame = fixtures::make_frame({46, 47, 7, 9}, 1600);
+  Frame frame = testing::make_frame({46, 47, 7, 9}, 1600);
   frame.place_at(30, 12);
   EXPECT_DOUBLE_EQ(frame.x_of(7), 30);
   EXPECT_DOUBLE_EQ(frame.y_of(46.5), 412);
@@ -90,16 +90,16 @@ TEST(Frame, RefusesAnExtentTooWideToMeasure) {
   const double max = std::numeric_limits<double>::max();
   Frame frame;
   std::string reason;
-  EXPECT_FALSE(Frame::make({0, 1, -max, max}, 1600, &frame, &reason));
+  EXPECT_FALSE(Frame::make({0, 1, -max, max}, 1600, frame, reason));
   EXPECT_EQ(reason, "the tiles spread over more degrees than can be drawn");
-  EXPECT_FALSE(Frame::make({-max, max, 0, 1}, 1600, &frame, &reason));
-  EXPECT_FALSE(Frame::make({0, 0, 0, 1}, 1600, &frame, &reason));
+  EXPECT_FALSE(Frame::make({-max, max, 0, 1}, 1600, frame, reason));
+  EXPECT_FALSE(Frame::make({0, 0, 0, 1}, 1600, frame, reason));
 }
 
 TEST(Include, WidensTheExtentToHoldEachBox) {
   GeoRect extent{46, 47, 7, 8};
-  include(&extent, GeoRect{46.5, 48, 7.5, 7.8});
-  include(&extent, GeoRect{45, 46.5, 6, 7.5});
+  include(extent, GeoRect{46.5, 48, 7.5, 7.8});
+  include(extent, GeoRect{45, 46.5, 6, 7.5});
   EXPECT_EQ(extent.south, 45);
   EXPECT_EQ(extent.north, 48);
   EXPECT_EQ(extent.west, 6);
@@ -107,4 +107,4 @@ TEST(Include, WidensTheExtentToHoldEachBox) {
 }
 
 }  // namespace
-}  // namespace overview
+}  // namespace tilegrab

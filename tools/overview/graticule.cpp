@@ -6,7 +6,7 @@
 
 #include "tools/overview/font.h"
 
-namespace overview {
+namespace tilegrab {
 namespace {
 
 constexpr Rgb kLineColour{40, 90, 200};
@@ -71,13 +71,13 @@ bool apart(const PixelRect& a, const PixelRect& b, int space) {
 }
 
 // Draws `text` into `place` unless it would touch a label in `drawn`.
-void draw_label(Canvas* canvas, const std::string& text, const PixelRect& place,
-                int scale, std::vector<PixelRect>* drawn) {
-  for (const PixelRect& other : *drawn)
+void draw_label(Canvas& canvas, const std::string& text, const PixelRect& place,
+                int scale, std::vector<PixelRect>& drawn) {
+  for (const PixelRect& other : drawn)
     if (!apart(place, other, scale)) return;
-  drawn->push_back(place);
+  drawn.push_back(place);
   draw_text(text, place.x0, place.y0, scale,
-            [canvas](int px, int py) { canvas->set(px, py, kLabelText); });
+            [&canvas](int px, int py) { canvas.set(px, py, kLabelText); });
 }
 
 }  // namespace
@@ -135,9 +135,9 @@ std::string grid_label(double value, int decimals, char positive,
   return label + (value > 0 ? positive : negative);
 }
 
-void draw_grid_lines(Canvas* canvas, const Frame& frame) {
+void draw_grid_lines(Canvas& canvas, const Frame& frame) {
   const PixelRect area = frame.area();
-  auto plot = [canvas](int x, int y) { canvas->set(x, y, kLineColour); };
+  auto plot = [&canvas](int x, int y) { canvas.set(x, y, kLineColour); };
   for (double lon : longitudes(frame).values) {
     int x = column_of(frame, lon);
     draw_line(x, area.y0, x, area.y1 - 1, plot);
@@ -148,14 +148,14 @@ void draw_grid_lines(Canvas* canvas, const Frame& frame) {
   }
 }
 
-void draw_grid_labels(Canvas* canvas, const Frame& frame) {
+void draw_grid_labels(Canvas& canvas, const Frame& frame) {
   const PixelRect area = frame.area();
   const int scale = label_scale(frame);
   const int space = gap(scale);
   const int text_height = kGlyphHeight * scale;
-  auto tick = [canvas](int x0, int y0, int x1, int y1) {
+  auto tick = [&canvas](int x0, int y0, int x1, int y1) {
     draw_line(x0, y0, x1, y1,
-              [canvas](int x, int y) { canvas->set(x, y, kLineColour); });
+              [&canvas](int x, int y) { canvas.set(x, y, kLineColour); });
   };
   std::vector<PixelRect> drawn;
 
@@ -167,7 +167,7 @@ void draw_grid_labels(Canvas* canvas, const Frame& frame) {
     int top = area.y0 - space - text_height;
     draw_label(canvas, text,
                {x - width / 2, top, x - width / 2 + width, top + text_height},
-               scale, &drawn);
+               scale, drawn);
     tick(x, area.y0 - space / 2, x, area.y0 - 1);
   }
 
@@ -179,9 +179,9 @@ void draw_grid_labels(Canvas* canvas, const Frame& frame) {
     int top = y - text_height / 2;
     draw_label(canvas, text,
                {right - text_width(text, scale), top, right, top + text_height},
-               scale, &drawn);
+               scale, drawn);
     tick(area.x0 - space / 2, y, area.x0 - 1, y);
   }
 }
 
-}  // namespace overview
+}  // namespace tilegrab

@@ -1,8 +1,6 @@
 // A few labelled lines of latitude and longitude across the picture, so
 // that it can be matched to a map.
-
-#ifndef TILEGRAB_TOOLS_OVERVIEW_GRATICULE_H_
-#define TILEGRAB_TOOLS_OVERVIEW_GRATICULE_H_
+#pragma once
 
 #include <string>
 #include <vector>
@@ -10,7 +8,7 @@
 #include "tools/overview/frame.h"
 #include "tools/overview/raster.h"
 
-namespace overview {
+namespace tilegrab {
 
 // The spacing of lines across `span` degrees: the smallest 1, 2 or 5
 // times a power of ten that draws at most four or five lines.
@@ -44,14 +42,12 @@ struct LabelRoom {
 LabelRoom grid_label_room(const Frame& frame);
 
 // The lines, across the map only, over its tiles.
-void draw_grid_lines(Canvas* canvas, const Frame& frame);
+void draw_grid_lines(Canvas& canvas, const Frame& frame);
 
 // The labels in the margins, which must be as large as grid_label_room
 // says: each longitude centred above its line, each latitude right of
 // left of the map level with its line, each with a tick to the map; a label
 // that would touch another is left out.  No label pixel falls on the map.
-void draw_grid_labels(Canvas* canvas, const Frame& frame);
+void draw_grid_labels(Canvas& canvas, const Frame& frame);
 
-}  // namespace overview
-
-#endif  // TILEGRAB_TOOLS_OVERVIEW_GRATICULE_H_
+}  // namespace tilegrab

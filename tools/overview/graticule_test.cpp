@@ -8,7 +8,7 @@
 #include "tools/overview/font.h"
 #include "tools/overview/test_support.h"
 
-namespace overview {
+namespace tilegrab {
 namespace {
 
 TEST(GridSpacing, DrawsAFewLinesAtRoundValues) {
@@ -64,7 +64,7 @@ TEST(DrawGrid, DrawsLinesAtTheirDegreesAndLabelsThem) {
   // A map of 400 x 200 pixels, 200 per degree, placed in the picture
   // with the labels' room around it: lines every half degree, from edge
   // to edge of the map.
-  Frame frame = fixtures::make_frame({46, 47, 7, 9}, 400);
+  Frame frame = testing::make_frame({46, 47, 7, 9}, 400);
   const LabelRoom room = grid_label_room(frame);
   ASSERT_GT(room.left, 0);
   ASSERT_GT(room.top, 0);
@@ -76,7 +76,7 @@ TEST(DrawGrid, DrawsLinesAtTheirDegreesAndLabelsThem) {
   Canvas canvas(left + 400 + room.right, top + 200 + 10, margin);
   for (int y = top; y < top + 200; ++y)
     for (int x = left; x < left + 400; ++x) canvas.at(x, y) = ground;
-  draw_grid_lines(&canvas, frame);
+  draw_grid_lines(canvas, frame);
   const Rgb line = canvas.at(left + 200, top + 150);
   EXPECT_NE(line, ground);
   for (int x : {100, 200, 300}) {
@@ -92,7 +92,7 @@ TEST(DrawGrid, DrawsLinesAtTheirDegreesAndLabelsThem) {
   EXPECT_EQ(canvas.at(left + 201, top + 150), ground);
 
   const Canvas before = canvas;
-  draw_grid_labels(&canvas, frame);
+  draw_grid_labels(canvas, frame);
   // Not a pixel of the map changes.
   for (int y = top; y < top + 200; ++y)
     for (int x = left; x < left + 400; ++x)
@@ -125,7 +125,7 @@ TEST(GridLabelRoom, HoldsTheWidestLabels) {
       {{-10, 10, 170, 190}, 50, "10N", "190E"},
   };
   for (const Case& c : cases) {
-    Frame frame = fixtures::make_frame(c.extent, c.size);
+    Frame frame = testing::make_frame(c.extent, c.size);
     LabelRoom room = grid_label_room(frame);
     int scale = std::clamp(c.size / 600, 1, 3);
     EXPECT_GE(room.left, text_width(c.widest_latitude, scale) + scale)
@@ -137,4 +137,4 @@ TEST(GridLabelRoom, HoldsTheWidestLabels) {
 }
 
 }  // namespace
-}  // namespace overview
+}  // namespace tilegrab

@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  int status = overview::run(args, std::cout, std::cerr);
+  int status = tilegrab::run(args, std::cout, std::cerr);
   std::cout.flush();
   if (!std::cout && status == 0) {
     std::cerr << "tilegrab-overview: cannot write the summary\n";

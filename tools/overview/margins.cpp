@@ -6,7 +6,7 @@
 #include "tools/overview/font.h"
 #include "tools/overview/graticule.h"
 
-namespace overview {
+namespace tilegrab {
 namespace {
 
 constexpr Rgb kText{0, 0, 0};
@@ -20,14 +20,14 @@ int gap(int scale) { return 3 * scale; }
 // The bar's thickness: half a line of text.
 int bar_height(int scale) { return (kGlyphHeight / 2 + 1) * scale; }
 
-void fill(Canvas* canvas, const PixelRect& rect, Rgb colour) {
+void fill(Canvas& canvas, const PixelRect& rect, Rgb colour) {
   for (int y = rect.y0; y < rect.y1; ++y)
-    for (int x = rect.x0; x < rect.x1; ++x) canvas->set(x, y, colour);
+    for (int x = rect.x0; x < rect.x1; ++x) canvas.set(x, y, colour);
 }
 
-void write(Canvas* canvas, const std::string& text, int x, int y, int scale) {
+void write(Canvas& canvas, const std::string& text, int x, int y, int scale) {
   draw_text(text, x, y, scale,
-            [canvas](int px, int py) { canvas->set(px, py, kText); });
+            [&canvas](int px, int py) { canvas.set(px, py, kText); });
 }
 
 }  // namespace
@@ -61,16 +61,16 @@ std::vector<std::string> wrap_text(const std::string& text, int width,
   return lines;
 }
 
-Margins::Margins(Frame* frame, const std::string& legend) {
-  scale_ = label_scale(*frame);
-  const LabelRoom room = grid_label_room(*frame);
-  frame->place_at(room.left, room.top);
-  const PixelRect area = frame->area();
+Margins::Margins(Frame& frame, const std::string& legend) {
+  scale_ = label_scale(frame);
+  const LabelRoom room = grid_label_room(frame);
+  frame.place_at(room.left, room.top);
+  const PixelRect area = frame.area();
   // The bar at most a third of the map, so that its label fits beside;
   // beside a narrow map, as long as two characters.
   bar_ = choose_scale_bar(
-      *frame, std::max(frame->width() / 3, 2 * kGlyphWidth * scale_));
-  legend_ = wrap_text(legend, frame->width() + room.right, scale_);
+      frame, std::max(frame.width() / 3, 2 * kGlyphWidth * scale_));
+  legend_ = wrap_text(legend, frame.width() + room.right, scale_);
 
   int right = area.x1 + room.right;
   int y = area.y1 + gap(scale_);
@@ -91,7 +91,7 @@ Margins::Margins(Frame* frame, const std::string& legend) {
   height_ = std::max(y, area.y1 + kGlyphHeight * scale_) + gap(scale_);
 }
 
-void Margins::draw(Canvas* canvas, const Frame& frame) const {
+void Margins::draw(Canvas& canvas, const Frame& frame) const {
   draw_grid_labels(canvas, frame);
   const int left = frame.area().x0;
   if (bar_) {
@@ -112,4 +112,4 @@ void Margins::draw(Canvas* canvas, const Frame& frame) const {
   }
 }
 
-}  // namespace overview
+}  // namespace tilegrab

@@ -1,9 +1,7 @@
 // The picture around the map: white margins that hold all its lettering,
 // so that no label covers a tile.  Above and left of the map the grid's
 // labels; below it the scale bar and the legend of the scales drawn.
-
-#ifndef TILEGRAB_TOOLS_OVERVIEW_MARGINS_H_
-#define TILEGRAB_TOOLS_OVERVIEW_MARGINS_H_
+#pragma once
 
 #include <optional>
 #include <string>
@@ -13,7 +11,7 @@
 #include "tools/overview/raster.h"
 #include "tools/overview/scale_bar.h"
 
-namespace overview {
+namespace tilegrab {
 
 constexpr Rgb kMarginColour{255, 255, 255};
 
@@ -26,7 +24,7 @@ class Margins {
  public:
   // Lays out the margins around the map of `frame`, with `legend` below
   // the scale bar, and places the map inside them.
-  Margins(Frame* frame, const std::string& legend);
+  Margins(Frame& frame, const std::string& legend);
 
   int picture_width() const { return width_; }
   int picture_height() const { return height_; }
@@ -35,7 +33,7 @@ class Margins {
   // The grid's labels, the scale bar and the legend, drawn on `canvas`
   // (the picture) around the map of `frame`, which must be the one laid
   // out.
-  void draw(Canvas* canvas, const Frame& frame) const;
+  void draw(Canvas& canvas, const Frame& frame) const;
 
  private:
   int scale_ = 1;
@@ -47,6 +45,4 @@ class Margins {
   int height_ = 0;
 };
 
-}  // namespace overview
-
-#endif  // TILEGRAB_TOOLS_OVERVIEW_MARGINS_H_
+}  // namespace tilegrab

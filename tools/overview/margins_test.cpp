@@ -8,7 +8,7 @@
 #include "tools/overview/font.h"
 #include "tools/overview/test_support.h"
 
-namespace overview {
+namespace tilegrab {
 namespace {
 
 TEST(WrapText, BreaksAtBlanksWithinTheWidth) {
@@ -54,8 +54,8 @@ TEST(Margins, LetterTheMarginsAndLeaveTheMapAlone) {
   const Rgb map{1, 2, 3};
   const Rgb black{0, 0, 0};
   for (const Case& c : cases) {
-    Frame frame = fixtures::make_frame(c.extent, c.size);
-    const Margins margins(&frame, c.legend);
+    Frame frame = testing::make_frame(c.extent, c.size);
+    const Margins margins(frame, c.legend);
     const PixelRect area = frame.area();
     ASSERT_GT(area.x0, 0);
     ASSERT_GT(area.y0, 0);
@@ -65,7 +65,7 @@ TEST(Margins, LetterTheMarginsAndLeaveTheMapAlone) {
                   kMarginColour);
     for (int y = area.y0; y < area.y1; ++y)
       for (int x = area.x0; x < area.x1; ++x) canvas.at(x, y) = map;
-    margins.draw(&canvas, frame);
+    margins.draw(canvas, frame);
 
     int lettered = 0;
     for (int y = 0; y < canvas.height(); ++y) {
@@ -94,4 +94,4 @@ TEST(Margins, LetterTheMarginsAndLeaveTheMapAlone) {
 }
 
 }  // namespace
-}  // namespace overview
+}  // namespace tilegrab

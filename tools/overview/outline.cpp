@@ -9,12 +9,8 @@
 #include "gpx/gpx_reader.h"
 #include "tools/companion/files.h"
 
-namespace overview {
+namespace tilegrab {
 namespace {
-
-using companion::File;
-using companion::open_regular;
-using companion::Opened;
 
 // A track file is read in pieces of this size and let go.
 constexpr size_t kTrackPiece = size_t{64} << 10;
@@ -134,7 +130,7 @@ bool read_track_outline(const std::string& path, Outline* outline,
 
 void include(GeoRect* extent, const Outline& outline) {
   for (const GeoPoint& p : outline.points)
-    include(extent, GeoRect{p.lat, p.lat, p.lon, p.lon});
+    include(*extent, GeoRect{p.lat, p.lat, p.lon, p.lon});
 }
 
 void draw_outline_path(Canvas* canvas, const Frame& frame,
@@ -171,4 +167,4 @@ void draw_outline_path(Canvas* canvas, const Frame& frame,
     segment(at(points[i]), at(points[(i + 1) % points.size()]));
 }
 
-}  // namespace overview
+}  // namespace tilegrab

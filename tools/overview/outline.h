@@ -2,9 +2,7 @@
 // with --borders, the line of a --track file.  An outline is a path of
 // points, open or closed; whatever makes one (borders, a track, a
 // polygon) hands it to the same extent and the same drawing.
-
-#ifndef TILEGRAB_TOOLS_OVERVIEW_OUTLINE_H_
-#define TILEGRAB_TOOLS_OVERVIEW_OUTLINE_H_
+#pragma once
 
 #include <string>
 #include <vector>
@@ -12,7 +10,7 @@
 #include "tools/overview/frame.h"
 #include "tools/overview/raster.h"
 
-namespace overview {
+namespace tilegrab {
 
 // A point in decimal degrees.
 struct GeoPoint {
@@ -49,6 +47,4 @@ void include(GeoRect* extent, const Outline& outline);
 void draw_outline_path(Canvas* canvas, const Frame& frame,
                        const Outline& outline, Rgb colour);
 
-}  // namespace overview
-
-#endif  // TILEGRAB_TOOLS_OVERVIEW_OUTLINE_H_
+}  // namespace tilegrab

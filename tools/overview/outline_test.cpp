@@ -6,7 +6,7 @@
 
 #include "tools/overview/test_support.h"
 
-namespace overview {
+namespace tilegrab {
 namespace {
 
 TEST(ParseBorders, ReadsFourDecimalDegreesInOrder) {
@@ -54,7 +54,7 @@ TEST(Outline, BordersAreAClosedRectangleThatWidensAnExtent) {
 // 400 x 200 pixels, 200 a degree; the pen covers the pixel a point falls
 // on and those left of and above it.
 TEST(Outline, DrawsItsPathTwoPixelsWide) {
-  Frame frame = fixtures::make_frame({46, 47, 7, 9}, 400);
+  Frame frame = testing::make_frame({46, 47, 7, 9}, 400);
   const Rgb ground{1, 1, 1};
   const Rgb ink{200, 0, 200};
   Canvas canvas(frame.width(), frame.height(), ground);
@@ -84,8 +84,8 @@ TEST(Outline, DrawsItsPathTwoPixelsWide) {
 }
 
 TEST(Outline, ReadsATrackFileAsAnOpenPath) {
-  fixtures::ScratchDir dir;
-  fixtures::write_text(
+  ScratchDir dir;
+  write_text(
       dir.file("trip.gpx"),
       "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" "
       "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>"
@@ -100,7 +100,7 @@ TEST(Outline, ReadsATrackFileAsAnOpenPath) {
   EXPECT_EQ(track.points[1].lat, 46.75);
   EXPECT_EQ(track.points[1].lon, 8.25);
 
-  fixtures::write_text(dir.file("bad.gpx"), "<gpx></gpx>");
+  write_text(dir.file("bad.gpx"), "<gpx></gpx>");
   EXPECT_FALSE(read_track_outline(dir.file("bad.gpx"), &track, &error));
   EXPECT_EQ(error, "cannot use " + dir.file("bad.gpx") +
                        " as a track: no track, route or way point in the "
@@ -114,4 +114,4 @@ TEST(Outline, ReadsATrackFileAsAnOpenPath) {
 }
 
 }  // namespace
-}  // namespace overview
+}  // namespace tilegrab

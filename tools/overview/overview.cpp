@@ -14,6 +14,7 @@
 #include "outline/outline_reader.h"
 #include "tools/companion/command_line.h"
 #include "tools/companion/files.h"
+#include "tools/companion/maps_dir_program.h"
 #include "tools/companion/tile_names.h"
 #include "tools/overview/frame.h"
 #include "tools/overview/graticule.h"
@@ -24,27 +25,11 @@
 #include "tools/overview/reducer.h"
 #include "tools/overview/scale_passes.h"
 
-namespace overview {
+namespace tilegrab {
 namespace {
 
-using companion::File;
-using companion::is_open_file;
-using companion::is_plain_name;
-using companion::join_path;
-using companion::LineReader;
-using companion::open_regular;
-using companion::Opened;
-using companion::write_file;
-using tilegrab::IndexEntry;
-using tilegrab::OutlineLimits;
-using tilegrab::OutlinePoint;
-using tilegrab::OutlinePolygon;
-using tilegrab::OutlineReading;
-using tilegrab::OutlineRing;
-using tilegrab::read_outline;
-
 const char kProgram[] = "tilegrab-overview";
-const companion::Program kCommandLine = {
+const Program kCommandLine = {
     kProgram,
     "usage: tilegrab-overview [-o FILE.png] [-w WIDTH]\n"
     "         [--borders SOUTH,WEST,NORTH,EAST] [--track FILE.gpx] "
@@ -67,60 +52,60 @@ constexpr int kMostNamed = 50;
 
 // ---- The command line: one row per option.
 
-bool set_output(const std::string& value, Options* options,
-                std::string* error) {
+bool set_output(const std::string& value, Options& options,
+                std::string& error) {
   if (value.empty()) {
-    *error = "-o takes the name of the picture to write";
+    error = "-o takes the name of the picture to write";
     return false;
   }
-  options->output = value;
+  options.output = value;
   return true;
 }
 
-bool set_width(const std::string& value, Options* options, std::string* error) {
+bool set_width(const std::string& value, Options& options, std::string& error) {
   int width = 0;
   const char* end = value.data() + value.size();
   auto [stop, code] = std::from_chars(value.data(), end, width);
   if (code != std::errc() || stop != end || width < kMinWidth ||
       width > kMaxWidth) {
-    *error = tilegrab::text_format(
-                 "-w takes a whole number of pixels from %d to %d, not '",
-                 kMinWidth, kMaxWidth) +
-             value + "'";
+    error =
+        text_format("-w takes a whole number of pixels from %d to %d, not '",
+                    kMinWidth, kMaxWidth) +
+        value + "'";
     return false;
   }
-  options->width = width;
+  options.width = width;
   return true;
 }
 
-bool set_borders(const std::string& value, Options* options,
-                 std::string* error) {
+bool set_borders(const std::string& value, Options& options,
+                 std::string& error) {
   GeoRect borders;
-  if (!parse_borders(value, &borders, error)) return false;
-  options->borders = borders;
+  if (!parse_borders(value, &borders, &error)) return false;
+  options.borders = borders;
   return true;
 }
 
-bool set_track(const std::string& value, Options* options, std::string* error) {
+bool set_track(const std::string& value, Options& options, std::string& error) {
   if (value.empty()) {
-    *error = "--track takes the name of a GPX file";
+    error = "--track takes the name of a GPX file";
     return false;
   }
-  options->track = value;
+  options.track = value;
   return true;
 }
 
-bool set_polygon(const std::string& value, Options* options,
-                 std::string* error) {
+bool set_polygon(const std::string& value, Options& options,
+                 std::string& error) {
   if (value.empty()) {
-    *error = "--polygon takes the name of a GeoJSON or KML file";
+    error = "--polygon takes the name of a GeoJSON or KML file";
     return false;
   }
-  options->polygon = value;
+  options.polygon = value;
   return true;
 }
 
-const companion::OptionRow<Options> kOptions[] = {
+const LetterOptionRow<Options> kOptions[] = {
     {'o', true,
      "FILE.png  write the picture there (default MAPS_DIR/overview.png)",
      set_output},
@@ -129,7 +114,7 @@ const companion::OptionRow<Options> kOptions[] = {
      set_width},
 };
 
-const companion::LongOptionRow<Options> kLongOptions[] = {
+const LongOptionRow<Options> kLongOptions[] = {
     {"--borders", "SOUTH,WEST,NORTH,EAST",
      "draw the area asked for, in decimal degrees", set_borders},
     {"--track", "FILE.gpx", "draw the track of a GPX file", set_track},
@@ -169,10 +154,10 @@ class Reporter {
 
 // The tile an index line gives and the ground it covers; nullopt, with
 // `reason` set, for a line that places no tile.
-std::optional<GeoRect> place_line(const std::string& line, IndexEntry* entry,
-                                  std::string* reason) {
-  if (!tilegrab::parse_index_line(line, entry, reason)) return std::nullopt;
-  return tilegrab::indexed_tile_footprint(*entry, reason);
+std::optional<GeoRect> place_line(const std::string& line, IndexEntry& entry,
+                                  std::string& reason) {
+  if (!parse_index_line(line, &entry, &reason)) return std::nullopt;
+  return indexed_tile_footprint(entry, &reason);
 }
 
 // Reads the index from where it stands, not beyond `limit` bytes:
@@ -187,13 +172,13 @@ uint64_t read_index(std::FILE* index, uint64_t limit, Placed placed,
   bool too_long = false;
   for (int number = 1; lines.next(&line, &too_long); ++number) {
     if (too_long) {
-      refused(number, tilegrab::text_format("longer than %zu characters",
-                                            LineReader::kMaxLine));
+      refused(number,
+              text_format("longer than %zu characters", LineReader::kMaxLine));
       continue;
     }
     IndexEntry entry;
     std::string reason;
-    std::optional<GeoRect> box = place_line(line, &entry, &reason);
+    std::optional<GeoRect> box = place_line(line, entry, reason);
     if (box)
       placed(number, entry, *box);
     else
@@ -212,19 +197,19 @@ struct Survey {
   ScalePasses scales;
 };
 
-void survey(std::FILE* index, Reporter* reporter, Survey* result) {
-  auto placed = [result](int, const IndexEntry& entry, const GeoRect& box) {
-    result->scales.add(entry.scale);
-    if (result->placed++ == 0)
-      result->extent = box;
+void survey(std::FILE* index, Reporter& reporter, Survey& result) {
+  auto placed = [&result](int, const IndexEntry& entry, const GeoRect& box) {
+    result.scales.add(entry.scale);
+    if (result.placed++ == 0)
+      result.extent = box;
     else
-      include(&result->extent, box);
+      include(result.extent, box);
   };
-  auto refused = [result, reporter](int number, const std::string& reason) {
-    ++result->skipped;
-    reporter->at_line(number, reason + "; line skipped");
+  auto refused = [&result, &reporter](int number, const std::string& reason) {
+    ++result.skipped;
+    reporter.at_line(number, reason + "; line skipped");
   };
-  result->bytes = read_index(index, UINT64_MAX, placed, refused);
+  result.bytes = read_index(index, UINT64_MAX, placed, refused);
 }
 
 // ---- The second reading: the tiles drawn one at a time.
@@ -243,41 +228,40 @@ struct Counts {
 // (one far larger, named by many lines) costs no more than its header.
 class SizeHeld : public RowSink {
  public:
-  SizeHeld(const IndexEntry& entry, RowSink* sink)
+  SizeHeld(const IndexEntry& entry, RowSink& sink)
       : width_(entry.width), height_(entry.height), sink_(sink) {}
 
-  bool begin(int width, int height, std::string* error) override {
+  bool begin(int width, int height, std::string& error) override {
     if (width != width_ || height != height_) {
-      *error = tilegrab::text_format(
-          "%dx%d pixels, not the %dx%d that the line gives", width, height,
-          width_, height_);
+      error = text_format("%dx%d pixels, not the %dx%d that the line gives",
+                          width, height, width_, height_);
       return false;
     }
-    return sink_->begin(width, height, error);
+    return sink_.begin(width, height, error);
   }
-  void row(const uint8_t* rgba) override { sink_->row(rgba); }
+  void row(const uint8_t* rgba) override { sink_.row(rgba); }
 
  private:
   int width_;
   int height_;
-  RowSink* sink_;
+  RowSink& sink_;
 };
 
 // Draws the tile of `entry` into `place`; false, with `reason` set and
 // `missing` telling whether the file is not there, when it cannot.
 bool draw_tile(const std::string& maps_dir, const IndexEntry& entry,
-               const PixelRect& place, Canvas* canvas, bool* missing,
-               std::string* reason) {
-  *missing = false;
+               const PixelRect& place, Canvas& canvas, bool& missing,
+               std::string& reason) {
+  missing = false;
   if (!is_plain_name(entry.name)) {
-    *reason = "tile name '" + companion::escaped_name(entry.name) +
-              "' leaves the maps directory; not read";
+    reason = "tile name '" + escaped_name(entry.name) +
+             "' leaves the maps directory; not read";
     return false;
   }
   // tilegrab-calibrate skips such a name too: both take the same tiles.
-  *reason = companion::unfit_name_reason(entry.name);
-  if (!reason->empty()) {
-    *reason += "; not read";
+  reason = unfit_name_reason(entry.name);
+  if (!reason.empty()) {
+    reason += "; not read";
     return false;
   }
   std::string path = join_path(maps_dir, entry.name);
@@ -285,29 +269,29 @@ bool draw_tile(const std::string& maps_dir, const IndexEntry& entry,
   std::string error;
   Opened opened = open_regular(path, &file, &error);
   if (opened != Opened::kOk) {
-    *missing = opened == Opened::kMissing;
-    *reason = path + ": " + error;
+    missing = opened == Opened::kMissing;
+    reason = path + ": " + error;
     return false;
   }
   TileReducer reducer(canvas, place);
-  SizeHeld sized(entry, &reducer);
-  if (!read_png(file.get(), &sized, &error)) {
-    *reason = path + ": " + error;
+  SizeHeld sized(entry, reducer);
+  if (!read_png(file.get(), sized, error)) {
+    reason = path + ": " + error;
     return false;
   }
   return true;
 }
 
-void mark(Marks* marks, const PixelRect& place, bool missing) {
+void mark(Marks& marks, const PixelRect& place, bool missing) {
   if (!missing) {
-    draw_outline(place, [marks](int x, int y) {
+    draw_outline(place, [&marks](int x, int y) {
       // A missing tile's mark stays on top of its neighbours' outlines.
-      if (marks->contains(x, y) && marks->at(x, y) == kNoMark)
-        marks->at(x, y) = kOutline;
+      if (marks.contains(x, y) && marks.at(x, y) == kNoMark)
+        marks.at(x, y) = kOutline;
     });
     return;
   }
-  auto plot = [marks](int x, int y) { marks->set(x, y, kMissing); };
+  auto plot = [&marks](int x, int y) { marks.set(x, y, kMissing); };
   draw_outline(place, plot);
   if (place.width() > 2 && place.height() > 2)
     draw_outline({place.x0 + 1, place.y0 + 1, place.x1 - 1, place.y1 - 1},
@@ -318,20 +302,20 @@ void mark(Marks* marks, const PixelRect& place, bool missing) {
 // Draws the tiles of one pass of `scales`.
 void draw_tiles(std::FILE* index, uint64_t bytes, const Options& options,
                 const ScalePasses& scales, int pass, const Frame& frame,
-                Canvas* canvas, Marks* marks, Reporter* reporter,
-                Counts* counts) {
+                Canvas& canvas, Marks& marks, Reporter& reporter,
+                Counts& counts) {
   auto placed = [&](int number, const IndexEntry& entry, const GeoRect& box) {
     if (!scales.in_pass(entry.scale, pass)) return;
     PixelRect place = frame.rect_of(box);
     bool missing = false;
     std::string reason;
-    if (draw_tile(options.maps_dir, entry, place, canvas, &missing, &reason)) {
-      ++counts->drawn;
+    if (draw_tile(options.maps_dir, entry, place, canvas, missing, reason)) {
+      ++counts.drawn;
       mark(marks, place, false);
       return;
     }
-    ++(missing ? counts->missing : counts->unreadable);
-    reporter->at_line(number, reason);
+    ++(missing ? counts.missing : counts.unreadable);
+    reporter.at_line(number, reason);
     mark(marks, place, true);
   };
   // The first reading has named the lines that place no tile.
@@ -339,20 +323,20 @@ void draw_tiles(std::FILE* index, uint64_t bytes, const Options& options,
 }
 
 // Lays the marks on the canvas and takes them off `marks`.
-void apply_marks(Marks* marks, Canvas* canvas) {
-  for (int y = 0; y < canvas->height(); ++y) {
-    for (int x = 0; x < canvas->width(); ++x) {
-      uint8_t& m = marks->at(x, y);
-      if (m == kOutline) canvas->at(x, y) = kOutlineColour;
-      if (m == kMissing) canvas->at(x, y) = kMissingColour;
+void apply_marks(Marks& marks, Canvas& canvas) {
+  for (int y = 0; y < canvas.height(); ++y) {
+    for (int x = 0; x < canvas.width(); ++x) {
+      uint8_t& m = marks.at(x, y);
+      if (m == kOutline) canvas.at(x, y) = kOutlineColour;
+      if (m == kMissing) canvas.at(x, y) = kMissingColour;
       m = kNoMark;
     }
   }
 }
 
-void fill(Canvas* canvas, const PixelRect& rect, Rgb colour) {
+void fill(Canvas& canvas, const PixelRect& rect, Rgb colour) {
   for (int y = rect.y0; y < rect.y1; ++y)
-    for (int x = rect.x0; x < rect.x1; ++x) canvas->at(x, y) = colour;
+    for (int x = rect.x0; x < rect.x1; ++x) canvas.at(x, y) = colour;
 }
 
 std::string count_of(int n, const char* one, const char* many) {
@@ -364,14 +348,8 @@ std::string summary(const std::string& output, const Counts& counts,
   return output + ": " + count_of(counts.drawn, "tile", "tiles") + " drawn, " +
          std::to_string(counts.missing) + " missing, " +
          std::to_string(counts.unreadable) + " unreadable; " +
-         tilegrab::text_format("latitude %.4f to %.4f, longitude %.4f to %.4f",
-                               extent.south, extent.north, extent.west,
-                               extent.east);
-}
-
-int fail(std::ostream& err, const std::string& message) {
-  err << kProgram << ": " << message << "\n";
-  return 1;
+         text_format("latitude %.4f to %.4f, longitude %.4f to %.4f",
+                     extent.south, extent.north, extent.west, extent.east);
 }
 
 // ---- The polygon drawn over the tiles.
@@ -379,24 +357,24 @@ int fail(std::ostream& err, const std::string& message) {
 // Reads the polygons of `path` as tilegrab reads a --polygon file, each
 // ring a closed outline; false, with `error` set, when the file cannot be
 // read or holds no usable polygon.
-bool read_polygon(const std::string& path, std::vector<Outline>* rings,
-                  std::string* error) {
+bool read_polygon(const std::string& path, std::vector<Outline>& rings,
+                  std::string& error) {
   const OutlineLimits limits;
   File file;
-  if (open_regular(path, &file, error) != Opened::kOk) {
-    *error = "cannot read the polygon file " + path + ": " + *error;
+  if (open_regular(path, &file, &error) != Opened::kOk) {
+    error = "cannot read the polygon file " + path + ": " + error;
     return false;
   }
   // One byte beyond the limit tells a file that is too large.
   std::string bytes(limits.max_bytes + 1, '\0');
   bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
   if (std::ferror(file.get())) {
-    *error = "cannot read the polygon file " + path;
+    error = "cannot read the polygon file " + path;
     return false;
   }
   OutlineReading reading = read_outline(bytes, limits);
   if (!reading.error.empty()) {
-    *error = "cannot use " + path + " as a polygon: " + reading.error;
+    error = "cannot use " + path + " as a polygon: " + reading.error;
     return false;
   }
   for (const OutlinePolygon& polygon : reading.polygons) {
@@ -405,7 +383,7 @@ bool read_polygon(const std::string& path, std::vector<Outline>* rings,
       outline.closed = true;
       for (const OutlinePoint& p : ring)
         outline.points.push_back({p.lat, p.lon});
-      rings->push_back(std::move(outline));
+      rings.push_back(std::move(outline));
     }
   }
   return true;
@@ -413,40 +391,43 @@ bool read_polygon(const std::string& path, std::vector<Outline>* rings,
 
 int make_overview(const Options& options, std::ostream& out,
                   std::ostream& err) {
-  std::string index_path =
-      join_path(options.maps_dir, tilegrab::kIndexFileName);
+  std::string index_path = join_path(options.maps_dir, kIndexFileName);
   std::string output = options.output.empty()
                            ? join_path(options.maps_dir, kDefaultOutput)
                            : options.output;
   File index;
   std::string error;
   if (open_regular(index_path, &index, &error) != Opened::kOk)
-    return fail(err, "cannot read the map index " + index_path + ": " + error +
-                         "; name a maps directory that tilegrab wrote");
+    return fail(kCommandLine, err,
+                "cannot read the map index " + index_path + ": " + error +
+                    "; name a maps directory that tilegrab wrote");
   if (is_open_file(output, index.get()))
-    return fail(err, "will not write the picture over the map index " +
-                         index_path + "; name another file with -o");
+    return fail(kCommandLine, err,
+                "will not write the picture over the map index " + index_path +
+                    "; name another file with -o");
 
   std::vector<Outline> asked;
   if (options.borders) asked.push_back(borders_outline(*options.borders));
   if (!options.track.empty()) {
     Outline track;
     if (!read_track_outline(options.track, &track, &error))
-      return fail(err, error + "; --track needs a GPX file with points");
+      return fail(kCommandLine, err,
+                  error + "; --track needs a GPX file with points");
     asked.push_back(std::move(track));
   }
 
   Reporter reporter(err, index_path);
   Survey found;
-  survey(index.get(), &reporter, &found);
+  survey(index.get(), reporter, found);
   if (std::ferror(index.get()))
-    return fail(err, "cannot read the map index " + index_path);
+    return fail(kCommandLine, err, "cannot read the map index " + index_path);
   if (found.bytes == 0)
-    return fail(err, "the map index " + index_path +
-                         " is empty; run tilegrab for the area first");
+    return fail(kCommandLine, err,
+                "the map index " + index_path +
+                    " is empty; run tilegrab for the area first");
   if (found.placed == 0) {
     reporter.finish();
-    return fail(err,
+    return fail(kCommandLine, err,
                 "no line of " + index_path + " places a tile; nothing to draw");
   }
   // The area asked for and the polygons show whole, also where no tile
@@ -455,22 +436,22 @@ int make_overview(const Options& options, std::ostream& out,
   for (const Outline& outline : asked) include(&drawn, outline);
   std::vector<Outline> polygon_rings;
   if (!options.polygon.empty()) {
-    if (!read_polygon(options.polygon, &polygon_rings, &error)) {
+    if (!read_polygon(options.polygon, polygon_rings, error)) {
       reporter.finish();
-      return fail(err, error + "; nothing drawn");
+      return fail(kCommandLine, err, error + "; nothing drawn");
     }
     for (const Outline& ring : polygon_rings) include(&drawn, ring);
   }
   Frame frame;
-  if (!Frame::make(drawn, options.width, &frame, &error)) {
+  if (!Frame::make(drawn, options.width, frame, error)) {
     reporter.finish();
-    return fail(err, error + "; nothing drawn");
+    return fail(kCommandLine, err, error + "; nothing drawn");
   }
 
-  const Margins margins(&frame, scales_legend(found.scales));
+  const Margins margins(frame, scales_legend(found.scales));
   Canvas canvas(margins.picture_width(), margins.picture_height(),
                 kMarginColour);
-  fill(&canvas, frame.area(), kBackground);
+  fill(canvas, frame.area(), kBackground);
   Marks marks(canvas.width(), canvas.height(), kNoMark);
   Counts counts;
   // Coarsest scale first: a finer tile lies over a coarser one, its
@@ -478,29 +459,31 @@ int make_overview(const Options& options, std::ostream& out,
   const int passes = found.scales.count();
   for (int pass = 0; pass < passes; ++pass) {
     if (std::fseek(index.get(), 0, SEEK_SET) != 0)
-      return fail(err, "cannot read the map index " + index_path + " again");
+      return fail(kCommandLine, err,
+                  "cannot read the map index " + index_path + " again");
     draw_tiles(index.get(), found.bytes, options, found.scales, pass, frame,
-               &canvas, &marks, &reporter, &counts);
-    if (pass + 1 < passes) apply_marks(&marks, &canvas);
+               canvas, marks, reporter, counts);
+    if (pass + 1 < passes) apply_marks(marks, canvas);
   }
-  draw_grid_lines(&canvas, frame);
-  apply_marks(&marks, &canvas);
+  draw_grid_lines(canvas, frame);
+  apply_marks(marks, canvas);
   for (const Outline& outline : asked)
     draw_outline_path(&canvas, frame, outline, kAskedColour);
   for (const Outline& ring : polygon_rings)
     draw_outline_path(&canvas, frame, ring, kPolygonColour);
-  margins.draw(&canvas, frame);
+  margins.draw(canvas, frame);
   reporter.finish();
   if (found.skipped > 0)
     err << kProgram << ": " << count_of(found.skipped, "line", "lines")
         << " of " << index_path << " skipped\n";
 
   auto write = [&canvas](std::FILE* file, std::string* reason) {
-    return write_png(canvas, file, reason);
+    return write_png(canvas, file, *reason);
   };
   if (!write_file(output, write, &error))
-    return fail(err, "cannot write " + output + ": " + error +
-                         "; check that its directory is writable");
+    return fail(kCommandLine, err,
+                "cannot write " + output + ": " + error +
+                    "; check that its directory is writable");
   // A line that places no tile (garbage, or ground that is not the
   // earth's) is as unreadable as a tile whose PNG cannot be read.
   counts.unreadable += found.skipped;
@@ -508,28 +491,20 @@ int make_overview(const Options& options, std::ostream& out,
   return 0;
 }
 
+const MapsDirProgram<Options> kMapsDirProgram = {
+    kCommandLine, kOptions, kLongOptions, make_overview,
+    "out of memory; try a smaller -w"};
+
 }  // namespace
 
-int parse_command_line(const std::vector<std::string>& args, Options* options,
+int parse_command_line(const std::vector<std::string>& args, Options& options,
                        std::ostream& out, std::ostream& err) {
-  size_t i = 0;
-  const int ended = companion::read_options<Options>(
-      kCommandLine, kOptions, args, options, out, err, &i, kLongOptions);
-  if (ended >= 0) return ended;
-  return companion::read_maps_dir_operand(kCommandLine, args, i, err,
-                                          &options->maps_dir);
+  return parse_command_line(kMapsDirProgram, args, options, out, err);
 }
 
 int run(const std::vector<std::string>& args, std::ostream& out,
         std::ostream& err) {
-  Options options;
-  int status = parse_command_line(args, &options, out, err);
-  if (status >= 0) return status;
-  try {
-    return make_overview(options, out, err);
-  } catch (const std::bad_alloc&) {
-    return fail(err, "out of memory; try a smaller -w");
-  }
+  return run(kMapsDirProgram, args, out, err);
 }
 
-}  // namespace overview
+}  // namespace tilegrab

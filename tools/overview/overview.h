@@ -1,8 +1,6 @@
 // The program: the command line, and the two readings of the map index,
 // one to find the covered extent and one to draw the tiles.
-
-#ifndef TILEGRAB_TOOLS_OVERVIEW_OVERVIEW_H_
-#define TILEGRAB_TOOLS_OVERVIEW_OVERVIEW_H_
+#pragma once
 
 #include <optional>
 #include <ostream>
@@ -11,7 +9,7 @@
 
 #include "tools/overview/frame.h"
 
-namespace overview {
+namespace tilegrab {
 
 constexpr int kDefaultWidth = 1600;
 constexpr int kMinWidth = 16;
@@ -31,7 +29,7 @@ struct Options {
 // -1 when the run goes on, 0 after printing the help (-h, --help) or the
 // version (--version) on `out`, or the exit status 2 after telling `err`
 // what is wrong with the command line.
-int parse_command_line(const std::vector<std::string>& args, Options* options,
+int parse_command_line(const std::vector<std::string>& args, Options& options,
                        std::ostream& out, std::ostream& err);
 
 // The whole program.  Writes the picture, prints its one-line summary on
@@ -41,6 +39,4 @@ int parse_command_line(const std::vector<std::string>& args, Options* options,
 int run(const std::vector<std::string>& args, std::ostream& out,
         std::ostream& err);
 
-}  // namespace overview
-
-#endif  // TILEGRAB_TOOLS_OVERVIEW_OVERVIEW_H_
+}  // namespace tilegrab

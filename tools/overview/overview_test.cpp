@@ -14,12 +14,11 @@
 #include "tools/overview/graticule.h"
 #include "tools/overview/test_support.h"
 
-namespace overview {
+namespace tilegrab {
 namespace {
 
-using fixtures::PngLayout;
-using fixtures::Rgba;
-using fixtures::ScratchDir;
+using testing::PngLayout;
+using testing::Rgba;
 
 constexpr double kPi = 3.141592653589793;
 const Rgb kBackground{224, 224, 224};
@@ -97,10 +96,10 @@ void write_maps_dir(const std::string& dir, const std::vector<Tile>& tiles,
   for (const Tile& tile : tiles) {
     index += index_line(tile);
     Rgba colour{tile.colour.red, tile.colour.green, tile.colour.blue, 255};
-    fixtures::write_png_file(dir + "/" + tile.name,
-                             fixtures::solid(900, 900, colour), layout);
+    testing::write_png_file(dir + "/" + tile.name,
+                            testing::solid(900, 900, colour), layout);
   }
-  fixtures::write_text(dir + "/maps.txt", index);
+  write_text(dir + "/maps.txt", index);
 }
 
 GeoRect extent_of(const std::vector<Tile>& tiles) {
@@ -127,7 +126,7 @@ struct Placement {
   Placement(const GeoRect& shown, int size) : extent(shown) {
     scale =
         size / std::max(extent.east - extent.west, extent.north - extent.south);
-    LabelRoom room = grid_label_room(fixtures::make_frame(extent, size));
+    LabelRoom room = grid_label_room(testing::make_frame(extent, size));
     left = room.left;
     top = room.top;
   }
@@ -152,27 +151,26 @@ struct Placement {
   }
 };
 
-fixtures::RgbPicture read_picture(const std::string& path) {
-  fixtures::RgbPicture picture;
+testing::RgbPicture read_picture(const std::string& path) {
+  testing::RgbPicture picture;
   std::string error;
-  EXPECT_TRUE(fixtures::read_rgb_file(path, &picture, &error)) << error;
+  EXPECT_TRUE(testing::read_rgb_file(path, picture, error)) << error;
   return picture;
 }
 
 // Most of the 7 x 7 pixels around a point have the colour: a grid line
 // may cross it.
-void expect_colour_around(const fixtures::RgbPicture& picture,
+void expect_colour_around(const testing::RgbPicture& picture,
                           std::pair<int, int> at, Rgb colour,
                           const std::string& what) {
-  EXPECT_GE(fixtures::count_around(picture, at.first, at.second, 3, colour), 34)
+  EXPECT_GE(testing::count_around(picture, at.first, at.second, 3, colour), 34)
       << what << " at " << at.first << "," << at.second;
 }
 
 // A missing tile's red mark within a pixel of a point.
-void expect_marked(const fixtures::RgbPicture& picture, std::pair<int, int> at,
+void expect_marked(const testing::RgbPicture& picture, std::pair<int, int> at,
                    const std::string& what) {
-  EXPECT_GE(fixtures::count_around(picture, at.first, at.second, 1, kMissing),
-            1)
+  EXPECT_GE(testing::count_around(picture, at.first, at.second, 1, kMissing), 1)
       << what << " at " << at.first << "," << at.second;
 }
 
@@ -200,7 +198,7 @@ TEST(Overview, DrawsATwoByTwoGridWhereTheGridPutsIt) {
                 place.extent.west, place.extent.east);
   EXPECT_EQ(result.out, summary);
 
-  fixtures::RgbPicture picture = read_picture(dir.file("overview.png"));
+  testing::RgbPicture picture = read_picture(dir.file("overview.png"));
   // The map is 400 pixels wide, wider than high at 47 N, in white
   // margins: its edges are the outer tiles' outlines.
   ASSERT_EQ(place.width(), 400);
@@ -233,7 +231,7 @@ TEST(Overview, DrawsATwoByTwoGridWhereTheGridPutsIt) {
   int middle_y = place.y(sw.lat);
   int overlap_x = place.x((sw_ground.east + se_ground.west) / 2);
   EXPECT_GE(
-      fixtures::count_around(picture, overlap_x, middle_y + 8, 2, se.colour),
+      testing::count_around(picture, overlap_x, middle_y + 8, 2, se.colour),
       20);
   int overlap_y = place.y((sw_ground.north + nw_ground.south) / 2);
   EXPECT_EQ(picture.at(place.x(sw.lon) + 20, overlap_y), nw.colour);
@@ -259,7 +257,7 @@ TEST(Overview, MarksATileWhosePngIsMissing) {
                             ":3: " + dir.file("nw.png") +
                             ": No such file or directory\n");
 
-  fixtures::RgbPicture picture = read_picture(dir.file("overview.png"));
+  testing::RgbPicture picture = read_picture(dir.file("overview.png"));
   const Placement place(tiles, 400);
   const Tile& nw = tiles[2];
   // A red frame with a cross, on the empty ground.
@@ -268,9 +266,9 @@ TEST(Overview, MarksATileWhosePngIsMissing) {
   EXPECT_EQ(picture.at(place.left, place.y(nw.lat) + 10), kMissing);
   EXPECT_EQ(picture.at(place.x(nw.lon) - 10, place.top), kMissing);
   auto empty = place.in(nw, 0.3, 0.6);
-  EXPECT_GE(fixtures::count_around(picture, empty.first, empty.second, 2,
-                                   kBackground),
-            20);
+  EXPECT_GE(
+      testing::count_around(picture, empty.first, empty.second, 2, kBackground),
+      20);
   // The others are drawn as before.
   for (const Tile& tile : {tiles[0], tiles[1], tiles[3]})
     expect_colour_around(picture, place.in(tile, 0.5, 0.5), tile.colour,
@@ -281,13 +279,13 @@ TEST(Overview, CountsAndNamesTheLinesItCannotReadAndDrawsTheRest) {
   ScratchDir dir;
   const std::vector<Tile> tiles = two_by_two();
   write_maps_dir(dir.path(), {tiles[0]});
-  fixtures::write_text(dir.file("maps.txt"),
-                       "garbage\r\n" + index_line(tiles[0]) +
-                           "FRITZ x.png 300000 640 480 47.000000 8.000000\r\n"
-                           "FRITZ x.png 300000 900 900 nan 8.000000\r\n"
-                           "\r\n"
-                           "FRITZ x.png 300000 900 900 47.000000\r\n" +
-                           std::string(5000, 'F') + "\n");
+  write_text(dir.file("maps.txt"),
+             "garbage\r\n" + index_line(tiles[0]) +
+                 "FRITZ x.png 300000 640 480 47.000000 8.000000\r\n"
+                 "FRITZ x.png 300000 900 900 nan 8.000000\r\n"
+                 "\r\n"
+                 "FRITZ x.png 300000 900 900 47.000000\r\n" +
+                 std::string(5000, 'F') + "\n");
   Result result = run_overview({"-w", "200", dir.path()});
   ASSERT_EQ(result.status, 0) << result.err;
   const std::string index = "tilegrab-overview: " + dir.file("maps.txt");
@@ -305,7 +303,7 @@ TEST(Overview, CountsAndNamesTheLinesItCannotReadAndDrawsTheRest) {
   // Each line named is counted.
   expect_drawn(result, "1 tile drawn, 0 missing, 6 unreadable");
   // The one tile fills the map.
-  fixtures::RgbPicture picture = read_picture(dir.file("overview.png"));
+  testing::RgbPicture picture = read_picture(dir.file("overview.png"));
   expect_colour_around(picture,
                        Placement({tiles[0]}, 200).in(tiles[0], 0.5, 0.5),
                        tiles[0].colour, "the tile");
@@ -317,11 +315,10 @@ TEST(Overview, LeavesOutLinesOfGroundThatIsNotTheEarths) {
   ScratchDir dir;
   const std::vector<Tile> tiles = two_by_two();
   write_maps_dir(dir.path(), {tiles[0]});
-  fixtures::write_text(
-      dir.file("maps.txt"),
-      "FRITZ beyond.png 300000 900 900 147.200000 8.000000\r\n" +
-          index_line(tiles[0]) +
-          "FRITZ polar.png 300000 900 900 89.9999999 8.000000\r\n");
+  write_text(dir.file("maps.txt"),
+             "FRITZ beyond.png 300000 900 900 147.200000 8.000000\r\n" +
+                 index_line(tiles[0]) +
+                 "FRITZ polar.png 300000 900 900 89.9999999 8.000000\r\n");
   Result result = run_overview({"-w", "200", dir.path()});
   ASSERT_EQ(result.status, 0) << result.err;
   const std::string index = "tilegrab-overview: " + dir.file("maps.txt");
@@ -340,7 +337,7 @@ TEST(Overview, LeavesOutLinesOfGroundThatIsNotTheEarths) {
                 dir.path().c_str(), box.south, box.north, box.west, box.east);
   EXPECT_EQ(result.out, summary);
   // The one tile fills a map 200 pixels wide.
-  fixtures::RgbPicture picture = read_picture(dir.file("overview.png"));
+  testing::RgbPicture picture = read_picture(dir.file("overview.png"));
   const Placement place({tiles[0]}, 200);
   const auto middle = place.in(tiles[0], 0.5, 0.5);
   expect_colour_around(picture, middle, tiles[0].colour, "the tile");
@@ -370,7 +367,7 @@ TEST(Overview, DrawsTheBordersAskedFor) {
                 "latitude %.4f to %.4f, longitude %.4f to %.4f\n", tile.south,
                 tile.north, tile.west, tile.east);
   EXPECT_TRUE(result.out.ends_with(extent)) << result.out;
-  fixtures::RgbPicture picture = read_picture(dir.file("overview.png"));
+  testing::RgbPicture picture = read_picture(dir.file("overview.png"));
   const Placement place(GeoRect{tile.south, tile.north, tile.west, east}, 400);
   ASSERT_EQ(place.width(), 400);
   // Twice as wide as the tile: the tile fills the western half, the
@@ -404,23 +401,23 @@ TEST(Overview, DrawsTheTrackOfAGpxFile) {
                 "<trkpt lat=\"%f\" lon=\"%f\"/><trkpt lat=\"%f\" "
                 "lon=\"%f\"/></trkseg></trk></gpx>\n",
                 sw.lat, sw.lon, ne.lat, ne.lon);
-  fixtures::write_text(dir.file("trip.gpx"), gpx);
+  write_text(dir.file("trip.gpx"), gpx);
   Result result =
       run_overview({"-w", "400", "--track", dir.file("trip.gpx"), dir.path()});
   expect_drawn(result, "4 tiles drawn, 0 missing, 0 unreadable");
-  fixtures::RgbPicture picture = read_picture(dir.file("overview.png"));
+  testing::RgbPicture picture = read_picture(dir.file("overview.png"));
   const Placement place(tiles, 400);
   // Along the line from the south-western centre to the north-eastern.
   for (double f : {0.0, 0.25, 0.5, 0.75, 1.0}) {
     int x = place.x(sw.lon + f * (ne.lon - sw.lon));
     int y = place.y(sw.lat + f * (ne.lat - sw.lat));
-    EXPECT_GE(fixtures::count_around(picture, x, y, 2, kAsked), 2) << f;
+    EXPECT_GE(testing::count_around(picture, x, y, 2, kAsked), 2) << f;
   }
   expect_colour_around(picture, place.in(tiles[1], 0.5, 0.5), tiles[1].colour,
                        "off the track");
 
   // A file that holds no track ends the run before anything is drawn.
-  fixtures::write_text(dir.file("none.gpx"), "<gpx/>");
+  write_text(dir.file("none.gpx"), "<gpx/>");
   result =
       run_overview({"-w", "400", "--track", dir.file("none.gpx"), dir.path()});
   EXPECT_EQ(result.status, 1);
@@ -437,7 +434,7 @@ const Rgb kText{0, 0, 0};
 // Whether `text`, as the font draws it at one pixel per font pixel, in
 // black on white, stands in `picture` with its top left corner somewhere
 // in [x0, x1] x [y0, y1].
-bool shows_text(const fixtures::RgbPicture& picture, const std::string& text,
+bool shows_text(const testing::RgbPicture& picture, const std::string& text,
                 int x0, int y0, int x1, int y1) {
   const int width = text_width(text, 1);
   std::vector<char> ink(size_t(width) * kGlyphHeight, 0);
@@ -468,7 +465,7 @@ TEST(Overview, LettersOnlyTheMarginsNeverATile) {
   for (int size : {100, 400, 1800}) {
     Result result = run_overview({"-w", std::to_string(size), dir.path()});
     expect_drawn(result, "4 tiles drawn, 0 missing, 0 unreadable");
-    fixtures::RgbPicture picture = read_picture(dir.file("overview.png"));
+    testing::RgbPicture picture = read_picture(dir.file("overview.png"));
     const Placement place(tiles, size);
     int lettered = 0;
     for (const Rgb& pixel : picture.pixels) lettered += pixel == kText;
@@ -505,7 +502,7 @@ TEST(Overview, DrawsTheFinestScaleOnTop) {
   Result result = run_overview({"-w", "400", dir.path()});
   expect_drawn(result, "3 tiles drawn, 0 missing, 0 unreadable");
   EXPECT_EQ(result.err, "");
-  fixtures::RgbPicture picture = read_picture(dir.file("overview.png"));
+  testing::RgbPicture picture = read_picture(dir.file("overview.png"));
   const Placement place({coarse, fine, finer}, 400);
   expect_colour_around(picture, place.in(coarse, 0.2, 0.8), coarse.colour,
                        "the coarse tile");
@@ -542,7 +539,7 @@ TEST(Overview, DrawsAScaleBarAsLongAsItSays) {
     write_maps_dir(dir.path(), c.tiles);
     Result result = run_overview({"-w", std::to_string(c.size), dir.path()});
     ASSERT_EQ(result.status, 0) << result.err;
-    fixtures::RgbPicture picture = read_picture(dir.file("overview.png"));
+    testing::RgbPicture picture = read_picture(dir.file("overview.png"));
     const Placement place(c.tiles, c.size);
     // The bar: the first black row below the map at its west edge.
     int row = place.top + place.height();
@@ -581,7 +578,7 @@ TEST(Overview, NamesTheFirstFiftyProblemsAndCountsTheRest) {
   write_maps_dir(dir.path(), {tiles[0]});
   std::string index;
   for (int i = 0; i < 60; ++i) index += "garbage\r\n";
-  fixtures::write_text(dir.file("maps.txt"), index + index_line(tiles[0]));
+  write_text(dir.file("maps.txt"), index + index_line(tiles[0]));
   Result result = run_overview({"-w", "100", dir.path()});
   expect_drawn(result, "1 tile drawn, 0 missing, 60 unreadable");
   const std::string named = "tilegrab-overview: " + dir.file("maps.txt") + ":";
@@ -605,20 +602,19 @@ TEST(Overview, ReadsNoTileOutsideTheMapsDirectory) {
   write_maps_dir(root.path(), {tiles[1]});  // there, but out of bounds
   write_maps_dir(maps, {tiles[0]});
   tiles[1].name = "../se.png";
-  fixtures::write_text(maps + "/maps.txt",
-                       index_line(tiles[0]) + index_line(tiles[1]));
+  write_text(maps + "/maps.txt", index_line(tiles[0]) + index_line(tiles[1]));
 
   Result result = run_overview({"-w", "200", maps});
   expect_drawn(result, "1 tile drawn, 0 missing, 1 unreadable");
   EXPECT_EQ(result.err, "tilegrab-overview: " + maps +
                             "/maps.txt:2: tile name '../se.png' leaves the "
                             "maps directory; not read\n");
-  fixtures::RgbPicture picture = read_picture(maps + "/overview.png");
+  testing::RgbPicture picture = read_picture(maps + "/overview.png");
   const Placement place({tiles[0], tiles[1]}, 200);
   expect_marked(picture, place.in(tiles[1], 0.75, 0.75), "on cross");
   auto middle = place.in(tiles[1], 0.5, 0.5);
-  EXPECT_EQ(fixtures::count_around(picture, middle.first, middle.second, 3,
-                                   tiles[1].colour),
+  EXPECT_EQ(testing::count_around(picture, middle.first, middle.second, 3,
+                                  tiles[1].colour),
             0);
 }
 
@@ -645,20 +641,20 @@ TEST(Overview, MarksAnUnreadablePngAndDrawsTransparencyAsGround) {
   std::vector<Tile> tiles = two_by_two();
   write_maps_dir(dir.path(), {tiles[0], tiles[1]},
                  PngLayout::kPaletteInterlaced);
-  fixtures::write_text(dir.file("se.png"), "GIF89a, not a PNG");
+  write_text(dir.file("se.png"), "GIF89a, not a PNG");
   // The western tile's left half is transparent.
-  fixtures::Picture half = fixtures::solid(900, 900, {200, 30, 30, 255});
+  testing::Picture half = testing::solid(900, 900, {200, 30, 30, 255});
   for (int y = 0; y < 900; ++y)
     for (int x = 0; x < 450; ++x) half.pixels[y * 900 + x] = {0, 0, 0, 0};
-  fixtures::write_png_file(dir.file("sw.png"), half,
-                           PngLayout::kPaletteInterlaced);
+  testing::write_png_file(dir.file("sw.png"), half,
+                          PngLayout::kPaletteInterlaced);
 
   Result result = run_overview({"-w", "300", dir.path()});
   expect_drawn(result, "1 tile drawn, 0 missing, 1 unreadable");
   EXPECT_EQ(result.err, "tilegrab-overview: " + dir.file("maps.txt") +
                             ":2: " + dir.file("se.png") +
                             ": cannot read the PNG: Not a PNG file\n");
-  fixtures::RgbPicture picture = read_picture(dir.file("overview.png"));
+  testing::RgbPicture picture = read_picture(dir.file("overview.png"));
   const Placement place({tiles[0], tiles[1]}, 300);
   expect_colour_around(picture, place.in(tiles[0], 0.25, 0.7), kBackground,
                        "transparent half");
@@ -678,7 +674,7 @@ TEST(Overview, CountsAPngOfAnotherSizeThanItsLineAsUnreadable) {
   } cases[] = {
       {"smaller", "", "30x30"},
       {"far larger",
-       fixtures::handmade_png(16384, 16384, 8, PNG_COLOR_TYPE_RGB, 0, "x"),
+       testing::handmade_png(16384, 16384, 8, PNG_COLOR_TYPE_RGB, 0, "x"),
        "16384x16384"},
   };
   for (const auto& c : cases) {
@@ -686,18 +682,18 @@ TEST(Overview, CountsAPngOfAnotherSizeThanItsLineAsUnreadable) {
     std::vector<Tile> tiles = two_by_two();
     write_maps_dir(dir.path(), {tiles[0], tiles[1]});
     if (c.png.empty())
-      fixtures::write_png_file(dir.file("se.png"),
-                               fixtures::solid(30, 30, {1, 2, 3, 255}),
-                               PngLayout::kPalette);
+      testing::write_png_file(dir.file("se.png"),
+                              testing::solid(30, 30, {1, 2, 3, 255}),
+                              PngLayout::kPalette);
     else
-      fixtures::write_text(dir.file("se.png"), c.png);
+      write_text(dir.file("se.png"), c.png);
     Result result = run_overview({"-w", "300", dir.path()});
     expect_drawn(result, "1 tile drawn, 0 missing, 1 unreadable");
     EXPECT_EQ(result.err, "tilegrab-overview: " + dir.file("maps.txt") +
                               ":2: " + dir.file("se.png") + ": " + c.size +
                               " pixels, not the 900x900 that the line gives\n")
         << c.what;
-    fixtures::RgbPicture picture = read_picture(dir.file("overview.png"));
+    testing::RgbPicture picture = read_picture(dir.file("overview.png"));
     const Placement place({tiles[0], tiles[1]}, 300);
     expect_marked(picture, place.in(tiles[1], 0.5, 0.5), c.what);
   }
@@ -712,7 +708,7 @@ TEST(Overview, WritesThePictureWhereOTells) {
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_TRUE(result.out.starts_with(dir.file("out/all.png") + ": 4 tiles"))
       << result.out;
-  fixtures::RgbPicture picture = read_picture(dir.file("out/all.png"));
+  testing::RgbPicture picture = read_picture(dir.file("out/all.png"));
   const Placement place(two_by_two(), 100);
   EXPECT_EQ(picture.at(place.left + 99, place.top + 10), kOutline);
   EXPECT_EQ(picture.at(place.left + 100, place.top + 10), kMargin);
@@ -725,7 +721,7 @@ TEST(Overview, WritesThePictureWhereOTells) {
       result.err,
       "tilegrab-overview: will not write the picture over the map index " +
           dir.file("maps.txt") + "; name another file with -o\n");
-  EXPECT_EQ(fixtures::read_text(dir.file("maps.txt")).substr(0, 6), "FRITZ ");
+  EXPECT_EQ(read_text(dir.file("maps.txt")).substr(0, 6), "FRITZ ");
 
   result = run_overview({"-o", dir.file("none/all.png"), dir.path()});
   EXPECT_EQ(result.status, 1);
@@ -756,7 +752,7 @@ TEST(Overview, EndsWithStatusOneWhenThereIsNothingToDraw) {
   };
   for (const Case& c : cases) {
     std::filesystem::remove(index);
-    if (c.contents) fixtures::write_text(index, c.contents);
+    if (c.contents) write_text(index, c.contents);
     Result result = run_overview({dir.path()});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
@@ -800,7 +796,7 @@ TEST(Overview, DrawsThePolygonOverTheTiles) {
       {"--polygon", path, "-w", "400", "-o", picture_path, dir.path()});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
-  fixtures::RgbPicture picture = read_picture(picture_path);
+  testing::RgbPicture picture = read_picture(picture_path);
   const Rgb polygon{0, 80, 255};
   int y = place.y(mid_lat);
   int on_edge = 0;
@@ -829,7 +825,7 @@ TEST(Overview, DrawsThePolygonOverTheTiles) {
   ASSERT_EQ(result.status, 0) << result.err;
   // The summary still gives the tiles' extent; the map grows west, so the
   // picture is wider for its height than the one of the tiles alone.
-  fixtures::RgbPicture wider = read_picture(picture_path);
+  testing::RgbPicture wider = read_picture(picture_path);
   EXPECT_GT(double(wider.width) / wider.height,
             1.2 * double(picture.width) / picture.height);
 }
@@ -875,7 +871,7 @@ TEST(CommandLine, TakesTheOptionsBeforeTheMapsDirectory) {
   for (const Case& c : cases) {
     Options options;
     std::ostringstream out, err;
-    EXPECT_EQ(parse_command_line(c.args, &options, out, err), -1) << err.str();
+    EXPECT_EQ(parse_command_line(c.args, options, out, err), -1) << err.str();
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(options.maps_dir, c.maps_dir);
     EXPECT_EQ(options.output, c.output);
@@ -976,4 +972,4 @@ TEST(CommandLine, AnswersHelpAndVersion) {
 }
 
 }  // namespace
-}  // namespace overview
+}  // namespace tilegrab

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace overview {
+namespace tilegrab {
 
 void on_png_error(png_structp png, png_const_charp message) {
   auto* error = static_cast<PngErrorText*>(png_get_error_ptr(png));
@@ -21,4 +21,4 @@ std::string png_error_message(const PngErrorText& error) {
   return message;
 }
 
-}  // namespace overview
+}  // namespace tilegrab

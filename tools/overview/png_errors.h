@@ -1,14 +1,12 @@
 // How the PNG reader and writer take libpng's errors: the message is
 // kept and libpng leaves through longjmp to the setjmp of the call.
-
-#ifndef TILEGRAB_TOOLS_OVERVIEW_PNG_ERRORS_H_
-#define TILEGRAB_TOOLS_OVERVIEW_PNG_ERRORS_H_
+#pragma once
 
 #include <png.h>
 
 #include <string>
 
-namespace overview {
+namespace tilegrab {
 
 // Handed to libpng as its error pointer.
 struct PngErrorText {
@@ -26,6 +24,4 @@ std::string png_error_message(const PngErrorText& error);
 // the last is kept.
 void on_png_warning(png_structp png, png_const_charp message);
 
-}  // namespace overview
-
-#endif  // TILEGRAB_TOOLS_OVERVIEW_PNG_ERRORS_H_
+}  // namespace tilegrab

@@ -1,14 +1,12 @@
 // Reading a PNG row by row as 8-bit RGBA, whatever its colour type, bit
 // depth or interlacing, so that a tile never needs to be held whole.
-
-#ifndef TILEGRAB_TOOLS_OVERVIEW_PNG_READER_H_
-#define TILEGRAB_TOOLS_OVERVIEW_PNG_READER_H_
+#pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
-namespace overview {
+namespace tilegrab {
 
 // Larger PNGs are refused before anything is allocated for them.
 constexpr int kMaxPngSide = 16384;
@@ -22,7 +20,7 @@ class RowSink {
   virtual ~RowSink() = default;
   // The picture's size, before the first row.  Returning false (with
   // `error` set) ends the reading.
-  virtual bool begin(int width, int height, std::string* error) = 0;
+  virtual bool begin(int width, int height, std::string& error) = 0;
   // Each row in turn, top first: `width` pixels of red, green, blue and
   // alpha.  Must not throw.
   virtual void row(const uint8_t* rgba) = 0;
@@ -31,8 +29,6 @@ class RowSink {
 // Reads the PNG from `file` and hands it to `sink`.  On failure (not a
 // PNG, damaged, too large), returns false and sets `error`; the rows
 // read before a fault have reached the sink.
-bool read_png(std::FILE* file, RowSink* sink, std::string* error);
+bool read_png(std::FILE* file, RowSink& sink, std::string& error);
 
-}  // namespace overview
-
-#endif  // TILEGRAB_TOOLS_OVERVIEW_PNG_READER_H_
+}  // namespace tilegrab

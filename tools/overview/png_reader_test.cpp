@@ -6,20 +6,17 @@
 #include "tools/companion/files.h"
 #include "tools/overview/test_support.h"
 
-namespace overview {
+namespace tilegrab {
 namespace {
 
-using companion::File;
-using companion::open_regular;
-using companion::Opened;
-using fixtures::Picture;
-using fixtures::PngLayout;
-using fixtures::Rgba;
+using testing::Picture;
+using testing::PngLayout;
+using testing::Rgba;
 
 // Keeps what it is handed.
 class Collector : public RowSink {
  public:
-  bool begin(int width, int height, std::string*) override {
+  bool begin(int width, int height, std::string&) override {
     picture.width = width;
     picture.height = height;
     ++begun;
@@ -50,10 +47,10 @@ Picture pattern(int width, int height) {
   return p;
 }
 
-bool read_file(const std::string& path, Collector* collector,
-               std::string* error) {
+bool read_file(const std::string& path, Collector& collector,
+               std::string& error) {
   File file;
-  if (open_regular(path, &file, error) != Opened::kOk) return false;
+  if (open_regular(path, &file, &error) != Opened::kOk) return false;
   return read_png(file.get(), collector, error);
 }
 
@@ -61,12 +58,12 @@ TEST(ReadPng, ReadsEveryLayoutAsRgba) {
   const Picture picture = pattern(13, 9);
   for (PngLayout layout :
        {PngLayout::kPalette, PngLayout::kPaletteInterlaced, PngLayout::kRgba}) {
-    fixtures::ScratchDir dir;
+    ScratchDir dir;
     const std::string path = dir.file("tile.png");
-    fixtures::write_png_file(path, picture, layout);
+    testing::write_png_file(path, picture, layout);
     Collector collector;
     std::string error;
-    ASSERT_TRUE(read_file(path, &collector, &error)) << error;
+    ASSERT_TRUE(read_file(path, collector, error)) << error;
     EXPECT_EQ(collector.begun, 1);
     EXPECT_EQ(collector.picture.width, 13);
     EXPECT_EQ(collector.picture.height, 9);
@@ -77,21 +74,21 @@ TEST(ReadPng, ReadsEveryLayoutAsRgba) {
 
 TEST(ReadPng, ReadsSixteenBitGreyAsOpaqueRgb) {
   Picture grey{3, 1, {{0, 0, 0, 255}, {128, 0, 0, 255}, {255, 0, 0, 255}}};
-  fixtures::ScratchDir dir;
-  fixtures::write_png_file(dir.file("grey.png"), grey, PngLayout::kGrey16);
+  ScratchDir dir;
+  testing::write_png_file(dir.file("grey.png"), grey, PngLayout::kGrey16);
   Collector collector;
   std::string error;
-  ASSERT_TRUE(read_file(dir.file("grey.png"), &collector, &error)) << error;
+  ASSERT_TRUE(read_file(dir.file("grey.png"), collector, error)) << error;
   EXPECT_EQ(collector.picture.pixels,
             (std::vector<Rgba>{
                 {0, 0, 0, 255}, {128, 128, 128, 255}, {255, 255, 255, 255}}));
 }
 
 TEST(ReadPng, RefusesWhatIsNoSoundPng) {
-  fixtures::ScratchDir dir;
-  fixtures::write_png_file(dir.file("whole.png"), pattern(40, 30),
-                           PngLayout::kPalette);
-  const std::string whole = fixtures::read_text(dir.file("whole.png"));
+  ScratchDir dir;
+  testing::write_png_file(dir.file("whole.png"), pattern(40, 30),
+                          PngLayout::kPalette);
+  const std::string whole = read_text(dir.file("whole.png"));
   struct Case {
     const char* name;
     std::string bytes;
@@ -104,23 +101,23 @@ TEST(ReadPng, RefusesWhatIsNoSoundPng) {
        0},
       {"cut short", whole.substr(0, whole.size() / 2), nullptr, 1},
       {"too wide",
-       fixtures::handmade_png(20000, 1, 8, PNG_COLOR_TYPE_RGB, 0, "x"),
+       testing::handmade_png(20000, 1, 8, PNG_COLOR_TYPE_RGB, 0, "x"),
        "cannot read the PNG: Invalid IHDR data (Image width exceeds user limit "
        "in IHDR)",
        0},
       {"too high",
-       fixtures::handmade_png(1, 4000000000u, 8, PNG_COLOR_TYPE_RGB, 0, "x"),
+       testing::handmade_png(1, 4000000000u, 8, PNG_COLOR_TYPE_RGB, 0, "x"),
        nullptr, 0},
       {"interlaced and too large",
-       fixtures::handmade_png(4097, 4097, 8, PNG_COLOR_TYPE_RGB, 1, "x"),
+       testing::handmade_png(4097, 4097, 8, PNG_COLOR_TYPE_RGB, 1, "x"),
        "cannot read the PNG: interlaced and too large to read", 0},
   };
   for (const Case& c : cases) {
     const std::string path = dir.file(c.name);
-    fixtures::write_text(path, c.bytes);
+    write_text(path, c.bytes);
     Collector collector;
     std::string error;
-    EXPECT_FALSE(read_file(path, &collector, &error)) << c.name;
+    EXPECT_FALSE(read_file(path, collector, error)) << c.name;
     if (c.error) {
       EXPECT_EQ(error, c.error) << c.name;
     }
@@ -133,24 +130,24 @@ TEST(ReadPng, RefusesWhatIsNoSoundPng) {
 TEST(ReadPng, StopsWhenTheSinkRefuses) {
   class Refuser : public RowSink {
    public:
-    bool begin(int, int, std::string* error) override {
-      *error = "no room";
+    bool begin(int, int, std::string& error) override {
+      error = "no room";
       return false;
     }
     void row(const uint8_t*) override { ++rows; }
     int rows = 0;
   };
-  fixtures::ScratchDir dir;
-  fixtures::write_png_file(dir.file("t.png"), pattern(4, 4),
-                           PngLayout::kPalette);
+  ScratchDir dir;
+  testing::write_png_file(dir.file("t.png"), pattern(4, 4),
+                          PngLayout::kPalette);
   File file;
   std::string error;
   ASSERT_EQ(open_regular(dir.file("t.png"), &file, &error), Opened::kOk);
   Refuser refuser;
-  EXPECT_FALSE(read_png(file.get(), &refuser, &error));
+  EXPECT_FALSE(read_png(file.get(), refuser, error));
   EXPECT_EQ(error, "no room");
   EXPECT_EQ(refuser.rows, 0);
 }
 
 }  // namespace
-}  // namespace overview
+}  // namespace tilegrab

@@ -4,7 +4,7 @@
 
 #include "tools/overview/png_errors.h"
 
-namespace overview {
+namespace tilegrab {
 namespace {
 
 // An error comes back here through longjmp, so nothing in this function
@@ -27,21 +27,21 @@ bool run_libpng(png_structp png, png_infop info, const Canvas& canvas) {
 
 }  // namespace
 
-bool write_png(const Canvas& canvas, std::FILE* file, std::string* error) {
+bool write_png(const Canvas& canvas, std::FILE* file, std::string& error) {
   PngErrorText libpng_error;
   png_structp png = png_create_write_struct(
       PNG_LIBPNG_VER_STRING, &libpng_error, on_png_error, on_png_warning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
-    *error = "cannot start libpng";
+    error = "cannot start libpng";
     return false;
   }
   png_init_io(png, file);
   bool ok = run_libpng(png, info, canvas);
   png_destroy_write_struct(&png, &info);
-  if (!ok) *error = "cannot encode the PNG: " + png_error_message(libpng_error);
+  if (!ok) error = "cannot encode the PNG: " + png_error_message(libpng_error);
   return ok;
 }
 
-}  // namespace overview
+}  // namespace tilegrab

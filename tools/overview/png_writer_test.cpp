@@ -4,23 +4,23 @@
 
 #include "tools/overview/test_support.h"
 
-namespace overview {
+namespace tilegrab {
 namespace {
 
 TEST(WritePng, WritesTheCanvasAsLibpngReadsIt) {
   Canvas canvas(7, 5, Rgb{224, 224, 224});
   for (int i = 0; i < 5; ++i) canvas.at(i, i) = Rgb{230, 0, 0};
   canvas.at(6, 0) = Rgb{1, 2, 3};
-  fixtures::ScratchDir dir;
+  ScratchDir dir;
   const std::string path = dir.file("out.png");
   std::FILE* file = std::fopen(path.c_str(), "wb");
   ASSERT_NE(file, nullptr);
   std::string error;
-  EXPECT_TRUE(write_png(canvas, file, &error)) << error;
+  EXPECT_TRUE(write_png(canvas, file, error)) << error;
   ASSERT_EQ(std::fclose(file), 0);
 
-  fixtures::RgbPicture picture;
-  ASSERT_TRUE(fixtures::read_rgb_file(path, &picture, &error)) << error;
+  testing::RgbPicture picture;
+  ASSERT_TRUE(testing::read_rgb_file(path, picture, error)) << error;
   ASSERT_EQ(picture.width, 7);
   ASSERT_EQ(picture.height, 5);
   for (int y = 0; y < 5; ++y)
@@ -29,4 +29,4 @@ TEST(WritePng, WritesTheCanvasAsLibpngReadsIt) {
 }
 
 }  // namespace
-}  // namespace overview
+}  // namespace tilegrab

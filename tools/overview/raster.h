@@ -1,9 +1,7 @@
 // Pictures in memory: a grid of pixels of any kind, and the few shapes
 // the overview draws on them.  Every drawing operation is cut to the
 // grid, so that no position, however wild, writes outside it.
-
-#ifndef TILEGRAB_TOOLS_OVERVIEW_RASTER_H_
-#define TILEGRAB_TOOLS_OVERVIEW_RASTER_H_
+#pragma once
 
 #include <cstdint>
 #include <cstdlib>
@@ -11,7 +9,7 @@
 
 #include "tools/overview/frame.h"
 
-namespace overview {
+namespace tilegrab {
 
 struct Rgb {
   uint8_t red = 0;
@@ -101,6 +99,4 @@ void draw_cross(const PixelRect& rect, Plot plot) {
   draw_line(rect.x1 - 1, rect.y0, rect.x0, rect.y1 - 1, plot);
 }
 
-}  // namespace overview
-
-#endif  // TILEGRAB_TOOLS_OVERVIEW_RASTER_H_
+}  // namespace tilegrab

@@ -5,7 +5,7 @@
 #include <set>
 #include <utility>
 
-namespace overview {
+namespace tilegrab {
 namespace {
 
 using Points = std::set<std::pair<int, int>>;
@@ -68,4 +68,4 @@ TEST(Raster, SetsNothingOutsideItself) {
 }
 
 }  // namespace
-}  // namespace overview
+}  // namespace tilegrab

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace overview {
+namespace tilegrab {
 namespace {
 
 // One colour channel laid over the canvas: (sum of colour x alpha +
@@ -28,12 +28,12 @@ std::vector<Span> spans(int source, int target) {
   return result;
 }
 
-TileReducer::TileReducer(Canvas* canvas, const PixelRect& place)
-    : canvas_(canvas), place_(place) {}
+TileReducer::TileReducer(Canvas& canvas, const PixelRect& place)
+    : canvas_(&canvas), place_(place) {}
 
-bool TileReducer::begin(int width, int height, std::string* error) {
+bool TileReducer::begin(int width, int height, std::string& error) {
   if (width < 1 || height < 1) {
-    *error = "the PNG holds no pixels";
+    error = "the PNG holds no pixels";
     return false;
   }
   columns_ = spans(width, place_.width());
@@ -84,4 +84,4 @@ void TileReducer::flush() {
   sums_.assign(columns_.size(), Sum{});
 }
 
-}  // namespace overview
+}  // namespace tilegrab

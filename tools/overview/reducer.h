@@ -2,9 +2,7 @@
 // canvas pixel gets the average of the tile pixels that fall on it (or,
 // where the tile is smaller than its place, the one it falls in), laid
 // over what is there by its alpha.
-
-#ifndef TILEGRAB_TOOLS_OVERVIEW_REDUCER_H_
-#define TILEGRAB_TOOLS_OVERVIEW_REDUCER_H_
+#pragma once
 
 #include <cstdint>
 #include <vector>
@@ -12,7 +10,7 @@
 #include "tools/overview/png_reader.h"
 #include "tools/overview/raster.h"
 
-namespace overview {
+namespace tilegrab {
 
 // Source pixels [first, end) for one target pixel.
 struct Span {
@@ -30,9 +28,9 @@ std::vector<Span> spans(int source, int target);
 class TileReducer : public RowSink {
  public:
   // Draws into `place`, which must lie inside `canvas`.
-  TileReducer(Canvas* canvas, const PixelRect& place);
+  TileReducer(Canvas& canvas, const PixelRect& place);
 
-  bool begin(int width, int height, std::string* error) override;
+  bool begin(int width, int height, std::string& error) override;
   void row(const uint8_t* rgba) override;
 
  private:
@@ -55,6 +53,4 @@ class TileReducer : public RowSink {
   size_t target_row_ = 0;  // the row of the place being summed
 };
 
-}  // namespace overview
-
-#endif  // TILEGRAB_TOOLS_OVERVIEW_REDUCER_H_
+}  // namespace tilegrab

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace overview {
+namespace tilegrab {
 namespace {
 
 TEST(Spans, CoverTheSourceInOrderWithoutGaps) {
@@ -41,20 +41,20 @@ TEST(Spans, CoverTheSourceInOrderWithoutGaps) {
 }
 
 // Feeds `rows` of RGBA pixels, `width` to a row, to a reducer.
-void feed(TileReducer* reducer, int width,
+void feed(TileReducer& reducer, int width,
           const std::vector<std::vector<uint8_t>>& rows) {
   std::string error;
-  ASSERT_TRUE(reducer->begin(width, static_cast<int>(rows.size()), &error));
-  for (const auto& row : rows) reducer->row(row.data());
+  ASSERT_TRUE(reducer.begin(width, static_cast<int>(rows.size()), error));
+  for (const auto& row : rows) reducer.row(row.data());
 }
 
 TEST(TileReducer, AveragesTheTilePixelsOfEachCanvasPixel) {
   const Rgb ground{7, 7, 7};
   Canvas canvas(4, 3, ground);
-  TileReducer reducer(&canvas, PixelRect{1, 1, 3, 2});  // 2 x 1 pixels
+  TileReducer reducer(canvas, PixelRect{1, 1, 3, 2});  // 2 x 1 pixels
   // 4 x 2 pixels: the left half averages to 100, 20, 0; the right half
   // to 0, 0, 201.
-  feed(&reducer, 4,
+  feed(reducer, 4,
        {{200, 0, 0, 255, 0, 40, 0, 255, 0, 0, 200, 255, 0, 0, 202, 255},
         {200, 0, 0, 255, 0, 40, 0, 255, 0, 0, 200, 255, 0, 0, 202, 255}});
   EXPECT_EQ(canvas.at(1, 1), (Rgb{100, 20, 0}));
@@ -68,8 +68,8 @@ TEST(TileReducer, AveragesTheTilePixelsOfEachCanvasPixel) {
 
 TEST(TileReducer, SpreadsASmallTileOverItsPlace) {
   Canvas canvas(3, 4, Rgb{});
-  TileReducer reducer(&canvas, PixelRect{0, 0, 3, 4});
-  feed(&reducer, 2,
+  TileReducer reducer(canvas, PixelRect{0, 0, 3, 4});
+  feed(reducer, 2,
        {{10, 20, 30, 255, 40, 50, 60, 255},
         {70, 80, 90, 255, 100, 110, 120, 255}});
   // Spans of 2 over 3: 0, 0, 1; of 2 over 4: 0, 0, 1, 1.
@@ -87,25 +87,25 @@ TEST(TileReducer, SpreadsASmallTileOverItsPlace) {
 TEST(TileReducer, LetsTheCanvasShowThroughByAlpha) {
   const Rgb ground{100, 200, 40};
   Canvas canvas(3, 1, ground);
-  TileReducer reducer(&canvas, PixelRect{0, 0, 3, 1});
-  feed(&reducer, 3, {{255, 0, 0, 0, 255, 0, 0, 255, 0, 0, 0, 51}});
+  TileReducer reducer(canvas, PixelRect{0, 0, 3, 1});
+  feed(reducer, 3, {{255, 0, 0, 0, 255, 0, 0, 255, 0, 0, 0, 51}});
   EXPECT_EQ(canvas.at(0, 0), ground);              // transparent
   EXPECT_EQ(canvas.at(1, 0), (Rgb{255, 0, 0}));    // opaque
   EXPECT_EQ(canvas.at(2, 0), (Rgb{80, 160, 32}));  // a fifth black
 
   // Half of the pixels transparent: half the ground shows.
   Canvas half(1, 1, ground);
-  TileReducer halves(&half, PixelRect{0, 0, 1, 1});
-  feed(&halves, 2, {{0, 0, 0, 255, 9, 9, 9, 0}});
+  TileReducer halves(half, PixelRect{0, 0, 1, 1});
+  feed(halves, 2, {{0, 0, 0, 255, 9, 9, 9, 0}});
   EXPECT_EQ(half.at(0, 0), (Rgb{50, 100, 20}));
 }
 
 TEST(TileReducer, KeepsTheRowsItGotWhenTheTileBreaksOff) {
   const Rgb ground{1, 2, 3};
   Canvas canvas(1, 2, ground);
-  TileReducer reducer(&canvas, PixelRect{0, 0, 1, 2});
+  TileReducer reducer(canvas, PixelRect{0, 0, 1, 2});
   std::string error;
-  ASSERT_TRUE(reducer.begin(1, 4, &error));
+  ASSERT_TRUE(reducer.begin(1, 4, error));
   const uint8_t red[] = {255, 0, 0, 255};
   reducer.row(red);
   reducer.row(red);
@@ -115,11 +115,11 @@ TEST(TileReducer, KeepsTheRowsItGotWhenTheTileBreaksOff) {
 
 TEST(TileReducer, RefusesAPictureWithoutPixels) {
   Canvas canvas(1, 1, Rgb{});
-  TileReducer reducer(&canvas, PixelRect{0, 0, 1, 1});
+  TileReducer reducer(canvas, PixelRect{0, 0, 1, 1});
   std::string error;
-  EXPECT_FALSE(reducer.begin(0, 5, &error));
+  EXPECT_FALSE(reducer.begin(0, 5, error));
   EXPECT_EQ(error, "the PNG holds no pixels");
 }
 
 }  // namespace
-}  // namespace overview
+}  // namespace tilegrab

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace overview {
+namespace tilegrab {
 namespace {
 
 // The round distances, shortest first: 1, 2 and 5 times 10^k kilometres.
@@ -21,7 +21,7 @@ double pixels_per_km(const Frame& frame) {
   const GeoRect& extent = frame.extent();
   double centre = (extent.south + extent.north) / 2;
   double km_per_degree =
-      kKmPerDegree * std::cos(centre * 3.141592653589793 / 180);
+      kMeanKmPerDegree * std::cos(centre * 3.141592653589793 / 180);
   double result = frame.pixels_per_degree() / km_per_degree;
   if (!std::isfinite(result) || !(km_per_degree > 1e-9)) return 0;
   return result;
@@ -44,4 +44,4 @@ std::optional<ScaleBar> choose_scale_bar(const Frame& frame, int most_pixels) {
   return best;
 }
 
-}  // namespace overview
+}  // namespace tilegrab

@@ -2,20 +2,18 @@
 // and the pixels it spans there.  Away from the centre latitude a degree
 // of longitude is longer or shorter on the ground, the frame being plain
 // latitude and longitude; the bar says where it holds.
-
-#ifndef TILEGRAB_TOOLS_OVERVIEW_SCALE_BAR_H_
-#define TILEGRAB_TOOLS_OVERVIEW_SCALE_BAR_H_
+#pragma once
 
 #include <optional>
 #include <string>
 
 #include "tools/overview/frame.h"
 
-namespace overview {
+namespace tilegrab {
 
 // Kilometres in a degree of a great circle on a sphere of the earth's
 // mean radius, 6371.0088 km.
-constexpr double kKmPerDegree = 6371.0088 * 3.141592653589793 / 180;
+constexpr double kMeanKmPerDegree = 6371.0088 * 3.141592653589793 / 180;
 
 struct ScaleBar {
   double km = 0;      // 1, 2 or 5 times a power of ten, 1 m to 20000 km
@@ -32,6 +30,4 @@ double pixels_per_km(const Frame& frame);
 // (a map that shows less than a metre, or a pole).
 std::optional<ScaleBar> choose_scale_bar(const Frame& frame, int most_pixels);
 
-}  // namespace overview
-
-#endif  // TILEGRAB_TOOLS_OVERVIEW_SCALE_BAR_H_
+}  // namespace tilegrab

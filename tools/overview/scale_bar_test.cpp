@@ -6,7 +6,7 @@
 
 #include "tools/overview/test_support.h"
 
-namespace overview {
+namespace tilegrab {
 namespace {
 
 // A degree of longitude is 111.195 km at the equator and half that at
@@ -23,13 +23,13 @@ TEST(ScaleBar, MeasuresAKilometreAtTheCentreLatitude) {
       {{-61, -59, 10, 14}, 400, 100 / (111.195 / 2)},
   };
   for (const Case& c : cases) {
-    Frame frame = fixtures::make_frame(c.extent, c.size);
+    Frame frame = testing::make_frame(c.extent, c.size);
     EXPECT_NEAR(pixels_per_km(frame), c.pixels_per_km, c.pixels_per_km * 1e-5)
         << c.extent.south;
     frame.place_at(30, 40);  // the margins move nothing on the ground
     EXPECT_NEAR(pixels_per_km(frame), c.pixels_per_km, c.pixels_per_km * 1e-5);
   }
-  EXPECT_EQ(pixels_per_km(fixtures::make_frame({89, 91, 0, 1}, 100)), 0);
+  EXPECT_EQ(pixels_per_km(testing::make_frame({89, 91, 0, 1}, 100)), 0);
 }
 
 TEST(ScaleBar, IsTheLongestRoundDistanceThatFits) {
@@ -52,7 +52,7 @@ TEST(ScaleBar, IsTheLongestRoundDistanceThatFits) {
       {{-80, 80, -180, 180}, 8192, 8192, "20000 km", 20000},
   };
   for (const Case& c : cases) {
-    Frame frame = fixtures::make_frame(c.extent, c.size);
+    Frame frame = testing::make_frame(c.extent, c.size);
     std::optional<ScaleBar> bar = choose_scale_bar(frame, c.most);
     ASSERT_TRUE(bar) << c.label;
     EXPECT_EQ(bar->label, c.label);
@@ -69,10 +69,10 @@ TEST(ScaleBar, IsTheLongestRoundDistanceThatFits) {
 TEST(ScaleBar, IsLeftOutWhereNoRoundDistanceFits) {
   // Less than a metre across: not even 1 m fits in 3 pixels.
   EXPECT_FALSE(choose_scale_bar(
-      fixtures::make_frame({46.5, 46.500001, 8, 8.000001}, 100), 3));
+      testing::make_frame({46.5, 46.500001, 8, 8.000001}, 100), 3));
   // At a pole a degree of longitude has no length.
-  EXPECT_FALSE(choose_scale_bar(fixtures::make_frame({89, 91, 0, 1}, 100), 50));
+  EXPECT_FALSE(choose_scale_bar(testing::make_frame({89, 91, 0, 1}, 100), 50));
 }
 
 }  // namespace
-}  // namespace overview
+}  // namespace tilegrab

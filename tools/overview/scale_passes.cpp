@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace overview {
+namespace tilegrab {
 
 void ScalePasses::add(int scale) {
   auto at = std::lower_bound(finest_first_.begin(), finest_first_.end(), scale);
@@ -39,4 +39,4 @@ std::string scales_legend(const ScalePasses& passes) {
   return text;
 }
 
-}  // namespace overview
+}  // namespace tilegrab

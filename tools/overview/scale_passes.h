@@ -2,14 +2,12 @@
 // in: coarsest first, finest last, so that where tiles of several scales
 // overlap the finest, most detailed one lies on top.  Within a scale the
 // index's order holds: a later line's tile lies over an earlier one's.
-
-#ifndef TILEGRAB_TOOLS_OVERVIEW_SCALE_PASSES_H_
-#define TILEGRAB_TOOLS_OVERVIEW_SCALE_PASSES_H_
+#pragma once
 
 #include <string>
 #include <vector>
 
-namespace overview {
+namespace tilegrab {
 
 class ScalePasses {
  public:
@@ -45,6 +43,4 @@ class ScalePasses {
 // 1:50000, 1:300000", ending "and coarser" when some are not told apart.
 std::string scales_legend(const ScalePasses& passes);
 
-}  // namespace overview
-
-#endif  // TILEGRAB_TOOLS_OVERVIEW_SCALE_PASSES_H_
+}  // namespace tilegrab

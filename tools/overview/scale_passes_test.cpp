@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace overview {
+namespace tilegrab {
 namespace {
 
 TEST(ScalePasses, DrawsTheCoarsestFirstAndEachScaleOnce) {
@@ -68,4 +68,4 @@ TEST(ScalePasses, DrawsScalesBeyondTheMostTogetherFirst) {
 }
 
 }  // namespace
-}  // namespace overview
+}  // namespace tilegrab

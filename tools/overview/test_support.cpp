@@ -14,7 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace overview::fixtures {
+namespace tilegrab::testing {
 namespace {
 
 // A fixture that libpng cannot write is a broken test: stop at once
@@ -77,19 +77,19 @@ Encoding encode(const Picture& picture, PngLayout layout) {
   return e;
 }
 
-void put_u32(std::string* out, uint32_t value) {
+void put_u32(std::string& out, uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8)
-    out->push_back(static_cast<char>(value >> shift & 0xff));
+    out.push_back(static_cast<char>(value >> shift & 0xff));
 }
 
 std::string chunk(const char* type, const std::string& body) {
   std::string typed = std::string(type, 4) + body;
   std::string out;
-  put_u32(&out, static_cast<uint32_t>(body.size()));
+  put_u32(out, static_cast<uint32_t>(body.size()));
   out += typed;
-  put_u32(&out, static_cast<uint32_t>(
-                    ::crc32(0, reinterpret_cast<const Bytef*>(typed.data()),
-                            static_cast<uInt>(typed.size()))));
+  put_u32(out, static_cast<uint32_t>(
+                   ::crc32(0, reinterpret_cast<const Bytef*>(typed.data()),
+                           static_cast<uInt>(typed.size()))));
   return out;
 }
 
@@ -99,8 +99,8 @@ std::string handmade_png(uint32_t width, uint32_t height, int bit_depth,
                          int colour_type, int interlace,
                          const std::string& idat) {
   std::string header;
-  put_u32(&header, width);
-  put_u32(&header, height);
+  put_u32(header, width);
+  put_u32(header, height);
   header += {static_cast<char>(bit_depth), static_cast<char>(colour_type), 0, 0,
              static_cast<char>(interlace)};
   return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) +
@@ -114,7 +114,7 @@ Picture solid(int width, int height, Rgba colour) {
 Frame make_frame(const GeoRect& extent, int size) {
   Frame frame;
   std::string reason;
-  EXPECT_TRUE(Frame::make(extent, size, &frame, &reason)) << reason;
+  EXPECT_TRUE(Frame::make(extent, size, frame, reason)) << reason;
   return frame;
 }
 
@@ -146,21 +146,21 @@ void write_png_file(const std::string& path, const Picture& picture,
   if (std::fclose(file) != 0) throw std::runtime_error("cannot write " + path);
 }
 
-bool read_rgb_file(const std::string& path, RgbPicture* picture,
-                   std::string* error) {
+bool read_rgb_file(const std::string& path, RgbPicture& picture,
+                   std::string& error) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&image, path.c_str())) {
-    *error = image.message;
+    error = image.message;
     return false;
   }
   image.format = PNG_FORMAT_RGB;
-  picture->width = static_cast<int>(image.width);
-  picture->height = static_cast<int>(image.height);
-  picture->pixels.assign(PNG_IMAGE_SIZE(image) / 3, Rgb{});
-  if (!png_image_finish_read(&image, nullptr, picture->pixels.data(), 0,
+  picture.width = static_cast<int>(image.width);
+  picture.height = static_cast<int>(image.height);
+  picture.pixels.assign(PNG_IMAGE_SIZE(image) / 3, Rgb{});
+  if (!png_image_finish_read(&image, nullptr, picture.pixels.data(), 0,
                              nullptr)) {
-    *error = image.message;
+    error = image.message;
     png_image_free(&image);
     return false;
   }
@@ -180,4 +180,4 @@ int count_around(const RgbPicture& picture, int x, int y, int radius,
   return n;
 }
 
-}  // namespace overview::fixtures
+}  // namespace tilegrab::testing

@@ -1,9 +1,7 @@
 // Test fixtures for the overview: PNG files of every kind libpng writes,
 // pictures read back through libpng's own simple reader, and a scratch
 // directory.
-
-#ifndef TILEGRAB_TOOLS_OVERVIEW_TEST_SUPPORT_H_
-#define TILEGRAB_TOOLS_OVERVIEW_TEST_SUPPORT_H_
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -13,7 +11,7 @@
 #include "tools/overview/frame.h"
 #include "tools/overview/raster.h"
 
-namespace overview::fixtures {
+namespace tilegrab::testing {
 
 struct Rgba {
   uint8_t red = 0;
@@ -61,20 +59,14 @@ struct RgbPicture {
   std::vector<Rgb> pixels;
   Rgb at(int x, int y) const { return pixels[size_t(y) * width + x]; }
 };
-bool read_rgb_file(const std::string& path, RgbPicture* picture,
-                   std::string* error);
+bool read_rgb_file(const std::string& path, RgbPicture& picture,
+                   std::string& error);
 
 // How many pixels of the square of side 2 * radius + 1 around (x, y)
 // have `colour`.
 int count_around(const RgbPicture& picture, int x, int y, int radius,
                  Rgb colour);
 
-using companion::read_text;
-using companion::write_text;
-
 // A fresh directory, removed with everything in it at the end.
-using ScratchDir = companion::ScratchDir;
 
-}  // namespace overview::fixtures
-
-#endif  // TILEGRAB_TOOLS_OVERVIEW_TEST_SUPPORT_H_
+}  // namespace tilegrab::testing
