@@ -252,10 +252,9 @@ std::vector<ScaleRun> plan_scales_of(const RunRequest& request,
   if (!request.track_path && !request.polygon_path)
     return plan_area(request, edition, report_coverage_area(request, world));
   // Both files are read, and may be refused, before a line is printed.
-  // The track is planned on continuous longitudes: a track across 180
-  // degrees goes on beyond it; its tiles are brought back onto the earth
-  // afterwards.  A polygon's rings keep to -180..180, as GeoJSON and KML
-  // write them.
+  // The track and the polygons are planned on continuous longitudes: a
+  // track or a polygon across 180 degrees goes on beyond it; the tiles are
+  // brought back onto the earth afterwards.
   std::vector<TrackPoint> track;
   if (request.track_path)
     track = continuous_longitudes(read_track(*request.track_path, world));
@@ -265,7 +264,7 @@ std::vector<ScaleRun> plan_scales_of(const RunRequest& request,
   if (request.polygon_path) world.print(polygon_line(request, area));
   world.print(border_header(request.maps_dir));
   std::vector<ScaleRun> plans =
-      plan_shapes(request, edition, track, area.polygons);
+      plan_shapes(request, edition, track, continuous_polygons(area.polygons));
   world.print(plans.front().coordinate_line);
   return plans;
 }

@@ -707,6 +707,52 @@ TEST(RunPlans, APolygonRunPrintsUpToItsFirstCoordinateLine) {
   }
 }
 
+// A polygon across 180 degrees is planned along its degree, not around the
+// earth: as many tiles as the same box at 100 degrees, in either format,
+// brought back into -180..180.
+TEST(RunPlans, APolygonAcross180DegreesTakesTheTilesOfItsBox) {
+  auto geojson = [](double west, double east) {
+    std::string w = std::to_string(west), e = std::to_string(east);
+    return "{\"type\":\"Polygon\",\"coordinates\":[[[" + w + ",-16],[" + e +
+           ",-16],[" + e + ",-15],[" + w + ",-15],[" + w + ",-16]]]}";
+  };
+  auto kml = [](double west, double east) {
+    std::string w = std::to_string(west), e = std::to_string(east);
+    return "<kml><Placemark><Polygon><outerBoundaryIs><LinearRing>"
+           "<coordinates>" +
+           w + ",-16 " + e + ",-16 " + e + ",-15 " + w + ",-15 " + w +
+           ",-16</coordinates></LinearRing></outerBoundaryIs></Polygon>"
+           "</Placemark></kml>";
+  };
+  for (const Edition* e : {&direct_edition(), &scrape_edition()}) {
+    for (bool as_kml : {false, true}) {
+      SCOPED_TRACE(std::string(e->name) + (as_kml ? " KML" : " GeoJSON"));
+      auto tiles = [&](double west, double east) {
+        RunRequest request = request_with_scales(*e, {100000});
+        request.polygon_path = "area";
+        Planned p;
+        p.world.files["area"] = as_kml ? kml(west, east) : geojson(west, east);
+        plan(p, request, *e);
+        EXPECT_EQ(p.status, testing::kReturned) << p.out;
+        return p.plans.empty() ? std::vector<TileCentre>{}
+                               : p.plans.front().plan.tiles;
+      };
+      std::vector<TileCentre> at_100 = tiles(99.5, 100.5);
+      std::vector<TileCentre> across = tiles(179.5, -179.5);
+      ASSERT_GT(at_100.size(), 1u);
+      EXPECT_EQ(across.size(), at_100.size());
+      bool east = false, west = false;
+      for (const TileCentre& t : across) {
+        EXPECT_LE(std::fabs(t.lon), 180.0);
+        EXPECT_GE(std::fabs(t.lon), 179.0);
+        east = east || t.lon > 0;
+        west = west || t.lon < 0;
+      }
+      EXPECT_TRUE(east && west);
+    }
+  }
+}
+
 TEST(RunPlans, APolygonFileThatCannotServeIsRefused) {
   const std::string usable =
       ". --polygon needs a GeoJSON or KML file with a polygon.\n";

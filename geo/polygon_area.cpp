@@ -1,6 +1,7 @@
 #include "geo/polygon_area.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tilegrab {
 
@@ -34,7 +35,66 @@ std::vector<GeoSegment> edges_of(std::span<const AreaPolygon> polygons) {
   return edges;
 }
 
+// The whole turns an edge adds, taken the short way: -1, 0 or 1.  A step
+// of exactly a turn joins the two sides of 180 degrees, the long way.
+int turns_of_step(double from, double to) {
+  double step = to - from;
+  if (step > 180 && step < 360) return -1;
+  if (step < -180 && step > -360) return 1;
+  return 0;
+}
+
+// The ring on continuous longitudes, its first corner as it is; false when
+// its steps do not add up to none (it winds around a pole).
+bool continuous_ring(const std::vector<TrackPoint>& ring,
+                     std::vector<TrackPoint>& out, bool& moved) {
+  out = ring;
+  int turns = 0;
+  for (std::size_t i = 1; i < ring.size(); ++i) {
+    turns += turns_of_step(ring[i - 1].lon, ring[i].lon);
+    out[i].lon = ring[i].lon + 360.0 * turns;
+    moved = moved || turns != 0;
+  }
+  if (ring.empty()) return true;
+  return turns + turns_of_step(ring.back().lon, ring.front().lon) == 0;
+}
+
+// The hole moved by whole turns so that its first corner lies within the
+// outer ring's longitudes, or as near their middle as a turn brings it.
+void beside_outer(std::vector<TrackPoint>& hole,
+                  const std::vector<TrackPoint>& outer) {
+  if (hole.empty() || outer.empty()) return;
+  auto [west, east] = std::minmax_element(
+      outer.begin(), outer.end(),
+      [](TrackPoint a, TrackPoint b) { return a.lon < b.lon; });
+  double first = hole.front().lon;
+  if (first >= west->lon && first <= east->lon) return;
+  double shift =
+      360.0 * std::round(((west->lon + east->lon) / 2 - first) / 360.0);
+  for (TrackPoint& p : hole) p.lon += shift;
+}
+
+AreaPolygon continuous_polygon(const AreaPolygon& polygon) {
+  AreaPolygon out;
+  bool moved = false;
+  for (const std::vector<TrackPoint>& ring : polygon.rings) {
+    if (!continuous_ring(ring, out.rings.emplace_back(), moved)) return polygon;
+  }
+  if (!moved) return polygon;
+  for (std::size_t i = 1; i < out.rings.size(); ++i)
+    beside_outer(out.rings[i], out.rings[0]);
+  return out;
+}
+
 }  // namespace
+
+std::vector<AreaPolygon> continuous_polygons(
+    std::span<const AreaPolygon> polygons) {
+  std::vector<AreaPolygon> out;
+  out.reserve(polygons.size());
+  for (const AreaPolygon& p : polygons) out.push_back(continuous_polygon(p));
+  return out;
+}
 
 GeoRect area_box(std::span<const AreaPolygon> polygons, double margin_km) {
   std::vector<TrackPoint> corners;
