@@ -145,10 +145,11 @@ bench: deps
 	@$(ENSURE) libbenchmark-dev
 	cmake -S . -B $(BUILD) -G Ninja -DTILEGRAB_WERROR=ON $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS) --target file_count_bench corridor_bench \
-	  polygon_bench gif_decode_bench
+	  polygon_bench geojson_bench gif_decode_bench
 	$(BUILD)/bench/file_count_bench
 	$(BUILD)/bench/corridor_bench
 	$(BUILD)/bench/polygon_bench
+	$(BUILD)/bench/geojson_bench
 	$(BUILD)/bench/gif_decode_bench
 
 clean:

@@ -19,7 +19,9 @@ PolygonFile read_polygon(const std::string& path, World& world) {
            "\n*** Can't read the polygon file " + path +
                "; check the path given to --polygon.\n",
            ExitStatus::kPolygonUnreadable);
-  OutlineReading reading = read_outline(*bytes, limits);
+  // A large file is read for some time: a stop ends the read.
+  OutlineReading reading =
+      read_outline(*bytes, limits, [&world] { end_if_stopped(world); });
   if (!reading.error.empty())
     refuse(world,
            "\n*** Can't use " + path + " as a polygon: " + reading.error +
