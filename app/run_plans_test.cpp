@@ -529,6 +529,36 @@ TEST(RunPlans, AStopWhileATracksTilesAreCountedEndsTheRun) {
   EXPECT_TRUE(world.directories.empty());
 }
 
+// Asks to stop from its `after`th question on.
+class StopLaterWorld : public testing::FakeWorld {
+ public:
+  int asked = 0;
+  int after = 1;
+  int stop_requested() override { return ++asked >= after ? SIGTERM : 0; }
+};
+
+// A long GeoJSON file is read looking for a stop: one asked for while it
+// is read ends the run before a line of the run is printed.
+TEST(RunPlans, AStopWhileAPolygonFileIsReadEndsTheRun) {
+  RunRequest request = request_with_scales(direct_edition(), {100000});
+  request.polygon_path = "area.geojson";
+  StopLaterWorld world;
+  std::string features;
+  for (int i = 0; i < 20000; ++i)
+    features += std::string(i == 0 ? "" : ",") +
+                "{\"type\":\"Feature\",\"geometry\":{\"type\":\"Polygon\","
+                "\"coordinates\":[[[8,47],[9,47],[9,48],[8,47]]]}}";
+  world.files["area.geojson"] =
+      "{\"type\":\"FeatureCollection\",\"features\":[" + features + "]}";
+  world.after = 2;
+  int status =
+      testing::ended_with([&] { plan_run(request, direct_edition(), world); });
+  EXPECT_EQ(status, 143);
+  EXPECT_EQ(world.out, "\n*** Terminated.\n");
+  // It was asked while the file was read, not only once.
+  EXPECT_EQ(world.asked, 2);
+}
+
 // More tiles near a track than a run could fetch refuse it with 14, as an
 // area's do, once the walk has found one more than the bound.
 TEST(RunPlans, ATrackWithTooManyTilesRefusesTheRun) {
