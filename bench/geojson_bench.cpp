@@ -47,14 +47,15 @@ std::string empty_arrays(std::size_t bytes) {
   return text + "]}";
 }
 
-// `count` features as a map's export writes them: a few properties and a
-// Polygon of six corners, to six decimals, about 140 bytes each.
+// `count` features as a map's export writes them: a property and a
+// Polygon of six corners, to six decimals, about 240 bytes each.
 std::string plausible_polygons(int count) {
   std::string text = "{\"type\":\"FeatureCollection\",\"features\":[\n";
   char corner[64];
   for (int i = 0; i < count; ++i) {
     double lon = -170 + (i % 3400) * 0.1;
-    double lat = -80 + (i / 3400) * 0.1;
+    int row = i / 3400;
+    double lat = -80 + row * 0.1;
     text += i == 0 ? "" : ",\n";
     text +=
         "{\"type\":\"Feature\",\"properties\":{\"id\":" + std::to_string(i) +

@@ -424,8 +424,11 @@ class CoordinatesReader {
   // True when neither way can change any more.
   bool settled() const { return as_polygon_.failed() && multi_failed(); }
 
-  Outcome polygon() && { return std::move(as_polygon_).finish(); }
-  Outcome multi_polygon() && { return std::move(multi_); }
+  // What either way yields, once the member's value has ended.
+  void finish(Outcome& polygon, Outcome& multi_polygon) && {
+    polygon = std::move(as_polygon_).finish();
+    multi_polygon = std::move(multi_);
+  }
 
  private:
   bool multi_failed() const { return multi_.failed(); }
@@ -787,8 +790,7 @@ class GeoJsonEvents {
   void deliver_coordinates(CoordinatesReader&& reader) {
     ObjectFrame& parent = frames_.back().object;
     parent.coordinates_given = true;
-    parent.multi_polygon = std::move(reader).multi_polygon();
-    parent.polygon = std::move(reader).polygon();
+    std::move(reader).finish(parent.polygon, parent.multi_polygon);
   }
 
   std::string_view bytes_;
