@@ -263,8 +263,9 @@ std::vector<ScaleRun> plan_scales_of(const RunRequest& request,
   if (request.track_path) world.print(track_line(request, track.size()));
   if (request.polygon_path) world.print(polygon_line(request, area));
   world.print(border_header(request.maps_dir));
+  lay_on_continuous_longitudes(area.polygons);
   std::vector<ScaleRun> plans =
-      plan_shapes(request, edition, track, continuous_polygons(area.polygons));
+      plan_shapes(request, edition, track, area.polygons);
   world.print(plans.front().coordinate_line);
   return plans;
 }

@@ -44,19 +44,28 @@ int turns_of_step(double from, double to) {
   return 0;
 }
 
-// The ring on continuous longitudes, its first corner as it is; false when
-// its steps do not add up to none (it winds around a pole).
-bool continuous_ring(const std::vector<TrackPoint>& ring,
-                     std::vector<TrackPoint>& out, bool& moved) {
-  out = ring;
+// Whether the ring's steps add up to none (else it winds around a pole);
+// `moved` becomes true when a corner is to move.
+bool ring_closes(const std::vector<TrackPoint>& ring, bool& moved) {
+  if (ring.empty()) return true;
   int turns = 0;
   for (std::size_t i = 1; i < ring.size(); ++i) {
     turns += turns_of_step(ring[i - 1].lon, ring[i].lon);
-    out[i].lon = ring[i].lon + 360.0 * turns;
     moved = moved || turns != 0;
   }
-  if (ring.empty()) return true;
   return turns + turns_of_step(ring.back().lon, ring.front().lon) == 0;
+}
+
+// The ring on continuous longitudes, its first corner as it is.
+void lay_ring(std::vector<TrackPoint>& ring) {
+  int turns = 0;
+  double before = ring.empty() ? 0 : ring.front().lon;
+  for (std::size_t i = 1; i < ring.size(); ++i) {
+    double lon = ring[i].lon;
+    turns += turns_of_step(before, lon);
+    before = lon;
+    ring[i].lon = lon + 360.0 * turns;
+  }
 }
 
 // The hole moved by whole turns so that its first corner lies within the
@@ -74,26 +83,21 @@ void beside_outer(std::vector<TrackPoint>& hole,
   for (TrackPoint& p : hole) p.lon += shift;
 }
 
-AreaPolygon continuous_polygon(const AreaPolygon& polygon) {
-  AreaPolygon out;
+void lay_polygon(AreaPolygon& polygon) {
   bool moved = false;
   for (const std::vector<TrackPoint>& ring : polygon.rings) {
-    if (!continuous_ring(ring, out.rings.emplace_back(), moved)) return polygon;
+    if (!ring_closes(ring, moved)) return;
   }
-  if (!moved) return polygon;
-  for (std::size_t i = 1; i < out.rings.size(); ++i)
-    beside_outer(out.rings[i], out.rings[0]);
-  return out;
+  if (!moved) return;
+  for (std::vector<TrackPoint>& ring : polygon.rings) lay_ring(ring);
+  for (std::size_t i = 1; i < polygon.rings.size(); ++i)
+    beside_outer(polygon.rings[i], polygon.rings[0]);
 }
 
 }  // namespace
 
-std::vector<AreaPolygon> continuous_polygons(
-    std::span<const AreaPolygon> polygons) {
-  std::vector<AreaPolygon> out;
-  out.reserve(polygons.size());
-  for (const AreaPolygon& p : polygons) out.push_back(continuous_polygon(p));
-  return out;
+void lay_on_continuous_longitudes(std::vector<AreaPolygon>& polygons) {
+  for (AreaPolygon& p : polygons) lay_polygon(p);
 }
 
 GeoRect area_box(std::span<const AreaPolygon> polygons, double margin_km) {

@@ -27,8 +27,7 @@ struct AreaPolygon {
 // moved by whole turns to lie with its outer ring.  A polygon that crosses
 // no 180 degrees, and one with a ring that winds around a pole (its short
 // steps add up to a whole turn), stay as they are.
-std::vector<AreaPolygon> continuous_polygons(
-    std::span<const AreaPolygon> polygons);
+void lay_on_continuous_longitudes(std::vector<AreaPolygon>& polygons);
 
 // The box to lay the grid over for an area: the polygons' bounding box
 // grown by `margin_km` on every side, as track_box grows a track's.
@@ -55,7 +54,7 @@ class AreaIndex {
  public:
   // `margin_km` is finite and not negative; the corners lie within the
   // range of latitude, their longitudes in -180..180 or continuous
-  // (continuous_polygons).
+  // (lay_on_continuous_longitudes).
   AreaIndex(std::span<const AreaPolygon> polygons, double margin_km);
 
   bool meets(const GeoRect& footprint) const;

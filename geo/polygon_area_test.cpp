@@ -216,7 +216,8 @@ TEST(PolygonArea, ContinuousPolygonsTakeTheShortWayAcross180Degrees) {
   };
   for (const Laying& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<AreaPolygon> laid = continuous_polygons({&c.polygon, 1});
+    std::vector<AreaPolygon> laid{c.polygon};
+    lay_on_continuous_longitudes(laid);
     ASSERT_EQ(laid.size(), 1u);
     ASSERT_EQ(laid[0].rings.size(), c.laid.rings.size());
     for (std::size_t r = 0; r < c.laid.rings.size(); ++r) {
@@ -235,7 +236,8 @@ TEST(PolygonArea, ContinuousPolygonsTakeTheShortWayAcross180Degrees) {
 TEST(PolygonArea, AnAreaAcross180DegreesMeetsTheTilesAlongIt) {
   const AreaPolygon across{
       {ring({{179.5, 0}, {-179.5, 0}, {-179.5, 1}, {179.5, 1}})}};
-  std::vector<AreaPolygon> laid = continuous_polygons({&across, 1});
+  std::vector<AreaPolygon> laid{across};
+  lay_on_continuous_longitudes(laid);
   AreaIndex index(laid, 0);
   GeoRect box = area_box(laid, 0);
   EXPECT_DOUBLE_EQ(box.west, 179.5);
