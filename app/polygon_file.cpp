@@ -9,7 +9,7 @@
 namespace tilegrab {
 
 PolygonFile read_polygon(const std::string& path, Files& files,
-                         Console& console) {
+                         Console& console, StopSignal& stop) {
   const OutlineLimits limits;
   // One byte beyond the limit tells a file that is too large from one
   // that just fits, without reading more of it.
@@ -20,7 +20,9 @@ PolygonFile read_polygon(const std::string& path, Files& files,
            "\n*** Can't read the polygon file " + path +
                "; check the path given to --polygon.\n",
            ExitStatus::kPolygonUnreadable);
-  OutlineReading reading = read_outline(*bytes, limits);
+  // A large file is read for some time: a stop ends the read.
+  OutlineReading reading = read_outline(
+      *bytes, limits, [&console, &stop] { end_if_stopped(console, stop); });
   if (!reading.error.empty())
     refuse(console,
            "\n*** Can't use " + path + " as a polygon: " + reading.error +

@@ -8,6 +8,7 @@
 
 #include "base/console.h"
 #include "base/files.h"
+#include "base/stop_signal.h"
 #include "geo/polygon_area.h"
 
 namespace tilegrab {
@@ -25,7 +26,8 @@ struct PolygonFile {
 // neither GeoJSON nor KML, no polygon, a ring too short, a coordinate out
 // of range, too large, a DOCTYPE (ExitStatus::kPolygonUnusable).  Each
 // prints one line that says why.
+// A stop asked for while the file is read ends the run.
 PolygonFile read_polygon(const std::string& path, Files& files,
-                         Console& console);
+                         Console& console, StopSignal& stop);
 
 }  // namespace tilegrab

@@ -254,20 +254,20 @@ std::vector<ScaleRun> plan_scales_of(const RunRequest& request,
   if (!request.track_path && !request.polygon_path)
     return plan_area(request, edition, report_coverage_area(request, console));
   // Both files are read, and may be refused, before a line is printed.
-  // The track is planned on continuous longitudes: a track across 180
-  // degrees goes on beyond it; its tiles are brought back onto the earth
-  // afterwards.  A polygon's rings keep to -180..180, as GeoJSON and KML
-  // write them.
+  // The track and the polygons are planned on continuous longitudes: a
+  // track or a polygon across 180 degrees goes on beyond it; the tiles are
+  // brought back onto the earth afterwards.
   std::vector<TrackPoint> track;
   if (request.track_path)
     track = continuous_longitudes(
         read_track(*request.track_path, files, console, stop));
   PolygonFile area;
   if (request.polygon_path)
-    area = read_polygon(*request.polygon_path, files, console);
+    area = read_polygon(*request.polygon_path, files, console, stop);
   if (request.track_path) console.print(track_line(request, track.size()));
   if (request.polygon_path) console.print(polygon_line(request, area));
   console.print(border_header(request.maps_dir));
+  lay_on_continuous_longitudes(area.polygons);
   std::vector<ScaleRun> plans =
       plan_shapes(request, edition, track, area.polygons);
   console.print(plans.front().coordinate_line);

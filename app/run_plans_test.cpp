@@ -529,6 +529,36 @@ TEST(RunPlans, AStopWhileATracksTilesAreCountedEndsTheRun) {
   EXPECT_TRUE(world.directories.empty());
 }
 
+// Asks to stop from its `after`th question on.
+class StopLaterWorld : public testing::FakeWorld {
+ public:
+  int asked = 0;
+  int after = 1;
+  int stop_requested() override { return ++asked >= after ? SIGTERM : 0; }
+};
+
+// A long GeoJSON file is read looking for a stop: one asked for while it
+// is read ends the run before a line of the run is printed.
+TEST(RunPlans, AStopWhileAPolygonFileIsReadEndsTheRun) {
+  RunRequest request = request_with_scales(direct_edition(), {100000});
+  request.polygon_path = "area.geojson";
+  StopLaterWorld world;
+  std::string features;
+  for (int i = 0; i < 20000; ++i)
+    features += std::string(i == 0 ? "" : ",") +
+                "{\"type\":\"Feature\",\"geometry\":{\"type\":\"Polygon\","
+                "\"coordinates\":[[[8,47],[9,47],[9,48],[8,47]]]}}";
+  world.files["area.geojson"] =
+      "{\"type\":\"FeatureCollection\",\"features\":[" + features + "]}";
+  world.after = 2;
+  int status = testing::ended_with(
+      [&] { plan_run(request, direct_edition(), world, world, world); });
+  EXPECT_EQ(status, 143);
+  EXPECT_EQ(world.out, "\n*** Terminated.\n");
+  // It was asked while the file was read, not only once.
+  EXPECT_EQ(world.asked, 2);
+}
+
 // More tiles near a track than a run could fetch refuse it with 14, as an
 // area's do, once the walk has found one more than the bound.
 TEST(RunPlans, ATrackWithTooManyTilesRefusesTheRun) {
@@ -704,6 +734,52 @@ TEST(RunPlans, APolygonRunPrintsUpToItsFirstCoordinateLine) {
     EXPECT_FALSE(p.plans[0].plan.tiles.empty());
     EXPECT_TRUE(p.world.directories.empty());
     EXPECT_TRUE(p.world.runs.empty());
+  }
+}
+
+// A polygon across 180 degrees is planned along its degree, not around the
+// earth: as many tiles as the same box at 100 degrees, in either format,
+// brought back into -180..180.
+TEST(RunPlans, APolygonAcross180DegreesTakesTheTilesOfItsBox) {
+  auto geojson = [](double west, double east) {
+    std::string w = std::to_string(west), e = std::to_string(east);
+    return "{\"type\":\"Polygon\",\"coordinates\":[[[" + w + ",-16],[" + e +
+           ",-16],[" + e + ",-15],[" + w + ",-15],[" + w + ",-16]]]}";
+  };
+  auto kml = [](double west, double east) {
+    std::string w = std::to_string(west), e = std::to_string(east);
+    return "<kml><Placemark><Polygon><outerBoundaryIs><LinearRing>"
+           "<coordinates>" +
+           w + ",-16 " + e + ",-16 " + e + ",-15 " + w + ",-15 " + w +
+           ",-16</coordinates></LinearRing></outerBoundaryIs></Polygon>"
+           "</Placemark></kml>";
+  };
+  for (const Edition* e : {&direct_edition(), &scrape_edition()}) {
+    for (bool as_kml : {false, true}) {
+      SCOPED_TRACE(std::string(e->name) + (as_kml ? " KML" : " GeoJSON"));
+      auto tiles = [&](double west, double east) {
+        RunRequest request = request_with_scales(*e, {100000});
+        request.polygon_path = "area";
+        Planned p;
+        p.world.files["area"] = as_kml ? kml(west, east) : geojson(west, east);
+        plan(p, request, *e);
+        EXPECT_EQ(p.status, testing::kReturned) << p.out;
+        return p.plans.empty() ? std::vector<TileCentre>{}
+                               : p.plans.front().plan.tiles;
+      };
+      std::vector<TileCentre> at_100 = tiles(99.5, 100.5);
+      std::vector<TileCentre> across = tiles(179.5, -179.5);
+      ASSERT_GT(at_100.size(), 1u);
+      EXPECT_EQ(across.size(), at_100.size());
+      bool east = false, west = false;
+      for (const TileCentre& t : across) {
+        EXPECT_LE(std::fabs(t.lon), 180.0);
+        EXPECT_GE(std::fabs(t.lon), 179.0);
+        east = east || t.lon > 0;
+        west = west || t.lon < 0;
+      }
+      EXPECT_TRUE(east && west);
+    }
   }
 }
 

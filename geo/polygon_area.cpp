@@ -1,6 +1,7 @@
 #include "geo/polygon_area.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tilegrab {
 
@@ -34,7 +35,70 @@ std::vector<GeoSegment> edges_of(std::span<const AreaPolygon> polygons) {
   return edges;
 }
 
+// The whole turns an edge adds, taken the short way: -1, 0 or 1.  A step
+// of exactly a turn joins the two sides of 180 degrees, the long way.
+int turns_of_step(double from, double to) {
+  double step = to - from;
+  if (step > 180 && step < 360) return -1;
+  if (step < -180 && step > -360) return 1;
+  return 0;
+}
+
+// Whether the ring's steps add up to none (else it winds around a pole);
+// `moved` becomes true when a corner is to move.
+bool ring_closes(const std::vector<TrackPoint>& ring, bool& moved) {
+  if (ring.empty()) return true;
+  int turns = 0;
+  for (std::size_t i = 1; i < ring.size(); ++i) {
+    turns += turns_of_step(ring[i - 1].lon, ring[i].lon);
+    moved = moved || turns != 0;
+  }
+  return turns + turns_of_step(ring.back().lon, ring.front().lon) == 0;
+}
+
+// The ring on continuous longitudes, its first corner as it is.
+void lay_ring(std::vector<TrackPoint>& ring) {
+  int turns = 0;
+  double before = ring.empty() ? 0 : ring.front().lon;
+  for (std::size_t i = 1; i < ring.size(); ++i) {
+    double lon = ring[i].lon;
+    turns += turns_of_step(before, lon);
+    before = lon;
+    ring[i].lon = lon + 360.0 * turns;
+  }
+}
+
+// The hole moved by whole turns so that its first corner lies within the
+// outer ring's longitudes, or as near their middle as a turn brings it.
+void beside_outer(std::vector<TrackPoint>& hole,
+                  const std::vector<TrackPoint>& outer) {
+  if (hole.empty() || outer.empty()) return;
+  auto [west, east] = std::minmax_element(
+      outer.begin(), outer.end(),
+      [](TrackPoint a, TrackPoint b) { return a.lon < b.lon; });
+  double first = hole.front().lon;
+  if (first >= west->lon && first <= east->lon) return;
+  double shift =
+      360.0 * std::round(((west->lon + east->lon) / 2 - first) / 360.0);
+  for (TrackPoint& p : hole) p.lon += shift;
+}
+
+void lay_polygon(AreaPolygon& polygon) {
+  bool moved = false;
+  for (const std::vector<TrackPoint>& ring : polygon.rings) {
+    if (!ring_closes(ring, moved)) return;
+  }
+  if (!moved) return;
+  for (std::vector<TrackPoint>& ring : polygon.rings) lay_ring(ring);
+  for (std::size_t i = 1; i < polygon.rings.size(); ++i)
+    beside_outer(polygon.rings[i], polygon.rings[0]);
+}
+
 }  // namespace
+
+void lay_on_continuous_longitudes(std::vector<AreaPolygon>& polygons) {
+  for (AreaPolygon& p : polygons) lay_polygon(p);
+}
 
 GeoRect area_box(std::span<const AreaPolygon> polygons, double margin_km) {
   std::vector<TrackPoint> corners;

@@ -18,6 +18,17 @@ struct AreaPolygon {
   std::vector<std::vector<TrackPoint>> rings;
 };
 
+// The polygons laid on continuous longitudes, as a track is
+// (continuous_longitudes in geo/corridor.h): an edge whose longitude step
+// exceeds 180 degrees is taken the short way round, so that a polygon
+// across 180 degrees goes on beyond it instead of around the earth.  A step
+// of a whole turn, from one side of 180 degrees to the other (-180 to 180),
+// is the way round the earth and kept.  The holes of a polygon so moved are
+// moved by whole turns to lie with its outer ring.  A polygon that crosses
+// no 180 degrees, and one with a ring that winds around a pole (its short
+// steps add up to a whole turn), stay as they are.
+void lay_on_continuous_longitudes(std::vector<AreaPolygon>& polygons);
+
 // The box to lay the grid over for an area: the polygons' bounding box
 // grown by `margin_km` on every side, as track_box grows a track's.
 GeoRect area_box(std::span<const AreaPolygon> polygons, double margin_km);
@@ -42,7 +53,8 @@ bool footprint_meets_area(const GeoRect& footprint,
 class AreaIndex {
  public:
   // `margin_km` is finite and not negative; the corners lie within the
-  // ranges of latitude and longitude.
+  // range of latitude, their longitudes in -180..180 or continuous
+  // (lay_on_continuous_longitudes).
   AreaIndex(std::span<const AreaPolygon> polygons, double margin_km);
 
   bool meets(const GeoRect& footprint) const;

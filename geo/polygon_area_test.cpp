@@ -160,6 +160,94 @@ TEST(PolygonArea, TheBoxIsTheBoundingBoxGrownByTheMargin) {
   EXPECT_GE((box.west - grown.west) * km_per_lon_degree(48), 10 - 1e-9);
 }
 
+// Polygons across 180 degrees go on beyond it, their holes with them; all
+// others stay exactly as they are.
+TEST(PolygonArea, ContinuousPolygonsTakeTheShortWayAcross180Degrees) {
+  struct Laying {
+    const char* name;
+    AreaPolygon polygon;
+    AreaPolygon laid;
+  };
+  const AreaPolygon world{
+      {ring({{-180, -90}, {180, -90}, {180, 90}, {-180, 90}})}};
+  const AreaPolygon around_the_pole{
+      {ring({{0, 80}, {90, 80}, {180, 80}, {-90, 80}})}};
+  const AreaPolygon half_a_turn{{ring({{0, 0}, {180, 0}, {180, 1}, {0, 1}})}};
+  const Laying cases[] = {
+      {"east across",
+       {{ring({{179.5, 0}, {-179.5, 0}, {-179.5, 1}, {179.5, 1}})}},
+       {{ring({{179.5, 0}, {180.5, 0}, {180.5, 1}, {179.5, 1}})}}},
+      {"west across",
+       {{ring({{-179.5, 0}, {179.5, 0}, {179.5, 1}, {-179.5, 1}})}},
+       {{ring({{-179.5, 0}, {-180.5, 0}, {-180.5, 1}, {-179.5, 1}})}}},
+      {"across twice, back again",
+       {{ring({{170, 0},
+               {-170, 0},
+               {-170, 5},
+               {170, 5},
+               {170, 10},
+               {-175, 10},
+               {-175, 12},
+               {170, 12}})}},
+       {{ring({{170, 0},
+               {190, 0},
+               {190, 5},
+               {170, 5},
+               {170, 10},
+               {185, 10},
+               {185, 12},
+               {170, 12}})}}},
+      {"a hole on the other side moved with its outer ring",
+       {{ring({{179, 0}, {-179, 0}, {-179, 2}, {179, 2}}),
+         ring({{-179.8, 0.5}, {-179.5, 0.5}, {-179.5, 1}, {-179.8, 1}}),
+         ring({{179.5, 0.5}, {179.8, 0.5}, {179.8, 1}})}},
+       {{ring({{179, 0}, {181, 0}, {181, 2}, {179, 2}}),
+         ring({{180.2, 0.5}, {180.5, 0.5}, {180.5, 1}, {180.2, 1}}),
+         ring({{179.5, 0.5}, {179.8, 0.5}, {179.8, 1}})}}},
+      {"a hole across, the outer ring beyond",
+       {{ring({{-179, 0}, {179, 0}, {179, 2}, {-179, 2}}),
+         ring({{179.5, 0.5}, {-179.5, 0.5}, {-179.5, 1}})}},
+       {{ring({{-179, 0}, {-181, 0}, {-181, 2}, {-179, 2}}),
+         ring({{-180.5, 0.5}, {-179.5, 0.5}, {-179.5, 1}})}}},
+      {"not across", kSquareWithHole, kSquareWithHole},
+      {"the whole band from -180 to 180", world, world},
+      {"steps of half a turn", half_a_turn, half_a_turn},
+      {"around a pole", around_the_pole, around_the_pole},
+  };
+  for (const Laying& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<AreaPolygon> laid{c.polygon};
+    lay_on_continuous_longitudes(laid);
+    ASSERT_EQ(laid.size(), 1u);
+    ASSERT_EQ(laid[0].rings.size(), c.laid.rings.size());
+    for (std::size_t r = 0; r < c.laid.rings.size(); ++r) {
+      SCOPED_TRACE(r);
+      ASSERT_EQ(laid[0].rings[r].size(), c.laid.rings[r].size());
+      for (std::size_t i = 0; i < c.laid.rings[r].size(); ++i) {
+        EXPECT_EQ(laid[0].rings[r][i].lat, c.laid.rings[r][i].lat) << i;
+        EXPECT_EQ(laid[0].rings[r][i].lon, c.laid.rings[r][i].lon) << i;
+      }
+    }
+  }
+}
+
+// The area beyond 180 degrees meets the tiles there, as the same area
+// at 100 degrees meets its own.
+TEST(PolygonArea, AnAreaAcross180DegreesMeetsTheTilesAlongIt) {
+  const AreaPolygon across{
+      {ring({{179.5, 0}, {-179.5, 0}, {-179.5, 1}, {179.5, 1}})}};
+  std::vector<AreaPolygon> laid{across};
+  lay_on_continuous_longitudes(laid);
+  AreaIndex index(laid, 0);
+  GeoRect box = area_box(laid, 0);
+  EXPECT_DOUBLE_EQ(box.west, 179.5);
+  EXPECT_DOUBLE_EQ(box.east, 180.5);
+  EXPECT_TRUE(index.meets(rect(180.1, 0.4, 180.2, 0.5)));
+  EXPECT_TRUE(index.meets(rect(179.8, 0.4, 179.9, 0.5)));
+  EXPECT_FALSE(index.meets(rect(180.6, 0.4, 180.7, 0.5)));
+  EXPECT_FALSE(index.meets(rect(0, 0.4, 0.1, 0.5)));
+}
+
 // A coastline of `points` corners around (47, 8), ragged at every scale,
 // with two islands in a lake cut out of it: many edges in every cell of
 // the index, some of them along its rows.

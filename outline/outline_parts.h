@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,8 +26,8 @@ std::string close_ring(OutlineRing& ring);
 // "more than N points".
 std::string too_many_points(const OutlineLimits& limits);
 
-OutlineReading read_geojson(std::string_view bytes,
-                            const OutlineLimits& limits);
+OutlineReading read_geojson(std::string_view bytes, const OutlineLimits& limits,
+                            const std::function<void()>& between_pieces);
 OutlineReading read_kml(std::string_view bytes, const OutlineLimits& limits);
 
 }  // namespace tilegrab::outline_parts

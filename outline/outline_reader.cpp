@@ -43,8 +43,8 @@ bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 }  // namespace
 
-OutlineReading read_outline(std::string_view bytes,
-                            const OutlineLimits& limits) {
+OutlineReading read_outline(std::string_view bytes, const OutlineLimits& limits,
+                            const std::function<void()>& between_pieces) {
   if (bytes.empty()) return {{}, {}, "the file is empty"};
   if (bytes.size() > limits.max_bytes)
     return {
@@ -54,7 +54,8 @@ OutlineReading read_outline(std::string_view bytes,
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
   // Both readers take the whole file, byte order mark and all, so that the
   // lines their messages name are the file's.
-  if (text.starts_with('{')) return outline_parts::read_geojson(bytes, limits);
+  if (text.starts_with('{'))
+    return outline_parts::read_geojson(bytes, limits, between_pieces);
   if (text.starts_with('<')) return outline_parts::read_kml(bytes, limits);
   return {{},
           {},

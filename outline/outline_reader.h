@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,8 +74,13 @@ struct OutlineReading {
 // the bytes is ever loaded); and anything beyond `limits`.  A caller
 // reading a file reads at most limits.max_bytes + 1 bytes, so that a
 // larger file is refused without being read whole.
+//
+// `between_pieces`, when given, is called every few thousand pieces of a
+// GeoJSON file read (well within a millisecond of one another), so that a
+// caller can end a long read: it may throw, and the read ends with it.
 OutlineReading read_outline(std::string_view bytes,
-                            const OutlineLimits& limits = {});
+                            const OutlineLimits& limits = {},
+                            const std::function<void()>& between_pieces = {});
 
 // The format's name as a message gives it: "GeoJSON" or "KML".
 const char* format_name(OutlineFormat format);

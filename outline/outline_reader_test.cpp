@@ -88,6 +88,13 @@ TEST(OutlineReader, ReadsThePolygonsOfEitherFormat) {
            kHole + "]}]}}]}",
        OutlineFormat::kGeoJson,
        {{kSquarePoints}, {kHolePoints}}},
+      {"the type after the members it decides about, the last of two "
+       "members with one name",
+       "{\"coordinates\":[[[0,0],[1,0],[1,1],[0,0]]],\"features\":[1],"
+       "\"coordinates\":[" +
+           kSquare + "],\"type\":\"Point\",\"type\":\"Polygon\"}",
+       OutlineFormat::kGeoJson,
+       {{kSquarePoints}}},
       {"a ring left open, and the ends of the ranges",
        "{\"type\":\"Polygon\",\"coordinates\":[[[-180,-90],[180,-90],"
        "[180,90],[-180,90]]]}",
@@ -178,6 +185,26 @@ TEST(OutlineReader, RefusesWithOneLineNamingWhereAndWhat) {
       {"a position of text", polygon + "[[[1,2],[\"8\",47],[5,6],[1,2]]]}",
        "coordinates[0][1]: a position is [longitude, latitude] or "
        "[longitude, latitude, altitude], not [\"8\",47]"},
+      {"a position of an object: its geometry members, by name",
+       polygon + "[[[1,2],{\"z\":1,\"type\":\"x\",\"coordinates\":[3]},[5,6],"
+                 "[1,2]]]}",
+       "coordinates[0][1]: a position is [longitude, latitude] or "
+       "[longitude, latitude, altitude], not {\"coordinates\":[3],\"type\":"
+       "\"x\"}"},
+      {"a long position, cut short",
+       polygon + "[[[1,2],[" + repeated("1,", 1000) + "1],[5,6],[1,2]]]}",
+       "coordinates[0][1]: a position is [longitude, latitude] or "
+       "[longitude, latitude, altitude], not [" +
+           repeated("1,", 19) + "1..."},
+      {"a position of a long text, cut short",
+       polygon + "[[[1,2],[\"" + repeated("\u00e9", 100) + "\"],[5,6]]]}",
+       "coordinates[0][1]: a position is [longitude, latitude] or "
+       "[longitude, latitude, altitude], not [\"" +
+           repeated("\u00e9", 19) + "..."},
+      {"the fault of the member the type names, not of another",
+       "{\"geometry\":{\"type\":\"Polygonn\"},\"coordinates\":[[]],"
+       "\"type\":\"MultiPolygon\"}",
+       "coordinates[0]: a polygon is an array of one ring or more"},
       {"a latitude out of range",
        polygon + "[[[8,47],[8.5,98.5],[9,48],[8,47]]]}",
        "coordinates[0][1]: latitude 98.5 lies outside -90 to 90"},
@@ -273,6 +300,14 @@ TEST(OutlineReader, KeepsToItsLimits) {
        "the file is larger than 2000 bytes"},
       {"a GeoJSON position too many", nine_positions,
        "coordinates[1][0][3]: more than 8 points"},
+      {"a GeoJSON position too many, in the second feature",
+       "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":"
+       "\"Feature\",\"geometry\":{\"type\":\"Polygon\",\"coordinates\":[" +
+           kSquare +
+           "]}},{\"type\":\"Feature\",\"geometry\":{\"type\":\"Polygon\","
+           "\"coordinates\":[" +
+           kSquare + "]}}]}",
+       "features[1].geometry.coordinates[0][3]: more than 8 points"},
       {"a KML position too many", nine_tuples, "line 3: more than 8 points"},
       {"JSON a level too deep", "{\"type\":[[[[[[[1]]]]]]]}",
        "arrays and objects nested more than 7 deep"},
@@ -289,6 +324,13 @@ TEST(OutlineReader, KeepsToItsLimits) {
   limits.max_bytes = nine_tuples.size();
   EXPECT_EQ(read_outline(nine_positions, limits).error, "");
   EXPECT_EQ(read_outline(nine_tuples, limits).error, "");
+  // The positions of a member that is not looked into do not count.
+  EXPECT_EQ(read_outline("{\"type\":\"Polygon\",\"features\":[{\"type\":"
+                         "\"Polygon\",\"coordinates\":[" +
+                             kHole + "]}],\"coordinates\":[" + kSquare + "]}",
+                         limits)
+                .error,
+            "");
   // Seven deep is read (and found to be no geometry).
   EXPECT_EQ(read_outline("{\"type\":[[[[[[1]]]]]]}", limits).error,
             "the top-level object: no \"type\" member naming a GeoJSON "
@@ -312,6 +354,32 @@ TEST(OutlineReader, CountsNumbersOnlyWhereGeometryLives) {
   // Where they do, a file of numbers is stopped while it is parsed.
   EXPECT_EQ(read_outline("{\"coordinates\":" + many + "}", limits).error,
             "more than 5 points");
+}
+
+// A long GeoJSON read calls back every few thousand pieces, and what the
+// callback throws ends the read: how a run answers a stop while it reads.
+TEST(OutlineReader, CallsBackWhileAGeoJsonFileIsRead) {
+  struct Stop {};
+  const std::string feature =
+      "{\"type\":\"Feature\",\"properties\":{\"name\":\"x\"},"
+      "\"geometry\":{\"type\":\"Polygon\",\"coordinates\":[" +
+      kSquare + "]}}";
+  const std::string many = "{\"type\":\"FeatureCollection\",\"features\":[" +
+                           feature + repeated("," + feature, 9999) + "]}";
+  std::size_t calls = 0;
+  OutlineReading r = read_outline(many, {}, [&calls] { ++calls; });
+  EXPECT_EQ(r.error, "");
+  EXPECT_EQ(r.polygons.size(), 10000u);
+  // Some 60 pieces a feature, a call every few thousand.
+  EXPECT_GT(calls, 50u);
+  EXPECT_LT(calls, 1000u);
+  EXPECT_THROW(read_outline(many, {}, [] { throw Stop{}; }), Stop);
+  // Nothing long, no call needed.
+  EXPECT_EQ(
+      read_outline("{\"type\":\"Polygon\",\"coordinates\":[" + kSquare + "]}",
+                   {}, [] { throw Stop{}; })
+          .error,
+      "");
 }
 
 }  // namespace

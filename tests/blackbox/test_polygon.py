@@ -7,6 +7,8 @@ import json
 import math
 import os
 import re
+import signal
+import time
 import unittest
 
 from doubles import Run
@@ -15,6 +17,7 @@ from harness import (ANNOUNCEMENT, EDITIONS, NOTATION_MM, border_header,
 from tracks import (KM_PER_DEGREE, Tile, border_args, footprint, gpx_text,
                     index_lines, is_subsequence, km_to_parallel,
                     printed_borders, write_file)
+from test_signals import cpu_seconds
 from test_track import PAGE, fetch_area
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -327,6 +330,62 @@ class PolygonTest(unittest.TestCase):
                 self.assertEqual(run.calls(), [])
 
 
+    def test_a_box_across_180_degrees_lists_the_tiles_of_its_degree(self):
+        # The same box of one degree at 100 degrees and across 180: as many
+        # tiles, laid on the earth, not around it.
+        def box(west, east):
+            return [[[(-16.0, west), (-16.0, east), (-15.0, east),
+                      (-15.0, west)]]]
+        for edition in EDITIONS:
+            for name, write in (("box.geojson", geojson), ("box.kml", kml)):
+                with self.subTest(edition=edition, name=name):
+                    counts = []
+                    for west, east in ((99.5, 100.5), (179.5, -179.5)):
+                        run = doubles(self, edition)
+                        path = write_file(run.dir, name, write(box(west, east)))
+                        out, status = run.run(edition, [
+                            "--polygon", path, "-sc", "100000", "--list"])
+                        self.assertEqual(status, 0, out)
+                        lines = tile_lines(out)
+                        self.assertIn(b"\nTiles: %d\n" % len(lines), out)
+                        lons = [float(line.split(b" ")[2]) for line in lines]
+                        if west > 100:
+                            self.assertTrue(all(179 <= abs(lon) <= 180
+                                                for lon in lons), lons)
+                            self.assertTrue(any(lon > 0 for lon in lons))
+                            self.assertTrue(any(lon < 0 for lon in lons))
+                        counts.append(len(lines))
+                    self.assertGreater(counts[0], 1)
+                    self.assertEqual(counts[1], counts[0])
+
+    def test_a_stop_while_a_large_geojson_file_is_read(self):
+        # Some 60 MB of features: over a second of reading, and the stop
+        # answered well within it (bench/geojson_bench.cpp has the figure).
+        feature = ('{"type":"Feature","properties":{"id":%d},"geometry":'
+                   '{"type":"Polygon","coordinates":[[[8.123456,47.123456],'
+                   '[8.223456,47.123456],[8.223456,47.223456],'
+                   '[8.123456,47.223456],[8.123456,47.123456]]]}}')
+        data = ('{"type":"FeatureCollection","features":[' +
+                ",\n".join(feature % i for i in range(300000)) + "]}")
+        for edition in EDITIONS:
+            with self.subTest(edition=edition):
+                run = doubles(self, edition)
+                path = write_file(run.dir, "large.geojson", data)
+                proc = run.start(edition, ["--polygon", path, "-sc", "100000",
+                                           "-p"])
+                self.addCleanup(lambda p=proc: p.poll() is None and p.kill())
+                run.wait_for(lambda: cpu_seconds(proc.pid) >= 0.2)
+                proc.send_signal(signal.SIGTERM)
+                sent = time.monotonic()
+                out, _ = proc.communicate(timeout=120)
+                self.assertLess(time.monotonic() - sent, 5)
+                self.assertEqual(proc.returncode, 128 + signal.SIGTERM)
+                # Nothing of the run was printed: the file was being read.
+                self.assertEqual(out, NOTATION_MM + b"\n*** Terminated.\n")
+                self.assertEqual(run.calls(), [])
+                self.assertFalse(os.path.exists(run.path("maps")))
+
+
 def entity_bomb():
     text = '<?xml version="1.0"?>\n<!DOCTYPE kml [\n<!ENTITY e0 "lol">\n'
     for i in range(1, 10):
@@ -361,6 +420,9 @@ class RefusedPolygonTest(unittest.TestCase):
              '[[[8, 47], [9, 148], [9, 47], [8, 47]]]}',
              b"coordinates[0][1]: latitude 148 lies outside -90 to 90"),
             ("deeply nested JSON", '{"a":' + "[" * 1000000,
+             b"arrays and objects nested more than 64 deep"),
+            ("a polygon a level too deep", '{"type": "Polygon", '
+             '"coordinates": ' + "[" * 64 + "]" * 64 + "}",
              b"arrays and objects nested more than 64 deep"),
             ("a GPX file", gpx_text([(47, 8)]),
              b"line 2: the root element is <gpx>, not <kml>: not a KML file"),
