@@ -10,11 +10,11 @@
 #include "app/track_file.h"
 #include "base/run_end.h"
 #include "base/text_format.h"
-#include "fetch/fetch_loop.h"
 #include "geo/footprint.h"
 #include "geo/on_earth.h"
 #include "geo/scale.h"
 #include "geo/tile_grid.h"
+#include "geo/tile_name.h"
 #include "geo/tile_plan.h"
 
 namespace tilegrab {

@@ -17,6 +17,7 @@
 #include "base/text_format.h"
 #include "fetch/fetch_loop.h"
 #include "geo/tile_grid.h"
+#include "geo/tile_name.h"
 #include "tests/ended_with.h"
 #include "tests/fake_world.h"
 

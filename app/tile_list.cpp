@@ -1,7 +1,7 @@
 #include "app/tile_list.h"
 
 #include "base/text_format.h"
-#include "fetch/fetch_loop.h"
+#include "geo/tile_name.h"
 
 namespace tilegrab {
 

@@ -8,6 +8,7 @@
 #include "fetch/commands.h"
 #include "fetch/failure_reason.h"
 #include "fetch/image_check.h"
+#include "geo/tile_name.h"
 
 namespace tilegrab {
 
@@ -343,14 +344,6 @@ class TileSteps {
 };
 
 }  // namespace
-
-std::string tile_name(const std::string& prefix, int actual_scale, double lat,
-                      double lon) {
-  // Halfway thousands go to the even neighbour: 197500 gives 198, 592500
-  // gives 592.
-  long thousands = std::lrint(actual_scale / 1000.0);
-  return text_format("%s%ld-%.4f-%.4f", prefix.c_str(), thousands, lat, lon);
-}
 
 int fetch_tiles(const FetchJob& job, ImageSource& source, MapIndex& index,
                 World& world) {

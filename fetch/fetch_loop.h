@@ -52,8 +52,4 @@ struct FetchJob {
 int fetch_tiles(const FetchJob& job, ImageSource& source, MapIndex& index,
                 World& world);
 
-// The tile name: prefix, scale in thousands, latitude, longitude.
-std::string tile_name(const std::string& prefix, int actual_scale, double lat,
-                      double lon);
-
 }  // namespace tilegrab

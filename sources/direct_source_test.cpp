@@ -6,6 +6,7 @@
 #include "fetch/commands.h"
 #include "fetch/fetch_loop.h"
 #include "fetch/fetch_test_support.h"
+#include "geo/tile_name.h"
 #include "tests/fake_world.h"
 
 namespace tilegrab {
