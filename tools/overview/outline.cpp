@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "geo/segment_clip.h"
 #include "gpx/gpx_reader.h"
 #include "tools/companion/files.h"
 
@@ -15,6 +16,8 @@ namespace {
 using companion::File;
 using companion::open_regular;
 using companion::Opened;
+// A point of the picture, in pixels.
+using PixelPoint = tilegrab::PlanePoint;
 
 // A track file is read in pieces of this size and let go.
 constexpr size_t kTrackPiece = size_t{64} << 10;
@@ -24,39 +27,6 @@ bool read_degrees(std::string_view text, double low, double high,
   const char* end = text.data() + text.size();
   auto [stop, code] = std::from_chars(text.data(), end, *value);
   return code == std::errc() && stop == end && *value >= low && *value <= high;
-}
-
-struct PixelPoint {
-  double x;
-  double y;
-};
-
-// Cuts the segment from `a` to `b` to [low_x, high_x] x [low_y, high_y]
-// (Liang and Barsky's way); false when nothing of it lies inside.
-bool clip(PixelPoint* a, PixelPoint* b, double low_x, double low_y,
-          double high_x, double high_y) {
-  double t0 = 0;
-  double t1 = 1;
-  const double dx = b->x - a->x;
-  const double dy = b->y - a->y;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {a->x - low_x, high_x - a->x, a->y - low_y,
-                       high_y - a->y};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) {
-      if (q[i] < 0) return false;
-      continue;
-    }
-    double t = q[i] / p[i];
-    if (p[i] < 0)
-      t0 = std::max(t0, t);
-    else
-      t1 = std::min(t1, t);
-  }
-  if (!(t0 <= t1)) return false;
-  *b = {a->x + t1 * dx, a->y + t1 * dy};
-  *a = {a->x + t0 * dx, a->y + t0 * dy};
-  return true;
 }
 
 }  // namespace
@@ -155,13 +125,17 @@ void draw_outline_path(Canvas* canvas, const Frame& frame,
     if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) ||
         !std::isfinite(b.y))
       return;
-    if (!clip(&a, &b, area.x0 - 1.0, area.y0 - 1.0, area.x1 + 1.0,
-              area.y1 + 1.0))
+    tilegrab::SegmentStretch inside;
+    if (!tilegrab::clip_segment(
+            a, b, {area.x0 - 1.0, area.x1 + 1.0, area.y0 - 1.0, area.y1 + 1.0},
+            inside))
       return;
-    draw_line(static_cast<int>(std::lround(a.x)),
-              static_cast<int>(std::lround(a.y)),
-              static_cast<int>(std::lround(b.x)),
-              static_cast<int>(std::lround(b.y)), plot);
+    const PixelPoint from = tilegrab::point_along(a, b, inside.t0);
+    const PixelPoint to = tilegrab::point_along(a, b, inside.t1);
+    draw_line(static_cast<int>(std::lround(from.x)),
+              static_cast<int>(std::lround(from.y)),
+              static_cast<int>(std::lround(to.x)),
+              static_cast<int>(std::lround(to.y)), plot);
   };
   const std::vector<GeoPoint>& points = outline.points;
   if (points.size() == 1) segment(at(points[0]), at(points[0]));
