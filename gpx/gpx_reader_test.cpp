@@ -210,6 +210,16 @@ TEST(GpxReader, RefusesHostileFiles) {
        "line 1: elements nested more than 64 deep"},
       {"nesting a million levels deep", "<gpx>" + repeated("<a>", 1000000),
        "line 1: elements nested more than 64 deep"},
+      {"a comment longer than 1 MiB",
+       gpx("<!--" + std::string(std::size_t{1} << 20, 'c') + "-->"),
+       "line 3: a tag, comment or other markup longer than 1 MiB"},
+      {"a 63 MiB comment",
+       "<gpx>\n<!--" + std::string(std::size_t{63} << 20, 'c') + "-->",
+       "line 2: a tag, comment or other markup longer than 1 MiB"},
+      {"an attribute value longer than 1 MiB",
+       gpx("<wpt lat=\"1\" lon=\"2\" name=\"" +
+           std::string(std::size_t{1} << 20, 'n') + "\"/>"),
+       "line 3: a tag, comment or other markup longer than 1 MiB"},
       {"more than 64 MiB", std::string((std::size_t{64} << 20) + 1, ' '),
        "the file is larger than 64 MiB"},
   };
@@ -311,6 +321,16 @@ TEST(GpxReader, PiecesOfAnySizeReadAsTheWholeFile) {
        gpx(wpt) + "trailing<x/>",
        {},
        "line 5: not readable as XML: junk after document element"},
+      // After the root a word that ends the file cut inside a character
+      // is junk too, whole or in pieces.
+      {"a word cut inside a character after the root element",
+       "<gpx xns=\"h\"/>" + std::string(53, 'o') + "\xd4",
+       {},
+       "line 1: not readable as XML: junk after document element"},
+      {"a comment longer than 1 MiB",
+       gpx(wpt + "<!--" + std::string(std::size_t{1} << 20, 'c') + "-->"),
+       {},
+       "line 4: a tag, comment or other markup longer than 1 MiB"},
       {"a comment after the root element",
        gpx(wpt) + "<!-- trailing -->\n",
        {},

@@ -206,6 +206,13 @@ TEST(OutlineReader, RefusesWithOneLineNamingWhereAndWhat) {
        "line 1: a DOCTYPE declaration, which KML files do not have"},
       {"XML nested deep", "<kml>" + repeated("<a>", 1000000),
        "line 1: elements nested more than 64 deep"},
+      {"a KML comment longer than 1 MiB",
+       kml("<Placemark>\n<!--" + std::string(std::size_t{1} << 20, 'c') + "->"),
+       "line 4: a tag, comment or other markup longer than 1 MiB"},
+      {"a KML attribute value longer than 1 MiB",
+       kml("<Placemark name=\"" + std::string(std::size_t{1} << 20, 'n') +
+           "\">"),
+       "line 3: a tag, comment or other markup longer than 1 MiB"},
       {"a tuple of one number",
        kml("<Placemark><Polygon><outerBoundaryIs>\n" +
            kml_ring("8,47 9,47\n9 8,48 8,47") +
