@@ -4,36 +4,32 @@
 
 #include <cstring>
 #include <new>
+#include <optional>
+
+#include "geo/png_header.h"
 
 namespace calibrate {
 namespace {
 
-constexpr unsigned char kSignature[8] = {0x89, 'P',  'N',  'G',
-                                         '\r', '\n', 0x1A, '\n'};
-// Signature, IHDR's length and type, width and height.
-constexpr size_t kHeaderBytes = 24;
 // What the maps hold at most: 1998 x 1998 pixels.
 constexpr uint32_t kMaxSide = 1u << 14;
-
-uint32_t big_endian(const unsigned char* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 |
-         uint32_t(p[3]);
-}
+// IHDR's length in every PNG.
+constexpr uint32_t kIhdrLength = 13;
 
 }  // namespace
 
 bool read_png_size(std::FILE* file, int* width, int* height,
                    std::string* reason) {
-  unsigned char header[kHeaderBytes];
-  if (std::fread(header, 1, sizeof header, file) != sizeof header ||
-      std::memcmp(header, kSignature, sizeof kSignature) != 0 ||
-      big_endian(header + 8) != 13 ||
-      std::memcmp(header + 12, "IHDR", 4) != 0) {
+  char bytes[tilegrab::kPngHeaderBytes];
+  const size_t got = std::fread(bytes, 1, sizeof bytes, file);
+  const std::optional<tilegrab::PngHeader> header =
+      tilegrab::png_header({bytes, got});
+  if (!header || header->ihdr_length != kIhdrLength) {
     *reason = std::ferror(file) ? "cannot be read" : "is not a PNG image";
     return false;
   }
-  const uint32_t w = big_endian(header + 16);
-  const uint32_t h = big_endian(header + 20);
+  const long long w = header->size.width;
+  const long long h = header->size.height;
   if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) {
     *reason = "has a PNG header with no usable size";
     return false;
