@@ -7,29 +7,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tools/companion/pending_file.h"
+
 namespace companion {
 namespace {
 
 bool fail_errno(std::string* error, int code) {
   *error = std::strerror(code);
   return false;
-}
-
-// Brings the new file from mkstemp's 0600 to what open() would have made.
-bool set_usual_mode(int fd) {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return ::fchmod(fd, 0666 & ~mask) == 0;
-}
-
-// Flushes `file` to disk and closes it; false with errno set on a
-// failure.  The stream is closed either way.
-bool finish(std::FILE* file) {
-  bool ok = std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
-  int saved = errno;
-  bool closed = std::fclose(file) == 0;
-  if (!ok) errno = saved;
-  return ok && closed;
 }
 
 }  // namespace
@@ -105,22 +90,9 @@ bool LineReader::next(std::string* line, bool* too_long) {
 bool write_file(const std::string& path,
                 const std::function<bool(std::FILE*, std::string*)>& write,
                 std::string* error) {
-  std::string temp = path + ".XXXXXX";
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) return fail_errno(error, errno);
-  std::FILE* file = set_usual_mode(fd) ? ::fdopen(fd, "wb") : nullptr;
-  if (!file) {
-    fail_errno(error, errno);
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  bool ok = write(file, error);
-  if (!finish(file) && ok) ok = fail_errno(error, errno);
-  if (ok && ::rename(temp.c_str(), path.c_str()) != 0)
-    ok = fail_errno(error, errno);
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  tilegrab::PendingFile file;
+  return file.open_beside(path, *error) && write(file.stream(), error) &&
+         file.commit(tilegrab::Durable::kContents, *error);
 }
 
 }  // namespace companion

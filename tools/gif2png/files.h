@@ -37,26 +37,6 @@ bool remove_stale_temporary(const std::string& path, std::string* error);
 bool replace_file(const std::string& path, std::span<const uint8_t> data,
                   std::string* error);
 
-// A file being written under its temporary name, which commit() renames
-// to its own; until then the destructor, and a signal (see below), remove
-// it again.  One at a time.
-class PendingFile {
- public:
-  PendingFile() = default;
-  ~PendingFile();
-  PendingFile(const PendingFile&) = delete;
-  PendingFile& operator=(const PendingFile&) = delete;
-
-  bool open(const std::string& path, std::string* error);
-  bool write(std::span<const uint8_t> data, std::string* error);
-  bool commit(std::string* error);
-
- private:
-  std::string path_;
-  std::string temp_;  // while it exists
-  int fd_ = -1;
-};
-
 // From now on SIGINT, SIGTERM and SIGHUP remove the temporary file that
 // replace_file is writing, if any, and then end the program by the same
 // signal.

@@ -74,44 +74,6 @@ TEST(ReplaceFile, KeepsTheOldFileWhenAWriteFails) {
   EXPECT_EQ(dir.names(), std::vector<std::string>{"tile.png"});
 }
 
-// Ended by a signal while it writes, the program takes its temporary
-// file away, and still dies of that signal.
-TEST(PendingFile, IsRemovedWhenASignalEndsTheProgram) {
-  // Forked, not started again: under qemu-user a test program cannot
-  // start itself.
-  GTEST_FLAG_SET(death_test_style, "fast");
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(signal_number);
-    ScratchDir dir;
-    const std::string path = dir.file("tile.png");
-    EXPECT_EXIT(
-        {
-          remove_temporary_file_on_signals();
-          PendingFile file;
-          std::string error;
-          if (!file.open(path, &error) || !file.write(kData, &error))
-            std::_Exit(3);
-          if (!fixtures::exists(temporary_path_for(path))) std::_Exit(4);
-          std::raise(signal_number);
-          std::_Exit(5);
-        },
-        ::testing::KilledBySignal(signal_number), "");
-    EXPECT_EQ(dir.names(), std::vector<std::string>{});
-  }
-}
-
-TEST(PendingFile, IsRemovedWhenNotCommitted) {
-  ScratchDir dir;
-  {
-    PendingFile file;
-    std::string error;
-    ASSERT_TRUE(file.open(dir.file("tile.png"), &error)) << error;
-    ASSERT_TRUE(file.write(kData, &error)) << error;
-    EXPECT_EQ(dir.names(), std::vector<std::string>{"tile.png.gif2png-tmp"});
-  }
-  EXPECT_EQ(dir.names(), std::vector<std::string>{});
-}
-
 TEST(ReadFile, ReadsEveryByteOrTellsWhyNot) {
   ScratchDir dir;
   std::vector<uint8_t> big(200000);
