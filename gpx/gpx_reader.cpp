@@ -48,7 +48,7 @@ Number read_coordinate(std::string_view text, double low, double high,
 class GpxStream::Parser : public XmlContent {
  public:
   explicit Parser(const GpxLimits& limits)
-      : limits_(limits), xml_(*this, {"GPX", true}) {}
+      : limits_(limits), xml_(*this, {"GPX", "gpx", limits.max_depth, true}) {}
 
   void feed(std::string_view piece) {
     fed_ += piece.size();
@@ -79,24 +79,10 @@ class GpxStream::Parser : public XmlContent {
   void fail(const std::string& what) { xml_.fail(what); }
 
   void start_element(XmlName name, const char* const* attributes) override {
-    ++depth_;
-    if (depth_ > limits_.max_depth) {
-      fail("elements nested more than " + std::to_string(limits_.max_depth) +
-           " deep");
-      return;
-    }
-    if (depth_ == 1) {
-      if (name.local != "gpx") {
-        fail("the root element is <" + message_excerpt(name.local) +
-             ">, not <gpx>: not a GPX file");
-      }
-      gpx_namespace_ = name.space;
-      return;
-    }
     // What other schemas add to a file is theirs, whatever its names.
-    if (extensions_depth_ > 0 || name.space != gpx_namespace_) return;
+    if (extensions_depth_ > 0 || name.space != xml_.root_space()) return;
     if (name.local == "extensions") {
-      extensions_depth_ = depth_;
+      extensions_depth_ = xml_.depth();
     } else if (name.local == "trkpt" || name.local == "rtept" ||
                name.local == "wpt") {
       add_point(name.local, attributes);
@@ -104,8 +90,7 @@ class GpxStream::Parser : public XmlContent {
   }
 
   void end_element(XmlName) override {
-    if (depth_ == extensions_depth_) extensions_depth_ = 0;
-    --depth_;
+    if (xml_.depth() + 1 == extensions_depth_) extensions_depth_ = 0;
   }
 
   void add_point(std::string_view element, const char* const* attributes) {
@@ -147,8 +132,6 @@ class GpxStream::Parser : public XmlContent {
   XmlReader xml_;
   std::size_t fed_ = 0;  // bytes of the file so far
   std::vector<GpxPoint> points_;
-  std::string gpx_namespace_;
-  int depth_ = 0;
   int extensions_depth_ = 0;  // depth of the open <extensions>, 0 if none
 };
 

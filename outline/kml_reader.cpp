@@ -48,7 +48,7 @@ enum class Boundary { kNone, kOuter, kInner };
 class Reader : public XmlContent {
  public:
   explicit Reader(const OutlineLimits& limits)
-      : limits_(limits), xml_(*this, {"KML"}) {}
+      : limits_(limits), xml_(*this, {"KML", "kml", limits.max_depth}) {}
 
   OutlineReading read(std::string_view bytes) {
     xml_.feed(bytes);
@@ -68,27 +68,13 @@ class Reader : public XmlContent {
     xml_.fail(what, line);
   }
 
-  bool ours(XmlName name) const { return name.space == kml_namespace_; }
+  bool ours(XmlName name) const { return name.space == xml_.root_space(); }
 
   void start_element(XmlName name, const char* const*) override {
-    ++depth_;
-    if (depth_ > limits_.max_depth) {
-      fail("elements nested more than " + std::to_string(limits_.max_depth) +
-           " deep");
-      return;
-    }
-    if (depth_ == 1) {
-      if (name.local != "kml") {
-        fail("the root element is <" + message_excerpt(name.local) +
-             ">, not <kml>: not a KML file");
-      }
-      kml_namespace_ = name.space;
-      return;
-    }
     if (!ours(name)) return;
     if (name.local == "Polygon") {
       if (polygon_depth_ > 0) return fail("a <Polygon> inside a <Polygon>");
-      polygon_depth_ = depth_;
+      polygon_depth_ = xml_.depth();
       polygon_ = {};
       has_outer_ = false;
       polygon_line_ = xml_.line();
@@ -106,15 +92,14 @@ class Reader : public XmlContent {
   }
 
   void end_element(XmlName name) override {
-    --depth_;
-    if (depth_ == 0 || !ours(name)) return;
+    if (!ours(name)) return;
     if (name.local == "coordinates" && in_coordinates_) {
       in_coordinates_ = false;
       add_ring();
     } else if (name.local == "outerBoundaryIs" ||
                name.local == "innerBoundaryIs") {
       boundary_ = Boundary::kNone;
-    } else if (name.local == "Polygon" && depth_ + 1 == polygon_depth_) {
+    } else if (name.local == "Polygon" && xml_.depth() + 1 == polygon_depth_) {
       polygon_depth_ = 0;
       if (!has_outer_) {
         fail("<Polygon> has no <outerBoundaryIs> with <coordinates>",
@@ -191,8 +176,6 @@ class Reader : public XmlContent {
   const OutlineLimits& limits_;
   XmlReader xml_;
   std::vector<OutlinePolygon> polygons_;
-  std::string kml_namespace_;
-  int depth_ = 0;
   // The <Polygon> being read: its depth (0: none open), its line, its
   // rings so far.
   int polygon_depth_ = 0;

@@ -69,20 +69,14 @@ class XmlReader::Expat {
 
   static void on_start(void* self, const XML_Char* name,
                        const XML_Char** attributes) {
-    XmlReader& r = reader(self);
-    ++r.depth_;
-    r.check_markup(
-        static_cast<std::size_t>(XML_GetCurrentByteCount(r.expat_->get())));
-    // A stopped parser may still report an element it had begun.
-    if (r.failed()) return;
-    r.content_.start_element(split(name), attributes);
+    reader(self).start(split(name), attributes);
   }
   static void on_end(void* self, const XML_Char* name) {
     XmlReader& r = reader(self);
     if (--r.depth_ == 0) r.root_ended_ = true;
     r.check_markup(
         static_cast<std::size_t>(XML_GetCurrentByteCount(r.expat_->get())));
-    if (r.failed()) return;
+    if (r.failed() || r.depth_ == 0) return;
     r.content_.end_element(split(name));
   }
   static void on_text(void* self, const XML_Char* text, int length) {
@@ -208,6 +202,28 @@ void XmlReader::parse(const char* data, std::size_t length, bool last) {
       (code == XML_ERROR_INVALID_TOKEN || code == XML_ERROR_PARTIAL_CHAR))
     code = XML_ERROR_JUNK_AFTER_DOC_ELEMENT;
   fail(std::string("not readable as XML: ") + XML_ErrorString(code));
+}
+
+void XmlReader::start(XmlName name, const char* const* attributes) {
+  ++depth_;
+  check_markup(
+      static_cast<std::size_t>(XML_GetCurrentByteCount(expat_->get())));
+  // A stopped parser may still report an element it had begun.
+  if (failed()) return;
+  if (depth_ > format_.max_depth) {
+    fail("elements nested more than " + std::to_string(format_.max_depth) +
+         " deep");
+    return;
+  }
+  if (depth_ > 1) {
+    content_.start_element(name, attributes);
+    return;
+  }
+  if (name.local != format_.root) {
+    fail("the root element is <" + message_excerpt(name.local) + ">, not <" +
+         format_.root + ">: not a " + format_.name + " file");
+  }
+  root_space_ = name.space;
 }
 
 void XmlReader::check_markup(std::size_t bytes) {

@@ -24,8 +24,9 @@ struct XmlName {
   std::string_view local;
 };
 
-// What a format's reader does with the document.  A handler may stop the
-// reading with XmlReader::fail.
+// What a format's reader does with the document below its root element
+// (the root's name and the depth of elements XmlReader checks itself).  A
+// handler may stop the reading with XmlReader::fail.
 class XmlContent {
  public:
   virtual ~XmlContent() = default;
@@ -40,6 +41,10 @@ struct XmlFormat {
   // The format's name in messages: "a DOCTYPE declaration, which GPX files
   // do not have".
   const char* name;
+  // The root element's local name: "gpx".
+  const char* root;
+  // Elements open at once, the root included.
+  int max_depth;
   // Name "junk after document element" also what expat calls an invalid
   // token or a partial character after the root element: which of them it
   // says hangs on where the file was cut into pieces, and past the root's
@@ -64,6 +69,10 @@ class XmlReader {
   void fail(const std::string& what, unsigned long long line = 0);
   // The line of what is being read.
   unsigned long long line() const;
+  // How deep the element being read lies, the root at 1.
+  int depth() const { return depth_; }
+  // The root element's namespace URI, empty for none.
+  const std::string& root_space() const { return root_space_; }
 
   bool failed() const { return !error_.empty(); }
   // The one line that says what is wrong, or empty.
@@ -78,6 +87,7 @@ class XmlReader {
   void parse(const char* data, std::size_t length, bool last);
   std::size_t next_call(std::size_t available) const;
   void check_markup(std::size_t bytes);
+  void start(XmlName name, const char* const* attributes);
 
   XmlContent& content_;
   const XmlFormat format_;
@@ -90,6 +100,7 @@ class XmlReader {
   std::size_t unfinished_ = 0;
   bool holds_markup_ = false;
   int depth_ = 0;
+  std::string root_space_;
   bool root_ended_ = false;
 };
 

@@ -43,7 +43,7 @@ struct Read {
 
 // Reads `bytes` fed in pieces of `piece` bytes (0: whole).
 Read read(std::string_view bytes, std::size_t piece,
-          const XmlFormat& format = {"GPX", true}) {
+          const XmlFormat& format = {"GPX", "r", 64, true}) {
   Recorder recorder;
   XmlReader reader(recorder, format);
   if (piece == 0) piece = std::max<std::size_t>(bytes.size(), 1);
@@ -73,36 +73,36 @@ TEST(XmlReader, MarkupLongerThanItsBoundIsRefused) {
     std::string error;
   };
   const Case cases[] = {
-      {"a comment as long as allowed", "<r>\n" + comment(kMax) + "</r>",
-       "<r>[1]</r>", ""},
+      {"a comment as long as allowed", "<r>\n" + comment(kMax) + "</r>", "[1]",
+       ""},
       {"a comment one byte longer", "<r>\n\n" + comment(kMax + 1) + "</r>",
-       "<r>[2]", "line 3: " + kTooLong},
-      {"a comment never ended", "<r>\n<!--" + std::string(2 * kMax, 'c'),
-       "<r>[1]", "line 2: " + kTooLong},
+       "[2]", "line 3: " + kTooLong},
+      {"a comment never ended", "<r>\n<!--" + std::string(2 * kMax, 'c'), "[1]",
+       "line 2: " + kTooLong},
       {"a comment before the root", comment(kMax + 1) + "<r/>", "",
        "line 1: " + kTooLong},
       {"a long attribute value", "<r>\n<p a=\"" + value_over + "\"/></r>",
-       "<r>[1]", "line 2: " + kTooLong},
+       "[1]", "line 2: " + kTooLong},
       {"a tag as long as allowed",
        "<r><p a=\"" + std::string(kMax - 9, 'v') + "\"/></r>",
-       "<r><p a=" + std::to_string(kMax - 9) + "></p></r>", ""},
+       "<p a=" + std::to_string(kMax - 9) + "></p>", ""},
       {"a processing instruction",
-       "<r><?pi " + std::string(kMax, 'i') + "?></r>", "<r>",
+       "<r><?pi " + std::string(kMax, 'i') + "?></r>", "",
        "line 1: " + kTooLong},
-      {"a reference", "<r>&" + std::string(kMax, 'e') + ";</r>", "<r>",
+      {"a reference", "<r>&" + std::string(kMax, 'e') + ";</r>", "",
        "line 1: " + kTooLong},
       // Expat finds a fault within the bound first, whole or in pieces;
       // a fault beyond the bound it is never given.
       {"a fault within the bound",
        "<r><!--" + std::string(kMax / 2, 'c') + "--" + std::string(kMax, 'c') +
            "-->",
-       "<r>", "line 1: not readable as XML: not well-formed (invalid token)"},
+       "", "line 1: not readable as XML: not well-formed (invalid token)"},
       {"a fault beyond the bound",
        "<r><!--" + std::string(kMax, 'c') + "--" + std::string(9, 'c') + "-->",
-       "<r>", "line 1: " + kTooLong},
+       "", "line 1: " + kTooLong},
       // Text is handed on as it comes, and holds any length.
       {"long text", "<r>" + std::string(3 * kMax, 't') + "</r>",
-       "<r>[" + std::to_string(3 * kMax) + "]</r>", ""},
+       "[" + std::to_string(3 * kMax) + "]", ""},
   };
   for (const Case& c : cases) {
     for (std::size_t piece : {0, 1, 5, 4096, 1 << 20, 3 << 20}) {
@@ -115,8 +115,9 @@ TEST(XmlReader, MarkupLongerThanItsBoundIsRefused) {
   }
 }
 
-// What no GPX or KML file needs is refused in the format's words.
-TEST(XmlReader, RefusesDeclarationsInTheFormatsWords) {
+// Another root, elements too deep and what no GPX or KML file needs are
+// refused in the format's words.
+TEST(XmlReader, RefusesInTheFormatsWords) {
   struct Case {
     const char* format;
     std::string text;
@@ -127,9 +128,14 @@ TEST(XmlReader, RefusesDeclarationsInTheFormatsWords) {
        "line 1: a DOCTYPE declaration, which GPX files do not have"},
       {"KML", "\n<!DOCTYPE r [<!ENTITY e \"x\">]><r>&e;</r>",
        "line 2: a DOCTYPE declaration, which KML files do not have"},
+      {"KML", "<?xml version=\"1.0\"?>\n<x:kml xmlns:x=\"u\"/>",
+       "line 2: the root element is <kml>, not <r>: not a KML file"},
+      {"GPX", "<r><a><b><c/></b></a></r>",
+       "line 1: elements nested more than 3 deep"},
+      {"GPX", "<r><a><b/></a></r>", ""},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(read(c.text, 0, {c.format}).error, c.error) << c.text;
+    EXPECT_EQ(read(c.text, 0, {c.format, "r", 3}).error, c.error) << c.text;
 }
 
 // After the root, expat names a word cut at the end of a piece junk, and
@@ -142,7 +148,7 @@ TEST(XmlReader, JunkAfterTheRootNamedAlikeWherePiecesMatter) {
       "element";
   for (std::size_t piece : {0, 1, 3, 10, 24})
     EXPECT_EQ(read(text, piece).error, junk) << piece;
-  EXPECT_EQ(read(text, 0, {"KML"}).error,
+  EXPECT_EQ(read(text, 0, {"KML", "r", 64}).error,
             "line 1: not readable as XML: partial character");
 }
 
@@ -158,9 +164,9 @@ TEST(XmlReader, TheFirstMessageStands) {
     void end_element(XmlName) override {}
   };
   Stopper stopper;
-  XmlReader reader(stopper, {"GPX"});
+  XmlReader reader(stopper, {"GPX", "r", 64});
   stopper.reader = &reader;
-  reader.feed("<r><a/><b/><c");
+  reader.feed("<r><a/><b/><c/><d");
   reader.finish();
   reader.fail("later");
   EXPECT_EQ(reader.error(), "line 7: the second element");
