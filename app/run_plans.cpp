@@ -94,7 +94,7 @@ void settle_scales(ScalePlan& plan, const RunRequest& request, int requested,
 
 void settle_tiles(ScalePlan& plan, World& world) {
   // A long walk looks for a stop between its tiles.
-  std::optional<std::vector<TileCentre>> tiles =
+  std::optional<std::vector<GeoPoint>> tiles =
       plan_tiles(plan, kMaxPlannedTiles, [&world] { end_if_stopped(world); });
   if (!tiles) {
     world.print_error(text_format(
@@ -115,7 +115,7 @@ EarthChanges lay_on_earth(ScalePlan& plan, const std::string& prefix) {
   EarthChanges changes{fit.left_out, fit.moved, repeated};
   std::unordered_set<std::string> names;
   plan.tiles.clear();
-  for (const TileCentre& tile : fit.tiles) {
+  for (const GeoPoint& tile : fit.tiles) {
     if (names.insert(tile_name(prefix, plan.actual_scale, tile.lat, tile.lon))
             .second)
       plan.tiles.push_back(tile);
@@ -174,7 +174,7 @@ std::vector<ScaleRun> plan_area(const RunRequest& request,
 
 std::vector<ScaleRun> plan_track(const RunRequest& request,
                                  const Edition& edition,
-                                 std::span<const TrackPoint> track) {
+                                 std::span<const GeoPoint> track) {
   return plan_shapes(request, edition, track, {});
 }
 
@@ -189,7 +189,7 @@ GeoRect hull(const GeoRect& a, const GeoRect& b) {
 
 std::vector<ScaleRun> plan_shapes(const RunRequest& request,
                                   const Edition& edition,
-                                  std::span<const TrackPoint> track,
+                                  std::span<const GeoPoint> track,
                                   std::span<const AreaPolygon> area) {
   const double width_km = request.track_width_km;
   const double margin_km = request.polygon_margin_km();
@@ -256,7 +256,7 @@ std::vector<ScaleRun> plan_scales_of(const RunRequest& request,
   // degrees goes on beyond it; its tiles are brought back onto the earth
   // afterwards.  A polygon's rings keep to -180..180, as GeoJSON and KML
   // write them.
-  std::vector<TrackPoint> track;
+  std::vector<GeoPoint> track;
   if (request.track_path)
     track = continuous_longitudes(read_track(*request.track_path, world));
   PolygonFile area;

@@ -7,7 +7,7 @@ namespace tilegrab {
 
 std::string tile_list(const std::string& prefix, const ScalePlan& plan) {
   std::string text;
-  for (const TileCentre& tile : plan.tiles)
+  for (const GeoPoint& tile : plan.tiles)
     text += tile_name(prefix, plan.actual_scale, tile.lat, tile.lon) +
             text_format(" %.6f %.6f\n", tile.lat, tile.lon);
   return text;

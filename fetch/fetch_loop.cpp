@@ -89,7 +89,7 @@ class TileSteps {
         work_(job.work != nullptr ? *job.work
                                   : own_work_.emplace(maps_dir_, world)) {}
 
-  void run(const TileCentre& centre) {
+  void run(const GeoPoint& centre) {
     // Between tiles is where a walk may end at any moment: a resumed run
     // may pass over many without starting a program.
     end_if_stopped(world_);
@@ -350,7 +350,7 @@ int fetch_tiles(const FetchJob& job, ImageSource& source, MapIndex& index,
   source.source_open();
   TileSteps steps(job, source, index, world);
   try {
-    for (const TileCentre& centre : job.plan.tiles) steps.run(centre);
+    for (const GeoPoint& centre : job.plan.tiles) steps.run(centre);
   } catch (const RunEnded&) {
     // A run ended by a signal cleans up as a normal end does; after the
     // two fatal exits the source is left as it is.

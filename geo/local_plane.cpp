@@ -34,10 +34,10 @@ double point_segment(PlanePoint p, PlanePoint a, PlanePoint b) {
 
 }  // namespace
 
-GeoRect track_box(std::span<const TrackPoint> track, double width_km) {
+GeoRect track_box(std::span<const GeoPoint> track, double width_km) {
   if (track.empty()) return {0, 0, 0, 0};
   GeoRect box{track[0].lat, track[0].lat, track[0].lon, track[0].lon};
-  for (const TrackPoint& p : track) {
+  for (const GeoPoint& p : track) {
     box.south = std::min(box.south, p.lat);
     box.north = std::max(box.north, p.lat);
     box.west = std::min(box.west, p.lon);
@@ -58,13 +58,12 @@ GeoRect track_box(std::span<const TrackPoint> track, double width_km) {
   return box;
 }
 
-double footprint_segment_km(const GeoRect& footprint, TrackPoint a,
-                            TrackPoint b) {
+double footprint_segment_km(const GeoRect& footprint, GeoPoint a, GeoPoint b) {
   // Centred on the rectangle, so that the coordinates stay small.
   double lat_c = (footprint.south + footprint.north) / 2;
   double lon_c = (footprint.west + footprint.east) / 2;
   double x_per_degree = kKmPerDegree * cos_degrees(lat_c);
-  auto plane = [&](TrackPoint p) {
+  auto plane = [&](GeoPoint p) {
     return PlanePoint{(p.lon - lon_c) * x_per_degree,
                       (p.lat - lat_c) * kKmPerDegree};
   };

@@ -23,7 +23,7 @@ struct ScalePlan {
   // The tiles of the walk that keep_tile keeps, in order, worked out before
   // the first download: what the fetch loop fetches, the progress counts
   // and --list prints.
-  std::vector<TileCentre> tiles;
+  std::vector<GeoPoint> tiles;
 };
 
 }  // namespace tilegrab

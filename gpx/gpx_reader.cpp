@@ -15,6 +15,10 @@ namespace tilegrab {
 
 namespace {
 
+// A file is read in pieces of this size, each handed to the reader and let
+// go: memory holds the points, not the file.
+constexpr std::size_t kFilePiece = std::size_t{64} << 10;
+
 bool xml_blank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
@@ -55,7 +59,7 @@ class GpxStream::Parser : public XmlContent {
     if (too_large()) {
       // Nothing read so far counts any more.
       xml_.release();
-      std::vector<GpxPoint>().swap(points_);
+      std::vector<GeoPoint>().swap(points_);
       return;
     }
     xml_.feed(piece);
@@ -98,7 +102,7 @@ class GpxStream::Parser : public XmlContent {
       fail("more than " + std::to_string(limits_.max_points) + " points");
       return;
     }
-    GpxPoint point{};
+    GeoPoint point{};
     if (read_attribute(element, attributes, "lat", 90, point.lat) &&
         read_attribute(element, attributes, "lon", 180, point.lon)) {
       points_.push_back(point);
@@ -131,7 +135,7 @@ class GpxStream::Parser : public XmlContent {
   const GpxLimits limits_;
   XmlReader xml_;
   std::size_t fed_ = 0;  // bytes of the file so far
-  std::vector<GpxPoint> points_;
+  std::vector<GeoPoint> points_;
   int extensions_depth_ = 0;  // depth of the open <extensions>, 0 if none
 };
 
@@ -148,6 +152,21 @@ GpxReading read_gpx(std::string_view bytes, const GpxLimits& limits) {
   GpxStream stream(limits);
   stream.feed(bytes);
   return stream.finish();
+}
+
+std::optional<GpxReading> read_gpx_file(const ReadPiece& read,
+                                        const GpxLimits& limits) {
+  GpxStream gpx(limits);
+  std::vector<char> piece(kFilePiece);
+  std::size_t left = limits.max_bytes + 1;
+  while (left > 0) {
+    std::ptrdiff_t n = read(piece.data(), std::min(piece.size(), left));
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    gpx.feed({piece.data(), static_cast<std::size_t>(n)});
+    left -= static_cast<std::size_t>(n);
+  }
+  return gpx.finish();
 }
 
 }  // namespace tilegrab

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tests/piece_source.h"
 
 namespace tilegrab {
 namespace {
@@ -28,7 +31,7 @@ using Points = std::vector<std::pair<double, double>>;
 
 Points points_of(const GpxReading& r) {
   Points out;
-  for (const GpxPoint& p : r.points) out.emplace_back(p.lat, p.lon);
+  for (const GeoPoint& p : r.points) out.emplace_back(p.lat, p.lon);
   return out;
 }
 
@@ -382,6 +385,44 @@ TEST(GpxReader, StopsAtThePointLimitOfALargeFile) {
   GpxReading r = read_gpx(text);
   EXPECT_EQ(r.error, "line 1000002: more than 1000000 points");
   EXPECT_TRUE(r.points.empty());
+}
+
+// Read through whatever opened it, a file gives what it gives whole; a
+// read that fails is told apart from a file that is not usable, and a
+// file too large is read no further than a byte past the limit.
+TEST(GpxReader, ReadsAFileThroughItsReader) {
+  const std::string file = gpx(repeated("<wpt lat=\"1\" lon=\"2\"/>\n", 500));
+  const GpxLimits small{file.size() / 2, 1000, 64};
+  struct Case {
+    const char* name;
+    testing::PieceSource source;
+    GpxLimits limits;
+    bool read;
+    std::string error;
+    std::size_t points;
+  };
+  Case cases[] = {
+      {"whole", {file}, {}, true, "", 500},
+      {"in pieces of 3 bytes", {file, 3}, {}, true, "", 500},
+      {"a read that fails", {file, 1000, 4000}, {}, false, "", 0},
+      {"a read that fails first", {file, 1000, 0}, {}, false, "", 0},
+      {"a byte too large",
+       {file, 7},
+       small,
+       true,
+       "the file is larger than " + std::to_string(small.max_bytes) + " bytes",
+       0},
+      {"nothing in it", {""}, {}, true, "the file is empty", 0},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<GpxReading> r = read_gpx_file(c.source.reader(), c.limits);
+    ASSERT_EQ(r.has_value(), c.read);
+    EXPECT_EQ(c.source.read, c.source.expected_read(c.limits.max_bytes));
+    if (!r) continue;
+    EXPECT_EQ(r->error, c.error);
+    EXPECT_EQ(r->points.size(), c.points);
+  }
 }
 
 }  // namespace

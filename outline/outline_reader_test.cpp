@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/piece_source.h"
 
 namespace tilegrab {
 namespace {
@@ -17,7 +21,7 @@ Polygons polygons_of(const OutlineReading& r) {
     std::vector<Ring> rings;
     for (const OutlineRing& ring : p.rings) {
       Ring points;
-      for (const OutlinePoint& q : ring) points.emplace_back(q.lat, q.lon);
+      for (const GeoPoint& q : ring) points.emplace_back(q.lat, q.lon);
       rings.push_back(points);
     }
     out.push_back(rings);
@@ -319,6 +323,43 @@ TEST(OutlineReader, CountsNumbersOnlyWhereGeometryLives) {
   // Where they do, a file of numbers is stopped while it is parsed.
   EXPECT_EQ(read_outline("{\"coordinates\":" + many + "}", limits).error,
             "more than 5 points");
+}
+
+// A file read through its reader gives what it gives whole; a read that
+// fails is told apart, and a file too large is read no further than a
+// byte past the limit.
+TEST(OutlineReader, ReadsAFileThroughItsReader) {
+  const std::string file =
+      "{\"type\":\"Polygon\",\"coordinates\":[" + kSquare + "]}";
+  OutlineLimits small;
+  small.max_bytes = file.size() / 2;
+  struct Case {
+    const char* name;
+    testing::PieceSource source;
+    OutlineLimits limits;
+    bool read;
+    std::string error;
+  };
+  Case cases[] = {
+      {"whole", {file}, {}, true, ""},
+      {"in pieces of 3 bytes", {file, 3}, {}, true, ""},
+      {"a read that fails", {file, 3, 20}, {}, false, ""},
+      {"a byte too large",
+       {file, 5},
+       small,
+       true,
+       "the file is larger than " + std::to_string(small.max_bytes) + " bytes"},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<OutlineReading> r =
+        read_outline_file(c.source.reader(), c.limits);
+    ASSERT_EQ(r.has_value(), c.read);
+    EXPECT_EQ(c.source.read, c.source.expected_read(c.limits.max_bytes));
+    if (!r) continue;
+    EXPECT_EQ(r->error, c.error);
+    EXPECT_EQ(r->polygons.size(), c.error.empty() ? 1u : 0u);
+  }
 }
 
 }  // namespace

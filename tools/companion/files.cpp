@@ -87,6 +87,14 @@ bool LineReader::next(std::string* line, bool* too_long) {
   return any && !std::ferror(file_);
 }
 
+tilegrab::ReadPiece read_pieces(std::FILE* file) {
+  return [file](char* buffer, size_t size) -> std::ptrdiff_t {
+    size_t n = std::fread(buffer, 1, size, file);
+    if (n == 0 && std::ferror(file)) return -1;
+    return static_cast<std::ptrdiff_t>(n);
+  };
+}
+
 bool write_file(const std::string& path,
                 const std::function<bool(std::FILE*, std::string*)>& write,
                 std::string* error) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/read_piece.h"
+
 namespace companion {
 
 struct CloseFile {
@@ -56,6 +58,10 @@ class LineReader {
   uint64_t limit_;
   uint64_t consumed_ = 0;
 };
+
+// Reads `file` from where it stands, for the readers of a tilegrab
+// layer: a piece, 0 at its end, less than 0 when reading failed.
+tilegrab::ReadPiece read_pieces(std::FILE* file);
 
 // Has `write` write the file through a stream to a new file beside
 // `path`, flushes it to disk and renames it to `path`, so that `path`

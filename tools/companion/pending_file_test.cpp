@@ -31,37 +31,37 @@ bool open(PendingFile& file, const Opening& how, const std::string& path,
                    : file.open_beside(path, error);
 }
 
-TEST(PendingFile, IsRemovedWhenNotCommitted) {
+// Until committed the name keeps its old contents, and the new file goes
+// with the PendingFile; committed, the name holds all of the new data and
+// nothing else is left.
+TEST(PendingFile, TheNameHoldsTheOldFileOrAllOfTheNew) {
+  const std::string kNew(kData.begin(), kData.end());
+  const struct {
+    const char* name;
+    bool commit;
+    Durable durable;
+  } ends[] = {{"not committed", false, Durable::kContents},
+              {"committed", true, Durable::kContents},
+              {"committed with its name", true, Durable::kContentsAndName}};
   for (const Opening& how : kOpenings) {
-    SCOPED_TRACE(how.name);
-    ScratchDir dir;
-    companion::write_text(dir.file("tile.png"), "old");
-    {
-      PendingFile file;
-      std::string error;
-      ASSERT_TRUE(open(file, how, dir.file("tile.png"), error)) << error;
-      ASSERT_TRUE(file.write(kData, error)) << error;
-      EXPECT_EQ(dir.names().size(), 2u);
-    }
-    EXPECT_EQ(dir.names(), std::vector<std::string>{"tile.png"});
-    EXPECT_EQ(companion::read_text(dir.file("tile.png")), "old");
-  }
-}
-
-TEST(PendingFile, CommittedTakesTheNameWithAllItsData) {
-  for (const Opening& how : kOpenings) {
-    for (Durable durable : {Durable::kContents, Durable::kContentsAndName}) {
-      SCOPED_TRACE(how.name);
+    for (const auto& end : ends) {
+      SCOPED_TRACE(std::string(how.name) + ", " + end.name);
       ScratchDir dir;
       companion::write_text(dir.file("tile.png"), "old");
-      PendingFile file;
-      std::string error;
-      ASSERT_TRUE(open(file, how, dir.file("tile.png"), error)) << error;
-      ASSERT_TRUE(file.write(kData, error)) << error;
-      ASSERT_TRUE(file.commit(durable, error)) << error;
+      {
+        PendingFile file;
+        std::string error;
+        ASSERT_TRUE(open(file, how, dir.file("tile.png"), error)) << error;
+        ASSERT_TRUE(file.write(kData, error)) << error;
+        EXPECT_EQ(dir.names().size(), 2u);
+        EXPECT_EQ(companion::read_text(dir.file("tile.png")), "old");
+        if (end.commit) {
+          ASSERT_TRUE(file.commit(end.durable, error)) << error;
+        }
+      }
       EXPECT_EQ(dir.names(), std::vector<std::string>{"tile.png"});
       EXPECT_EQ(companion::read_text(dir.file("tile.png")),
-                std::string(kData.begin(), kData.end()));
+                end.commit ? kNew : "old");
     }
   }
 }

@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <system_error>
+#include <utility>
 
 #include "geo/segment_clip.h"
 #include "gpx/gpx_reader.h"
@@ -18,9 +20,6 @@ using companion::open_regular;
 using companion::Opened;
 // A point of the picture, in pixels.
 using PixelPoint = tilegrab::PlanePoint;
-
-// A track file is read in pieces of this size and let go.
-constexpr size_t kTrackPiece = size_t{64} << 10;
 
 bool read_degrees(std::string_view text, double low, double high,
                   double* value) {
@@ -74,31 +73,18 @@ bool read_track_outline(const std::string& path, Outline* outline,
     *error = "cannot read the track " + path + ": " + reason;
     return false;
   }
-  const tilegrab::GpxLimits limits;
-  tilegrab::GpxStream gpx(limits);
-  std::vector<char> piece(kTrackPiece);
-  size_t left = limits.max_bytes + 1;
-  while (left > 0) {
-    size_t n =
-        std::fread(piece.data(), 1, std::min(piece.size(), left), file.get());
-    if (n == 0) break;
-    gpx.feed({piece.data(), n});
-    left -= n;
-  }
-  if (std::ferror(file.get())) {
+  std::optional<tilegrab::GpxReading> reading =
+      tilegrab::read_gpx_file(companion::read_pieces(file.get()));
+  if (!reading) {
     *error = "cannot read the track " + path;
     return false;
   }
-  tilegrab::GpxReading reading = gpx.finish();
-  if (!reading.error.empty()) {
-    *error = "cannot use " + path + " as a track: " + reading.error;
+  if (!reading->error.empty()) {
+    *error = "cannot use " + path + " as a track: " + reading->error;
     return false;
   }
   outline->closed = false;
-  outline->points.clear();
-  outline->points.reserve(reading.points.size());
-  for (const tilegrab::GpxPoint& p : reading.points)
-    outline->points.push_back({p.lat, p.lon});
+  outline->points = std::move(reading->points);
   return true;
 }
 

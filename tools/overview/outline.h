@@ -9,16 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "geo/geo_point.h"
 #include "tools/overview/frame.h"
 #include "tools/overview/raster.h"
 
 namespace overview {
 
-// A point in decimal degrees.
-struct GeoPoint {
-  double lat = 0;
-  double lon = 0;
-};
+using tilegrab::GeoPoint;
 
 struct Outline {
   std::vector<GeoPoint> points;

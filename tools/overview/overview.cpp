@@ -34,9 +34,9 @@ using companion::LineReader;
 using companion::open_regular;
 using companion::Opened;
 using companion::write_file;
+using tilegrab::GeoPoint;
 using tilegrab::IndexEntry;
 using tilegrab::OutlineLimits;
-using tilegrab::OutlinePoint;
 using tilegrab::OutlinePolygon;
 using tilegrab::OutlineReading;
 using tilegrab::OutlineRing;
@@ -354,26 +354,19 @@ bool read_polygon(const std::string& path, std::vector<Outline>* rings,
     *error = "cannot read the polygon file " + path + ": " + *error;
     return false;
   }
-  // One byte beyond the limit tells a file that is too large.
-  std::string bytes(limits.max_bytes + 1, '\0');
-  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
-  if (std::ferror(file.get())) {
+  std::optional<OutlineReading> reading =
+      tilegrab::read_outline_file(companion::read_pieces(file.get()), limits);
+  if (!reading) {
     *error = "cannot read the polygon file " + path;
     return false;
   }
-  OutlineReading reading = read_outline(bytes, limits);
-  if (!reading.error.empty()) {
-    *error = "cannot use " + path + " as a polygon: " + reading.error;
+  if (!reading->error.empty()) {
+    *error = "cannot use " + path + " as a polygon: " + reading->error;
     return false;
   }
-  for (const OutlinePolygon& polygon : reading.polygons) {
-    for (const OutlineRing& ring : polygon.rings) {
-      Outline outline;
-      outline.closed = true;
-      for (const OutlinePoint& p : ring)
-        outline.points.push_back({p.lat, p.lon});
-      rings->push_back(std::move(outline));
-    }
+  for (OutlinePolygon& polygon : reading->polygons) {
+    for (OutlineRing& ring : polygon.rings)
+      rings->push_back({std::move(ring), true});
   }
   return true;
 }
