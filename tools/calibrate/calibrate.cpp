@@ -24,7 +24,7 @@
 namespace calibrate {
 namespace {
 
-using companion::join_path;
+using tilegrab::join_path;
 
 const char kProgram[] = "tilegrab-calibrate";
 const companion::Program kCommandLine = {
@@ -132,20 +132,20 @@ int fail(std::ostream& err, const std::string& message) {
 bool image_in_place(const std::string& maps_dir, const CalibratedTile& tile,
                     std::string* reason) {
   const std::string path = join_path(maps_dir, tile.image);
-  companion::File file;
+  tilegrab::File file;
   std::string error;
-  companion::Opened opened = companion::open_regular(path, &file, &error);
-  if (opened == companion::Opened::kMissing) {
+  tilegrab::Opened opened = tilegrab::open_regular(path, file, error);
+  if (opened == tilegrab::Opened::kMissing) {
     *reason = path + " is missing";
     return false;
   }
-  if (opened != companion::Opened::kOk) {
+  if (opened != tilegrab::Opened::kOk) {
     *reason = path + ": " + error;
     return false;
   }
   int width = 0;
   int height = 0;
-  if (!read_png_size(file.get(), &width, &height, &error)) {
+  if (!tilegrab::read_png_size(file.get(), width, height, error)) {
     *reason = path + " " + error;
     return false;
   }
@@ -169,17 +169,17 @@ struct Found {
 // --resume writes a tile's line again.
 void read_tiles(std::FILE* index, const std::string& maps_dir,
                 Problems* problems, Found* found) {
-  companion::LineReader lines(index, UINT64_MAX);
+  tilegrab::LineReader lines(index, UINT64_MAX);
   std::set<std::string> seen;
   std::string line;
   bool too_long = false;
-  for (int number = 1; lines.next(&line, &too_long); ++number) {
+  for (int number = 1; lines.next(line, too_long); ++number) {
     std::string reason;
     tilegrab::IndexEntry entry;
     CalibratedTile tile;
     if (too_long)
       reason = tilegrab::text_format("longer than %zu characters",
-                                     companion::LineReader::kMaxLine);
+                                     tilegrab::LineReader::kMaxLine);
     else if (tilegrab::parse_index_line(line, &entry, &reason) &&
              calibrated_tile(entry, &tile, &reason) &&
              image_in_place(maps_dir, tile, &reason)) {
@@ -206,7 +206,7 @@ class Writer {
             const std::function<bool(std::FILE*, std::string*)>& write) {
     const std::string path = join_path(dir_, name);
     std::string error;
-    if (companion::write_file(path, write, &error)) {
+    if (tilegrab::write_file(path, write, error)) {
       ++written_;
       return true;
     }
@@ -319,10 +319,9 @@ int calibrate_directory(const Options& options, std::ostream& out,
       join_path(options.maps_dir, tilegrab::kIndexFileName);
   const std::string output_dir =
       options.output_dir.empty() ? options.maps_dir : options.output_dir;
-  companion::File index;
+  tilegrab::File index;
   std::string error;
-  if (companion::open_regular(index_path, &index, &error) !=
-      companion::Opened::kOk)
+  if (tilegrab::open_regular(index_path, index, error) != tilegrab::Opened::kOk)
     return fail(err, "cannot read the map index " + index_path + ": " + error +
                          "; name a maps directory that tilegrab wrote");
   struct stat st;

@@ -17,7 +17,7 @@ bool calibrated_tile(const tilegrab::IndexEntry& entry, CalibratedTile* tile,
   const std::string& name = entry.name;
   // The files written are named after the image; a name that reaches
   // into another directory would have them written there.
-  if (!companion::is_plain_name(name)) {
+  if (!tilegrab::is_plain_name(name)) {
     *reason = "tile name '" + name + "' leaves the maps directory";
     return false;
   }

@@ -10,6 +10,8 @@
 
 namespace calibrate {
 
+using tilegrab::RgbImage;
+
 // A rectangle of pixels, x0 <= x < x1, y0 <= y < y1.
 struct PixelBox {
   int x0 = 0;

@@ -23,15 +23,15 @@ std::string piece_name(const std::string& stem, int rows, int columns, int row,
 
 // Reads and decodes the tile's PNG; false with `reason` set.
 bool read_tile_image(const std::string& maps_dir, const CalibratedTile& tile,
-                     RgbImage* image, std::string* reason) {
-  const std::string path = companion::join_path(maps_dir, tile.image);
-  companion::File file;
+                     tilegrab::RgbImage* image, std::string* reason) {
+  const std::string path = tilegrab::join_path(maps_dir, tile.image);
+  tilegrab::File file;
   std::string error;
-  if (companion::open_regular(path, &file, &error) != companion::Opened::kOk) {
+  if (tilegrab::open_regular(path, file, error) != tilegrab::Opened::kOk) {
     *reason = path + ": " + error;
     return false;
   }
-  if (!read_png_rgb(file.get(), image, &error)) {
+  if (!tilegrab::read_png_rgb(file.get(), *image, error)) {
     *reason = path + ": " + error;
     return false;
   }
@@ -107,7 +107,7 @@ bool write_kmz(std::FILE* file, std::span<const CalibratedTile* const> tiles,
   }
   std::vector<Overlay> overlays;
   for (const CalibratedTile* tile : tiles) {
-    RgbImage image;
+    tilegrab::RgbImage image;
     std::string reason;
     if (!read_tile_image(maps_dir, *tile, &image, &reason)) {
       skipped(*tile, reason);

@@ -163,12 +163,12 @@ TEST(WriteKmz, JpegPiecesAndTheirOverlaysInAZip) {
   };
   const std::string path = dir.file("maps.kmz");
   std::string error;
-  ASSERT_TRUE(companion::write_file(
+  ASSERT_TRUE(tilegrab::write_file(
       path,
       [&](std::FILE* f, std::string* e) {
         return write_kmz(f, members, dir.path(), skip, e);
       },
-      &error))
+      error))
       << error;
   ASSERT_EQ(skipped.size(), 1u);
   EXPECT_EQ(skipped[0].rfind("gone.png: " + dir.file("gone.png") + ": ", 0), 0u)
@@ -208,12 +208,12 @@ TEST(WriteKmz, JpegPiecesAndTheirOverlaysInAZip) {
 
   // The same tiles make the same bytes.
   const std::string first = companion::read_text(path);
-  ASSERT_TRUE(companion::write_file(
+  ASSERT_TRUE(tilegrab::write_file(
       path,
       [&](std::FILE* f, std::string* e) {
         return write_kmz(f, members, dir.path(), skip, e);
       },
-      &error));
+      error));
   EXPECT_EQ(companion::read_text(path), first);
 }
 

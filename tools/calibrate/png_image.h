@@ -1,20 +1,19 @@
 // The tile images: the size a PNG's header gives, and its pixels as RGB
 // (through libpng) for the Garmin custom map.
-
-#ifndef TILEGRAB_TOOLS_CALIBRATE_PNG_IMAGE_H_
-#define TILEGRAB_TOOLS_CALIBRATE_PNG_IMAGE_H_
+#pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-namespace calibrate {
+namespace tilegrab {
 
 // Reads the width and height from the PNG's header (its signature and
-// IHDR); false, with `reason` set, for a file that is no PNG.
-bool read_png_size(std::FILE* file, int* width, int* height,
-                   std::string* reason);
+// IHDR, geo/png_header.h); false, with `reason` set, for a file that is
+// no PNG.
+bool read_png_size(std::FILE* file, int& width, int& height,
+                   std::string& reason);
 
 struct RgbImage {
   int width = 0;
@@ -24,8 +23,6 @@ struct RgbImage {
 
 // Decodes the whole PNG from the start of `file`; pixels that are not
 // opaque lie on white.  False, with `reason` set, when it cannot.
-bool read_png_rgb(std::FILE* file, RgbImage* image, std::string* reason);
+bool read_png_rgb(std::FILE* file, RgbImage& image, std::string& reason);
 
-}  // namespace calibrate
-
-#endif  // TILEGRAB_TOOLS_CALIBRATE_PNG_IMAGE_H_
+}  // namespace tilegrab

@@ -6,7 +6,7 @@
 #include "tools/companion/files.h"
 #include "tools/companion/scratch_dir.h"
 
-namespace calibrate {
+namespace tilegrab {
 namespace {
 
 std::string header(uint32_t width, uint32_t height, const char* type = "IHDR") {
@@ -36,13 +36,13 @@ TEST(ReadPngSize, ReadsTheHeaderOnly) {
   companion::ScratchDir dir;
   for (const Case& c : cases) {
     companion::write_text(dir.file("t.png"), c.bytes);
-    companion::File file;
+    tilegrab::File file;
     std::string error;
-    ASSERT_EQ(companion::open_regular(dir.file("t.png"), &file, &error),
-              companion::Opened::kOk);
+    ASSERT_EQ(tilegrab::open_regular(dir.file("t.png"), file, error),
+              tilegrab::Opened::kOk);
     int width = 0, height = 0;
     std::string reason;
-    EXPECT_EQ(read_png_size(file.get(), &width, &height, &reason), c.ok);
+    EXPECT_EQ(read_png_size(file.get(), width, height, reason), c.ok);
     EXPECT_EQ(width, c.width);
     EXPECT_EQ(height, c.height);
     EXPECT_EQ(reason, c.reason);
@@ -51,8 +51,8 @@ TEST(ReadPngSize, ReadsTheHeaderOnly) {
 
 TEST(ReadPngRgb, DecodesOntoWhite) {
   companion::ScratchDir dir;
-  fixtures::write_png(dir.file("solid.png"), 5, 3, 10, 20, 30);
-  fixtures::write_png(dir.file("clear.png"), 2, 2, 0, 0, 0, 0);
+  calibrate::fixtures::write_png(dir.file("solid.png"), 5, 3, 10, 20, 30);
+  calibrate::fixtures::write_png(dir.file("clear.png"), 2, 2, 0, 0, 0, 0);
   companion::write_text(
       dir.file("cut.png"),
       companion::read_text(dir.file("solid.png")).substr(0, 40));
@@ -68,13 +68,13 @@ TEST(ReadPngRgb, DecodesOntoWhite) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    companion::File file;
+    tilegrab::File file;
     std::string error;
-    ASSERT_EQ(companion::open_regular(dir.file(c.name), &file, &error),
-              companion::Opened::kOk);
+    ASSERT_EQ(tilegrab::open_regular(dir.file(c.name), file, error),
+              tilegrab::Opened::kOk);
     RgbImage image;
     std::string reason;
-    ASSERT_EQ(read_png_rgb(file.get(), &image, &reason), c.ok);
+    ASSERT_EQ(read_png_rgb(file.get(), image, reason), c.ok);
     if (!c.ok) {
       EXPECT_FALSE(reason.empty());
       continue;
@@ -89,4 +89,4 @@ TEST(ReadPngRgb, DecodesOntoWhite) {
 }
 
 }  // namespace
-}  // namespace calibrate
+}  // namespace tilegrab

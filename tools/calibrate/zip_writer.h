@@ -1,5 +1,5 @@
 // A ZIP archive written with minizip into a stream that the caller
-// opened (companion::write_file's), every entry dated alike so that the
+// opened (tilegrab::write_file's), every entry dated alike so that the
 // same contents give the same bytes.
 
 #ifndef TILEGRAB_TOOLS_CALIBRATE_ZIP_WRITER_H_

@@ -9,11 +9,11 @@
 
 #include "tools/companion/pending_file.h"
 
-namespace companion {
+namespace tilegrab {
 namespace {
 
-bool fail_errno(std::string* error, int code) {
-  *error = std::strerror(code);
+bool fail_errno(std::string& error, int code) {
+  error = std::strerror(code);
   return false;
 }
 
@@ -30,7 +30,7 @@ std::string join_path(const std::string& directory, const std::string& name) {
   return directory + "/" + name;
 }
 
-Opened open_regular(const std::string& path, File* file, std::string* error) {
+Opened open_regular(const std::string& path, File& file, std::string& error) {
   // Not blocking, lest a FIFO in the file's place wait for a writer.
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
@@ -45,7 +45,7 @@ Opened open_regular(const std::string& path, File* file, std::string* error) {
     return Opened::kFailed;
   }
   if (!S_ISREG(st.st_mode)) {
-    *error = "not a regular file";
+    error = "not a regular file";
     ::close(fd);
     return Opened::kFailed;
   }
@@ -55,7 +55,7 @@ Opened open_regular(const std::string& path, File* file, std::string* error) {
     ::close(fd);
     return Opened::kFailed;
   }
-  file->reset(stream);
+  file.reset(stream);
   return Opened::kOk;
 }
 
@@ -69,9 +69,9 @@ bool is_open_file(const std::string& path, std::FILE* file) {
 LineReader::LineReader(std::FILE* file, uint64_t limit)
     : file_(file), limit_(limit) {}
 
-bool LineReader::next(std::string* line, bool* too_long) {
-  line->clear();
-  *too_long = false;
+bool LineReader::next(std::string& line, bool& too_long) {
+  line.clear();
+  too_long = false;
   bool any = false;
   while (consumed_ < limit_) {
     int c = std::getc(file_);
@@ -79,15 +79,15 @@ bool LineReader::next(std::string* line, bool* too_long) {
     ++consumed_;
     any = true;
     if (c == '\n') return true;
-    if (line->size() < kMaxLine)
-      line->push_back(static_cast<char>(c));
+    if (line.size() < kMaxLine)
+      line.push_back(static_cast<char>(c));
     else
-      *too_long = true;
+      too_long = true;
   }
   return any && !std::ferror(file_);
 }
 
-tilegrab::ReadPiece read_pieces(std::FILE* file) {
+ReadPiece read_pieces(std::FILE* file) {
   return [file](char* buffer, size_t size) -> std::ptrdiff_t {
     size_t n = std::fread(buffer, 1, size, file);
     if (n == 0 && std::ferror(file)) return -1;
@@ -97,10 +97,10 @@ tilegrab::ReadPiece read_pieces(std::FILE* file) {
 
 bool write_file(const std::string& path,
                 const std::function<bool(std::FILE*, std::string*)>& write,
-                std::string* error) {
-  tilegrab::PendingFile file;
-  return file.open_beside(path, *error) && write(file.stream(), error) &&
-         file.commit(tilegrab::Durable::kContents, *error);
+                std::string& error) {
+  PendingFile file;
+  return file.open_beside(path, error) && write(file.stream(), &error) &&
+         file.commit(Durable::kContents, error);
 }
 
-}  // namespace companion
+}  // namespace tilegrab

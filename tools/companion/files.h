@@ -1,9 +1,7 @@
 // A companion program's dealings with the file system: the maps directory's
 // files opened for reading, the map index read line by line, and the
 // files it writes put in place whole or not at all.
-
-#ifndef TILEGRAB_TOOLS_COMPANION_FILES_H_
-#define TILEGRAB_TOOLS_COMPANION_FILES_H_
+#pragma once
 
 #include <cstdint>
 #include <cstdio>
@@ -14,7 +12,7 @@
 
 #include "base/read_piece.h"
 
-namespace companion {
+namespace tilegrab {
 
 struct CloseFile {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -33,7 +31,7 @@ enum class Opened { kOk, kMissing, kFailed };
 // Opens a regular file for reading.  Anything else (a directory, a FIFO
 // that would block) is refused.  On failure, sets `error` to the reason;
 // kMissing when there is no such file.
-Opened open_regular(const std::string& path, File* file, std::string* error);
+Opened open_regular(const std::string& path, File& file, std::string& error);
 
 // Whether `path` names the very file `file` has open.
 bool is_open_file(const std::string& path, std::FILE* file);
@@ -49,7 +47,7 @@ class LineReader {
 
   // The next line without its '\n', or false at the end or on a read
   // error.  A line longer than kMaxLine comes cut, with `too_long` set.
-  bool next(std::string* line, bool* too_long);
+  bool next(std::string& line, bool& too_long);
 
   uint64_t consumed() const { return consumed_; }
 
@@ -61,17 +59,16 @@ class LineReader {
 
 // Reads `file` from where it stands, for the readers of a tilegrab
 // layer: a piece, 0 at its end, less than 0 when reading failed.
-tilegrab::ReadPiece read_pieces(std::FILE* file);
+ReadPiece read_pieces(std::FILE* file);
 
 // Has `write` write the file through a stream to a new file beside
-// `path`, flushes it to disk and renames it to `path`, so that `path`
-// holds either its old contents or the whole new file, with the usual
-// permissions (0666 less the umask).  On failure, the new file is
+// `path` (a PendingFile, pending_file.h), flushes it to disk and renames
+// it to `path`, so that `path` holds either its old contents or the whole
+// new file, with the usual permissions (0666 less the umask).  `write`
+// sets its `error` argument when it fails.  On failure, the new file is
 // removed, and the function returns false and sets `error`.
 bool write_file(const std::string& path,
                 const std::function<bool(std::FILE*, std::string*)>& write,
-                std::string* error);
+                std::string& error);
 
-}  // namespace companion
-
-#endif  // TILEGRAB_TOOLS_COMPANION_FILES_H_
+}  // namespace tilegrab

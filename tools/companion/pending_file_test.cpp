@@ -35,7 +35,7 @@ bool open(PendingFile& file, const Opening& how, const std::string& path,
 // with the PendingFile; committed, the name holds all of the new data and
 // nothing else is left.
 TEST(PendingFile, TheNameHoldsTheOldFileOrAllOfTheNew) {
-  const std::string kNew(kData.begin(), kData.end());
+  const std::string written(kData.begin(), kData.end());
   const struct {
     const char* name;
     bool commit;
@@ -61,7 +61,7 @@ TEST(PendingFile, TheNameHoldsTheOldFileOrAllOfTheNew) {
       }
       EXPECT_EQ(dir.names(), std::vector<std::string>{"tile.png"});
       EXPECT_EQ(companion::read_text(dir.file("tile.png")),
-                end.commit ? kNew : "old");
+                end.commit ? written : "old");
     }
   }
 }

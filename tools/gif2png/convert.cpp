@@ -50,19 +50,19 @@ bool convert(const std::string& gif_path, const Options& options,
              std::string* error) {
   std::string png_path = png_path_for(gif_path);
   std::string reason;
-  if (!remove_stale_temporary(png_path, &reason)) {
+  if (!tilegrab::remove_stale_temporary(png_path, reason)) {
     *error = gif_path + ": cannot remove the stale " +
-             temporary_path_for(png_path) + ": " + reason;
+             tilegrab::temporary_path_for(png_path) + ": " + reason;
     return false;
   }
   std::vector<uint8_t> gif;
-  switch (read_file(gif_path, kMostGifBytes, &gif, &reason)) {
-    case FileRead::kRead:
+  switch (tilegrab::read_file(gif_path, kMostGifBytes, gif, reason)) {
+    case tilegrab::FileRead::kRead:
       break;
-    case FileRead::kFailed:
+    case tilegrab::FileRead::kFailed:
       *error = gif_path + ": cannot read it: " + reason;
       return false;
-    case FileRead::kTooLarge:
+    case tilegrab::FileRead::kTooLarge:
       *error = gif_path + ": larger than 64 MiB, far more than any map tile; " +
                "not converted (check what was downloaded)";
       return false;
@@ -77,7 +77,7 @@ bool convert(const std::string& gif_path, const Options& options,
     *error = gif_path + ": " + reason;
     return false;
   }
-  if (!replace_file(png_path, png, &reason)) {
+  if (!tilegrab::replace_file(png_path, png, reason)) {
     *error = gif_path + ": cannot write " + png_path + ": " + reason +
              "; check that its directory is writable";
     return false;

@@ -377,7 +377,8 @@ TEST(ConvertFile, ClearsAStaleTemporaryFile) {
     const IndexedImage image = small_picture();
     const std::string gif = dir.file("tile.gif");
     write_bytes(gif, encode_gif(image));
-    const std::string stale = temporary_path_for(dir.file("tile.png"));
+    const std::string stale =
+        tilegrab::temporary_path_for(dir.file("tile.png"));
     const std::vector<uint8_t> elsewhere = {'k', 'e', 'e', 'p'};
     write_bytes(dir.file("elsewhere"), elsewhere);
     if (as_link)

@@ -1,14 +1,13 @@
-// Reading a file whole, and replacing a file without a half-written state.
-
-#ifndef TILEGRAB_TOOLS_GIF2PNG_FILES_H_
-#define TILEGRAB_TOOLS_GIF2PNG_FILES_H_
+// Reading a file whole, and replacing a file without a half-written state
+// (written beside it, tools/companion/pending_file.h).
+#pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
-namespace gif2png {
+namespace tilegrab {
 
 enum class FileRead { kRead, kFailed, kTooLarge };
 
@@ -17,7 +16,7 @@ enum class FileRead { kRead, kFailed, kTooLarge };
 // anything else once it has given more.  On failure (kFailed), sets
 // `error` to the system's reason.
 FileRead read_file(const std::string& path, size_t most_bytes,
-                   std::vector<uint8_t>* data, std::string* error);
+                   std::vector<uint8_t>& data, std::string& error);
 
 // The temporary file beside `path` that replace_file writes first.  Its
 // name is fixed, so that one left by a run that was killed outright is
@@ -26,7 +25,7 @@ std::string temporary_path_for(const std::string& path);
 
 // Removes a temporary file of `path` left behind, if there is one.  On
 // failure, returns false and sets `error` to the system's reason.
-bool remove_stale_temporary(const std::string& path, std::string* error);
+bool remove_stale_temporary(const std::string& path, std::string& error);
 
 // Writes `data` to the temporary file of `path` (replacing any such file
 // without following a link), flushes it to disk and renames it to `path`,
@@ -35,13 +34,11 @@ bool remove_stale_temporary(const std::string& path, std::string* error);
 // temporary file is removed, and the function returns false and sets
 // `error` to the system's reason.
 bool replace_file(const std::string& path, std::span<const uint8_t> data,
-                  std::string* error);
+                  std::string& error);
 
 // From now on SIGINT, SIGTERM and SIGHUP remove the temporary file that
 // replace_file is writing, if any, and then end the program by the same
 // signal.
 void remove_temporary_file_on_signals();
 
-}  // namespace gif2png
-
-#endif  // TILEGRAB_TOOLS_GIF2PNG_FILES_H_
+}  // namespace tilegrab

@@ -13,9 +13,10 @@
 
 #include "tools/gif2png/test_images.h"
 
-namespace gif2png {
+namespace tilegrab {
 namespace {
 
+namespace fixtures = gif2png::fixtures;
 using fixtures::read_bytes;
 using fixtures::ScratchDir;
 
@@ -27,7 +28,7 @@ TEST(ReplaceFile, PutsAllTheDataUnderTheNameAndNothingElse) {
   fixtures::write_bytes(path, {'o', 'l', 'd', ' ', 'd', 'a', 't', 'a'});
   mode_t saved = ::umask(027);
   std::string error;
-  bool ok = replace_file(path, kData, &error);
+  bool ok = replace_file(path, kData, error);
   ::umask(saved);
   ASSERT_TRUE(ok) << error;
   EXPECT_EQ(read_bytes(path), kData);
@@ -42,11 +43,11 @@ TEST(ReplaceFile, LeavesNoTemporaryFileWhenItFails) {
   std::filesystem::create_directory(dir.file("taken.png"));
   fixtures::write_bytes(dir.file("taken.png/inside"), kData);
   std::string error;
-  EXPECT_FALSE(replace_file(dir.file("taken.png"), kData, &error));
+  EXPECT_FALSE(replace_file(dir.file("taken.png"), kData, error));
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(dir.names(), std::vector<std::string>{"taken.png"});
 
-  EXPECT_FALSE(replace_file(dir.file("missing/tile.png"), kData, &error));
+  EXPECT_FALSE(replace_file(dir.file("missing/tile.png"), kData, error));
   EXPECT_EQ(error, std::strerror(ENOENT));
 }
 
@@ -65,7 +66,7 @@ TEST(ReplaceFile, KeepsTheOldFileWhenAWriteFails) {
   auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   std::string error;
-  bool ok = replace_file(path, big, &error);
+  bool ok = replace_file(path, big, error);
   ::setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, old_handler);
   EXPECT_FALSE(ok);
@@ -82,16 +83,15 @@ TEST(ReadFile, ReadsEveryByteOrTellsWhyNot) {
   fixtures::write_bytes(dir.file("big.gif"), big);
   std::vector<uint8_t> data;
   std::string error;
-  ASSERT_EQ(read_file(dir.file("big.gif"), big.size(), &data, &error),
+  ASSERT_EQ(read_file(dir.file("big.gif"), big.size(), data, error),
             FileRead::kRead)
       << error;
   EXPECT_EQ(data, big);
 
-  EXPECT_EQ(read_file(dir.file("missing.gif"), big.size(), &data, &error),
+  EXPECT_EQ(read_file(dir.file("missing.gif"), big.size(), data, error),
             FileRead::kFailed);
   EXPECT_EQ(error, std::strerror(ENOENT));
-  EXPECT_EQ(read_file(dir.path(), big.size(), &data, &error),
-            FileRead::kFailed);
+  EXPECT_EQ(read_file(dir.path(), big.size(), data, error), FileRead::kFailed);
   EXPECT_EQ(error, std::strerror(EISDIR));
 }
 
@@ -102,15 +102,14 @@ TEST(ReadFile, RefusesWhatIsLargerThanTheLimit) {
   fixtures::write_bytes(dir.file("big.gif"), std::vector<uint8_t>(1001, 7));
   std::vector<uint8_t> data;
   std::string error;
-  EXPECT_EQ(read_file(dir.file("big.gif"), 1000, &data, &error),
+  EXPECT_EQ(read_file(dir.file("big.gif"), 1000, data, error),
             FileRead::kTooLarge);
   EXPECT_TRUE(data.empty());
-  EXPECT_EQ(read_file(dir.file("big.gif"), 1001, &data, &error),
-            FileRead::kRead);
+  EXPECT_EQ(read_file(dir.file("big.gif"), 1001, data, error), FileRead::kRead);
   EXPECT_EQ(data.size(), 1001u);
-  EXPECT_EQ(read_file("/dev/zero", 100000, &data, &error), FileRead::kTooLarge);
+  EXPECT_EQ(read_file("/dev/zero", 100000, data, error), FileRead::kTooLarge);
   EXPECT_LE(data.size(), 100000u);
 }
 
 }  // namespace
-}  // namespace gif2png
+}  // namespace tilegrab

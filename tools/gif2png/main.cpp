@@ -11,7 +11,7 @@
 #include "tools/gif2png/files.h"
 
 int main(int argc, char** argv) {
-  gif2png::remove_temporary_file_on_signals();
+  tilegrab::remove_temporary_file_on_signals();
   // Past a file size limit a write fails (and is reported) rather than
   // killing the program with its temporary file in place.
   std::signal(SIGXFSZ, SIG_IGN);

@@ -15,9 +15,9 @@
 namespace overview {
 namespace {
 
-using companion::File;
-using companion::open_regular;
-using companion::Opened;
+using tilegrab::File;
+using tilegrab::open_regular;
+using tilegrab::Opened;
 // A point of the picture, in pixels.
 using PixelPoint = tilegrab::PlanePoint;
 
@@ -69,12 +69,12 @@ bool read_track_outline(const std::string& path, Outline* outline,
                         std::string* error) {
   File file;
   std::string reason;
-  if (open_regular(path, &file, &reason) != Opened::kOk) {
+  if (open_regular(path, file, reason) != Opened::kOk) {
     *error = "cannot read the track " + path + ": " + reason;
     return false;
   }
   std::optional<tilegrab::GpxReading> reading =
-      tilegrab::read_gpx_file(companion::read_pieces(file.get()));
+      tilegrab::read_gpx_file(tilegrab::read_pieces(file.get()));
   if (!reading) {
     *error = "cannot read the track " + path;
     return false;

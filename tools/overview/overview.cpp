@@ -26,21 +26,21 @@
 namespace overview {
 namespace {
 
-using companion::File;
-using companion::is_open_file;
-using companion::is_plain_name;
-using companion::join_path;
-using companion::LineReader;
-using companion::open_regular;
-using companion::Opened;
-using companion::write_file;
+using tilegrab::File;
 using tilegrab::GeoPoint;
 using tilegrab::IndexEntry;
+using tilegrab::is_open_file;
+using tilegrab::is_plain_name;
+using tilegrab::join_path;
+using tilegrab::LineReader;
+using tilegrab::open_regular;
+using tilegrab::Opened;
 using tilegrab::OutlineLimits;
 using tilegrab::OutlinePolygon;
 using tilegrab::OutlineReading;
 using tilegrab::OutlineRing;
 using tilegrab::read_outline;
+using tilegrab::write_file;
 
 const char kProgram[] = "tilegrab-overview";
 const companion::Program kCommandLine = {
@@ -184,7 +184,7 @@ uint64_t read_index(std::FILE* index, uint64_t limit, Placed placed,
   LineReader lines(index, limit);
   std::string line;
   bool too_long = false;
-  for (int number = 1; lines.next(&line, &too_long); ++number) {
+  for (int number = 1; lines.next(line, too_long); ++number) {
     if (too_long) {
       refused(number, tilegrab::text_format("longer than %zu characters",
                                             LineReader::kMaxLine));
@@ -251,7 +251,7 @@ bool draw_tile(const std::string& maps_dir, const IndexEntry& entry,
   std::string path = join_path(maps_dir, entry.name);
   File file;
   std::string error;
-  Opened opened = open_regular(path, &file, &error);
+  Opened opened = open_regular(path, file, error);
   if (opened != Opened::kOk) {
     *missing = opened == Opened::kMissing;
     *reason = path + ": " + error;
@@ -350,12 +350,12 @@ bool read_polygon(const std::string& path, std::vector<Outline>* rings,
                   std::string* error) {
   const OutlineLimits limits;
   File file;
-  if (open_regular(path, &file, error) != Opened::kOk) {
+  if (open_regular(path, file, *error) != Opened::kOk) {
     *error = "cannot read the polygon file " + path + ": " + *error;
     return false;
   }
   std::optional<OutlineReading> reading =
-      tilegrab::read_outline_file(companion::read_pieces(file.get()), limits);
+      tilegrab::read_outline_file(tilegrab::read_pieces(file.get()), limits);
   if (!reading) {
     *error = "cannot read the polygon file " + path;
     return false;
@@ -380,7 +380,7 @@ int make_overview(const Options& options, std::ostream& out,
                            : options.output;
   File index;
   std::string error;
-  if (open_regular(index_path, &index, &error) != Opened::kOk)
+  if (open_regular(index_path, index, error) != Opened::kOk)
     return fail(err, "cannot read the map index " + index_path + ": " + error +
                          "; name a maps directory that tilegrab wrote");
   if (is_open_file(output, index.get()))
@@ -458,7 +458,7 @@ int make_overview(const Options& options, std::ostream& out,
   auto write = [&canvas](std::FILE* file, std::string* reason) {
     return write_png(canvas, file, reason);
   };
-  if (!write_file(output, write, &error))
+  if (!write_file(output, write, error))
     return fail(err, "cannot write " + output + ": " + error +
                          "; check that its directory is writable");
   // A line that places no tile (garbage, or ground that is not the
