@@ -12,14 +12,11 @@
 #include "gpx/gpx_reader.h"
 #include "tools/companion/files.h"
 
-namespace overview {
+namespace tilegrab {
 namespace {
 
-using tilegrab::File;
-using tilegrab::open_regular;
-using tilegrab::Opened;
 // A point of the picture, in pixels.
-using PixelPoint = tilegrab::PlanePoint;
+using PixelPoint = PlanePoint;
 
 bool read_degrees(std::string_view text, double low, double high,
                   double* value) {
@@ -38,8 +35,8 @@ Outline borders_outline(const GeoRect& b) {
           true};
 }
 
-bool parse_borders(const std::string& value, GeoRect* borders,
-                   std::string* error) {
+bool parse_borders(const std::string& value, GeoRect& borders,
+                   std::string& error) {
   double numbers[4];
   std::string_view rest = value;
   bool read = true;
@@ -55,54 +52,53 @@ bool parse_borders(const std::string& value, GeoRect* borders,
     rest.remove_prefix(std::min(comma + 1, rest.size()));
   }
   if (!read || !(numbers[0] < numbers[2]) || !(numbers[1] < numbers[3])) {
-    *error =
+    error =
         "--borders takes SOUTH,WEST,NORTH,EAST in decimal degrees, south "
         "below north and west below east, not '" +
         value + "'";
     return false;
   }
-  *borders = {numbers[0], numbers[2], numbers[1], numbers[3]};
+  borders = {numbers[0], numbers[2], numbers[1], numbers[3]};
   return true;
 }
 
-bool read_track_outline(const std::string& path, Outline* outline,
-                        std::string* error) {
+bool read_track_outline(const std::string& path, Outline& outline,
+                        std::string& error) {
   File file;
   std::string reason;
   if (open_regular(path, file, reason) != Opened::kOk) {
-    *error = "cannot read the track " + path + ": " + reason;
+    error = "cannot read the track " + path + ": " + reason;
     return false;
   }
-  std::optional<tilegrab::GpxReading> reading =
-      tilegrab::read_gpx_file(tilegrab::read_pieces(file.get()));
+  std::optional<GpxReading> reading = read_gpx_file(read_pieces(file.get()));
   if (!reading) {
-    *error = "cannot read the track " + path;
+    error = "cannot read the track " + path;
     return false;
   }
   if (!reading->error.empty()) {
-    *error = "cannot use " + path + " as a track: " + reading->error;
+    error = "cannot use " + path + " as a track: " + reading->error;
     return false;
   }
-  outline->closed = false;
-  outline->points = std::move(reading->points);
+  outline.closed = false;
+  outline.points = std::move(reading->points);
   return true;
 }
 
-void include(GeoRect* extent, const Outline& outline) {
+void include(GeoRect& extent, const Outline& outline) {
   for (const GeoPoint& p : outline.points)
-    include(extent, GeoRect{p.lat, p.lat, p.lon, p.lon});
+    overview::include(&extent, GeoRect{p.lat, p.lat, p.lon, p.lon});
 }
 
-void draw_outline_path(Canvas* canvas, const Frame& frame,
-                       const Outline& outline, Rgb colour) {
+void draw_outline_path(overview::Canvas& canvas, const overview::Frame& frame,
+                       const Outline& outline, overview::Rgb colour) {
   // Two pixels wide: the one a point falls on and those left of and
   // above it, so that a path along the map's east or south edge shows;
   // cut to the map, never into its margins.
-  const PixelRect area = frame.area();
-  auto plot = [canvas, colour, area](int x, int y) {
+  const overview::PixelRect area = frame.area();
+  auto plot = [&canvas, colour, area](int x, int y) {
     for (int py = std::max(y - 1, area.y0); py <= y && py < area.y1; ++py)
       for (int px = std::max(x - 1, area.x0); px <= x && px < area.x1; ++px)
-        canvas->set(px, py, colour);
+        canvas.set(px, py, colour);
   };
   auto at = [&frame](const GeoPoint& p) {
     return PixelPoint{frame.x_of(p.lon), frame.y_of(p.lat)};
@@ -111,17 +107,17 @@ void draw_outline_path(Canvas* canvas, const Frame& frame,
     if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) ||
         !std::isfinite(b.y))
       return;
-    tilegrab::SegmentStretch inside;
-    if (!tilegrab::clip_segment(
+    SegmentStretch inside;
+    if (!clip_segment(
             a, b, {area.x0 - 1.0, area.x1 + 1.0, area.y0 - 1.0, area.y1 + 1.0},
             inside))
       return;
-    const PixelPoint from = tilegrab::point_along(a, b, inside.t0);
-    const PixelPoint to = tilegrab::point_along(a, b, inside.t1);
-    draw_line(static_cast<int>(std::lround(from.x)),
-              static_cast<int>(std::lround(from.y)),
-              static_cast<int>(std::lround(to.x)),
-              static_cast<int>(std::lround(to.y)), plot);
+    const PixelPoint from = point_along(a, b, inside.t0);
+    const PixelPoint to = point_along(a, b, inside.t1);
+    overview::draw_line(static_cast<int>(std::lround(from.x)),
+                        static_cast<int>(std::lround(from.y)),
+                        static_cast<int>(std::lround(to.x)),
+                        static_cast<int>(std::lround(to.y)), plot);
   };
   const std::vector<GeoPoint>& points = outline.points;
   if (points.size() == 1) segment(at(points[0]), at(points[0]));
@@ -131,4 +127,4 @@ void draw_outline_path(Canvas* canvas, const Frame& frame,
     segment(at(points[i]), at(points[(i + 1) % points.size()]));
 }
 
-}  // namespace overview
+}  // namespace tilegrab

@@ -2,9 +2,7 @@
 // with --borders, the line of a --track file.  An outline is a path of
 // points, open or closed; whatever makes one (borders, a track, a
 // polygon) hands it to the same extent and the same drawing.
-
-#ifndef TILEGRAB_TOOLS_OVERVIEW_OUTLINE_H_
-#define TILEGRAB_TOOLS_OVERVIEW_OUTLINE_H_
+#pragma once
 
 #include <string>
 #include <vector>
@@ -13,9 +11,7 @@
 #include "tools/overview/frame.h"
 #include "tools/overview/raster.h"
 
-namespace overview {
-
-using tilegrab::GeoPoint;
+namespace tilegrab {
 
 struct Outline {
   std::vector<GeoPoint> points;
@@ -29,23 +25,21 @@ Outline borders_outline(const GeoRect& borders);
 // them: latitudes within -90 to 90, longitudes within -180 to 180, south
 // below north and west below east.  On failure, returns false and sets
 // `error` to one line.
-bool parse_borders(const std::string& value, GeoRect* borders,
-                   std::string* error);
+bool parse_borders(const std::string& value, GeoRect& borders,
+                   std::string& error);
 
 // The points of the GPX file at `path` (its tracks, routes and way points
 // in file order, as tilegrab reads a --track file), an open path.  The
 // file is read in pieces, never held whole.  On failure, returns false
 // and sets `error` to one line.
-bool read_track_outline(const std::string& path, Outline* outline,
-                        std::string* error);
+bool read_track_outline(const std::string& path, Outline& outline,
+                        std::string& error);
 
 // Widens `extent` to hold every point of `outline`.
-void include(GeoRect* extent, const Outline& outline);
+void include(GeoRect& extent, const Outline& outline);
 
 // Draws the path, two pixels wide, in `colour`; cut to the canvas.
-void draw_outline_path(Canvas* canvas, const Frame& frame,
-                       const Outline& outline, Rgb colour);
+void draw_outline_path(overview::Canvas& canvas, const overview::Frame& frame,
+                       const Outline& outline, overview::Rgb colour);
 
-}  // namespace overview
-
-#endif  // TILEGRAB_TOOLS_OVERVIEW_OUTLINE_H_
+}  // namespace tilegrab

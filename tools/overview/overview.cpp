@@ -35,6 +35,7 @@ using tilegrab::join_path;
 using tilegrab::LineReader;
 using tilegrab::open_regular;
 using tilegrab::Opened;
+using tilegrab::Outline;
 using tilegrab::OutlineLimits;
 using tilegrab::OutlinePolygon;
 using tilegrab::OutlineReading;
@@ -95,7 +96,7 @@ bool set_width(const std::string& value, Options* options, std::string* error) {
 bool set_borders(const std::string& value, Options* options,
                  std::string* error) {
   GeoRect borders;
-  if (!parse_borders(value, &borders, error)) return false;
+  if (!parse_borders(value, borders, *error)) return false;
   options->borders = borders;
   return true;
 }
@@ -391,7 +392,7 @@ int make_overview(const Options& options, std::ostream& out,
   if (options.borders) asked.push_back(borders_outline(*options.borders));
   if (!options.track.empty()) {
     Outline track;
-    if (!read_track_outline(options.track, &track, &error))
+    if (!read_track_outline(options.track, track, error))
       return fail(err, error + "; --track needs a GPX file with points");
     asked.push_back(std::move(track));
   }
@@ -412,14 +413,14 @@ int make_overview(const Options& options, std::ostream& out,
   // The area asked for and the polygons show whole, also where no tile
   // came.
   GeoRect drawn = found.extent;
-  for (const Outline& outline : asked) include(&drawn, outline);
+  for (const Outline& outline : asked) include(drawn, outline);
   std::vector<Outline> polygon_rings;
   if (!options.polygon.empty()) {
     if (!read_polygon(options.polygon, &polygon_rings, &error)) {
       reporter.finish();
       return fail(err, error + "; nothing drawn");
     }
-    for (const Outline& ring : polygon_rings) include(&drawn, ring);
+    for (const Outline& ring : polygon_rings) include(drawn, ring);
   }
   Frame frame;
   if (!Frame::make(drawn, options.width, &frame, &error)) {
@@ -446,9 +447,9 @@ int make_overview(const Options& options, std::ostream& out,
   draw_grid_lines(&canvas, frame);
   apply_marks(&marks, &canvas);
   for (const Outline& outline : asked)
-    draw_outline_path(&canvas, frame, outline, kAskedColour);
+    draw_outline_path(canvas, frame, outline, kAskedColour);
   for (const Outline& ring : polygon_rings)
-    draw_outline_path(&canvas, frame, ring, kPolygonColour);
+    draw_outline_path(canvas, frame, ring, kPolygonColour);
   margins.draw(&canvas, frame);
   reporter.finish();
   if (found.skipped > 0)
