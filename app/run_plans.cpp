@@ -72,9 +72,7 @@ std::string track_line(const RunRequest& request, std::size_t points) {
 
 ScalePlan start_plan(const RunRequest& request, const Edition& edition) {
   ScalePlan plan;
-  ImageSize size = edition.image_size(request.resolution_multiplier);
-  plan.image_width = size.width;
-  plan.image_height = size.height;
+  plan.image_size = edition.image_size(request.resolution_multiplier);
   OverlapDividers dividers = overlap_dividers(request.resolution_multiplier);
   plan.lat_overlap_divider = dividers.lat;
   plan.lon_overlap_divider = dividers.lon;

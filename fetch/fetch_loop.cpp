@@ -101,8 +101,8 @@ class TileSteps {
     // written.
     const ScalePlan& plan = job_.plan;
     std::string line = format_index_line(
-        tile_index_entry(tile.name, plan.actual_scale, plan.image_width,
-                         plan.image_height, tile.lat, tile.lon));
+        tile_index_entry(tile.name, plan.actual_scale, plan.image_size.width,
+                         plan.image_size.height, tile.lat, tile.lon));
     // Indexed with its PNG in place: no download, no pause, no new line.
     if (job_.resume != nullptr &&
         job_.resume->skips(without_line_end(line),
@@ -265,8 +265,9 @@ class TileSteps {
     // No header reads as no size: a PNG is never 0 pixels wide.
     const PixelSize got =
         header ? png_size(*header).value_or(PixelSize{}) : PixelSize{};
-    const PixelSize wanted{static_cast<long long>(job_.plan.image_width),
-                           static_cast<long long>(job_.plan.image_height)};
+    // Whole pixels: a fraction the resolution multiplier made is cut off.
+    const PixelSize wanted{std::trunc(job_.plan.image_size.width),
+                           std::trunc(job_.plan.image_size.height)};
     if (got == wanted) return true;
     world_.remove_file(png);
     if (got == PixelSize{})
@@ -275,7 +276,9 @@ class TileSteps {
       reason = text_format(
           "the service sent a %lldx%lld image, not the %lldx%lld one asked "
           "for",
-          got.width, got.height, wanted.width, wanted.height);
+          static_cast<long long>(got.width), static_cast<long long>(got.height),
+          static_cast<long long>(wanted.width),
+          static_cast<long long>(wanted.height));
     return false;
   }
 

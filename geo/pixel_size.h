@@ -3,11 +3,13 @@
 
 namespace tilegrab {
 
-// Width and height in pixels.  Wide enough for any size a PNG's header
-// can state (two 32-bit numbers).
+// Width and height in pixels.  The size a run asks for may hold a
+// fraction where a resolution multiplier makes one (1332 at 1.2); an
+// image's own size, such as a PNG's header states it, is whole (two 32-bit
+// numbers, held exactly).
 struct PixelSize {
-  long long width = 0;
-  long long height = 0;
+  double width = 0;
+  double height = 0;
   bool operator==(const PixelSize&) const = default;
 };
 

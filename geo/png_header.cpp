@@ -20,7 +20,8 @@ std::optional<PngHeader> png_header(std::string_view png) {
       png.substr(12, 4) != "IHDR")
     return std::nullopt;
   return PngHeader{big_endian(png, 8),
-                   {big_endian(png, 16), big_endian(png, 20)}};
+                   {static_cast<double>(big_endian(png, 16)),
+                    static_cast<double>(big_endian(png, 20))}};
 }
 
 std::optional<PixelSize> png_size(std::string_view png) {

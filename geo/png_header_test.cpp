@@ -28,7 +28,7 @@ TEST(PngSize, ReadsTheHeader) {
   EXPECT_EQ(png_size(header(900, 600)), (PixelSize{900, 600}));
   // All four bytes count, also beyond what a signed 32-bit value holds.
   EXPECT_EQ(png_size(header(0x01020304, 0xfffffffe)),
-            (PixelSize{0x01020304, 0xfffffffeLL}));
+            (PixelSize{0x01020304, 0xfffffffe}));
   EXPECT_EQ(png_size(header(900, 900).substr(0, 23)), std::nullopt);
   EXPECT_EQ(png_size("GIF89a" + header(900, 900).substr(6)), std::nullopt);
   EXPECT_EQ(png_size(header(900, 900, 13, "IDAT")), std::nullopt);

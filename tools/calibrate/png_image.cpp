@@ -27,8 +27,8 @@ bool read_png_size(std::FILE* file, int& width, int& height,
     reason = std::ferror(file) ? "cannot be read" : "is not a PNG image";
     return false;
   }
-  const long long w = header->size.width;
-  const long long h = header->size.height;
+  const double w = header->size.width;
+  const double h = header->size.height;
   if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) {
     reason = "has a PNG header with no usable size";
     return false;
