@@ -80,8 +80,8 @@ TEST(Driver, DerivedValues) {
     parse_options(static_cast<int>(argv.size()), argv.data(), *c.edition,
                   request, world);
     ScalePlan plan = start_plan(request, *c.edition);
-    EXPECT_EQ(plan.image_width, c.res) << c.edition->name;
-    EXPECT_EQ(plan.image_height, c.res) << c.edition->name;
+    EXPECT_EQ(plan.image_size.width, c.res) << c.edition->name;
+    EXPECT_EQ(plan.image_size.height, c.res) << c.edition->name;
     EXPECT_EQ(plan.lat_overlap_divider, c.lat_divider) << c.edition->name;
     EXPECT_EQ(plan.lon_overlap_divider, c.lon_divider) << c.edition->name;
   }

@@ -1,6 +1,7 @@
 #include "app/polygon_file.h"
 
 #include <optional>
+#include <utility>
 
 #include "base/exit_status.h"
 #include "base/run_end.h"
@@ -30,15 +31,9 @@ PolygonFile read_polygon(const std::string& path, Files& files,
            ExitStatus::kPolygonUnusable);
   PolygonFile file;
   file.format = format_name(reading.format);
-  for (const OutlinePolygon& p : reading.polygons) {
-    AreaPolygon polygon;
-    for (const OutlineRing& ring : p.rings) {
-      std::vector<TrackPoint>& corners = polygon.rings.emplace_back();
-      corners.reserve(ring.size());
-      for (const OutlinePoint& q : ring) corners.push_back({q.lat, q.lon});
-      file.corners += ring.size();
-    }
-    file.polygons.push_back(std::move(polygon));
+  for (OutlinePolygon& p : reading.polygons) {
+    for (const OutlineRing& ring : p.rings) file.corners += ring.size();
+    file.polygons.push_back({std::move(p.rings)});
   }
   return file;
 }

@@ -10,11 +10,11 @@
 #include "app/track_file.h"
 #include "base/run_end.h"
 #include "base/text_format.h"
-#include "fetch/fetch_loop.h"
 #include "geo/footprint.h"
 #include "geo/on_earth.h"
 #include "geo/scale.h"
 #include "geo/tile_grid.h"
+#include "geo/tile_name.h"
 #include "geo/tile_plan.h"
 
 namespace tilegrab {
@@ -72,9 +72,7 @@ std::string track_line(const RunRequest& request, std::size_t points) {
 
 ScalePlan start_plan(const RunRequest& request, const Edition& edition) {
   ScalePlan plan;
-  ImageSize size = edition.image_size(request.resolution_multiplier);
-  plan.image_width = size.width;
-  plan.image_height = size.height;
+  plan.image_size = edition.image_size(request.resolution_multiplier);
   OverlapDividers dividers = overlap_dividers(request.resolution_multiplier);
   plan.lat_overlap_divider = dividers.lat;
   plan.lon_overlap_divider = dividers.lon;
@@ -94,7 +92,7 @@ void settle_scales(ScalePlan& plan, const RunRequest& request, int requested,
 
 void settle_tiles(ScalePlan& plan, Console& console, StopSignal& stop) {
   // A long walk looks for a stop between its tiles.
-  std::optional<std::vector<TileCentre>> tiles =
+  std::optional<std::vector<GeoPoint>> tiles =
       plan_tiles(plan, kMaxPlannedTiles,
                  [&console, &stop] { end_if_stopped(console, stop); });
   if (!tiles) {
@@ -116,7 +114,7 @@ EarthChanges lay_on_earth(ScalePlan& plan, const std::string& prefix) {
   EarthChanges changes{fit.left_out, fit.moved, repeated};
   std::unordered_set<std::string> names;
   plan.tiles.clear();
-  for (const TileCentre& tile : fit.tiles) {
+  for (const GeoPoint& tile : fit.tiles) {
     if (names.insert(tile_name(prefix, plan.actual_scale, tile.lat, tile.lon))
             .second)
       plan.tiles.push_back(tile);
@@ -175,7 +173,7 @@ std::vector<ScaleRun> plan_area(const RunRequest& request,
 
 std::vector<ScaleRun> plan_track(const RunRequest& request,
                                  const Edition& edition,
-                                 std::span<const TrackPoint> track) {
+                                 std::span<const GeoPoint> track) {
   return plan_shapes(request, edition, track, {});
 }
 
@@ -190,7 +188,7 @@ GeoRect hull(const GeoRect& a, const GeoRect& b) {
 
 std::vector<ScaleRun> plan_shapes(const RunRequest& request,
                                   const Edition& edition,
-                                  std::span<const TrackPoint> track,
+                                  std::span<const GeoPoint> track,
                                   std::span<const AreaPolygon> area) {
   const double width_km = request.track_width_km;
   const double margin_km = request.polygon_margin_km();
@@ -257,7 +255,7 @@ std::vector<ScaleRun> plan_scales_of(const RunRequest& request,
   // The track and the polygons are planned on continuous longitudes: a
   // track or a polygon across 180 degrees goes on beyond it; the tiles are
   // brought back onto the earth afterwards.
-  std::vector<TrackPoint> track;
+  std::vector<GeoPoint> track;
   if (request.track_path)
     track = continuous_longitudes(
         read_track(*request.track_path, files, console, stop));

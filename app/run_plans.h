@@ -84,7 +84,7 @@ std::vector<ScaleRun> plan_area(const RunRequest& request,
 // left to plan_run, which writes those tiles down.  `track` is not empty.
 std::vector<ScaleRun> plan_track(const RunRequest& request,
                                  const Edition& edition,
-                                 std::span<const TrackPoint> track);
+                                 std::span<const GeoPoint> track);
 
 // The plans of a run over a track, an area of polygons or both (either
 // may be empty, not both): as plan_track, over the box that holds the
@@ -93,7 +93,7 @@ std::vector<ScaleRun> plan_track(const RunRequest& request,
 // request.polygon_margin_km().
 std::vector<ScaleRun> plan_shapes(const RunRequest& request,
                                   const Edition& edition,
-                                  std::span<const TrackPoint> track,
+                                  std::span<const GeoPoint> track,
                                   std::span<const AreaPolygon> area);
 
 // The planning of a run, with its output: the area's header and lines up

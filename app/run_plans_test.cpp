@@ -17,6 +17,7 @@
 #include "base/text_format.h"
 #include "fetch/fetch_loop.h"
 #include "geo/tile_grid.h"
+#include "geo/tile_name.h"
 #include "tests/ended_with.h"
 #include "tests/fake_world.h"
 
@@ -136,7 +137,7 @@ TEST(RunPlans, AnAreaIsPlannedOncePerScaleInTheOrderAsked) {
 TEST(RunPlans, ATrackFetchesTheTilesOfTheGridNearIt) {
   const struct {
     const char* name;
-    std::vector<TrackPoint> track;
+    std::vector<GeoPoint> track;
     double width_km;
   } cases[] = {
       {"a way across", {{47.02, 8.11}, {47.31, 8.72}, {47.64, 9.43}}, 5},
@@ -239,7 +240,7 @@ TEST(RunPlans, ATrackRunPrintsUpToItsFirstCoordinateLine) {
 
 Tiles listed(const ScalePlan& plan) {
   Tiles tiles;
-  for (const TileCentre& t : plan.tiles) tiles.emplace_back(t.lat, t.lon);
+  for (const GeoPoint& t : plan.tiles) tiles.emplace_back(t.lat, t.lon);
   return tiles;
 }
 
@@ -318,9 +319,9 @@ TEST(RunPlans, TilesAreLaidOnTheEarth) {
       Planned p;
       plan(p, request, *e);
       ASSERT_EQ(p.status, testing::kReturned) << p.out;
-      const std::vector<TileCentre>& tiles = p.plans.front().plan.tiles;
+      const std::vector<GeoPoint>& tiles = p.plans.front().plan.tiles;
       ASSERT_FALSE(tiles.empty());
-      for (const TileCentre& t : tiles) {
+      for (const GeoPoint& t : tiles) {
         EXPECT_LE(std::fabs(t.lat), 90.0);
         EXPECT_LE(std::fabs(t.lon), 180.0);
       }
@@ -339,7 +340,7 @@ TEST(RunPlans, AnAreaWiderThanTheEarthFetchesEachPlaceOnce) {
   ASSERT_EQ(p.status, testing::kReturned) << p.out;
   const ScalePlan& laid = p.plans.front().plan;
   std::set<std::string> names;
-  for (const TileCentre& t : laid.tiles) {
+  for (const GeoPoint& t : laid.tiles) {
     EXPECT_LE(std::fabs(t.lon), 180.0);
     names.insert(tile_name("m", laid.actual_scale, t.lat, t.lon));
   }
@@ -427,7 +428,7 @@ TEST(RunPlans, ATrackAcross180DegreesTakesTheTilesAlongIt) {
     EXPECT_GT(scale.plan.tiles.size(), 1u);
     EXPECT_EQ(scale.announced, static_cast<int>(scale.plan.tiles.size()));
     bool east = false, west = false;
-    for (const TileCentre& t : scale.plan.tiles) {
+    for (const GeoPoint& t : scale.plan.tiles) {
       EXPECT_LE(std::fabs(t.lon), 180.0);
       east = east || t.lon > 179;
       west = west || t.lon < -179;
@@ -451,7 +452,7 @@ TEST(RunPlans, ATrackNearThePoleStaysOnTheEarth) {
   EXPECT_LE(laid.borders.end_lon - laid.borders.start_lon, 360.001);
   EXPECT_LE(laid.borders.end_lat, 90.001);
   ASSERT_FALSE(laid.tiles.empty());
-  for (const TileCentre& t : laid.tiles) {
+  for (const GeoPoint& t : laid.tiles) {
     EXPECT_LE(t.lat, 90.0);
     EXPECT_LE(std::fabs(t.lon), 180.0);
   }
@@ -480,9 +481,9 @@ TEST(RunPlans, AScaleWithTooManyTilesRefusesTheRun) {
   }
 }
 
-std::string gpx_of(const std::vector<TrackPoint>& points) {
+std::string gpx_of(const std::vector<GeoPoint>& points) {
   std::string gpx = kGpxHead + "<trk><trkseg>";
-  for (TrackPoint p : points)
+  for (GeoPoint p : points)
     gpx += text_format("<trkpt lat=\"%g\" lon=\"%g\"/>", p.lat, p.lon);
   return gpx + "</trkseg></trk></gpx>";
 }
@@ -633,7 +634,7 @@ const std::vector<AreaPolygon> kLWithAHole{
 // fetch exactly its tiles that meet the area grown by the margin; with a
 // track too, those and the tiles near the track.
 TEST(RunPlans, AnAreaFetchesTheTilesOfTheGridThatMeetIt) {
-  const std::vector<TrackPoint> track{{47.7, 7.6}, {47.9, 9.2}};
+  const std::vector<GeoPoint> track{{47.7, 7.6}, {47.9, 9.2}};
   for (const Edition* e : {&direct_edition(), &scrape_edition()}) {
     for (double margin_km : {0.0, 3.0}) {
       for (bool with_track : {false, true}) {
@@ -642,7 +643,7 @@ TEST(RunPlans, AnAreaFetchesTheTilesOfTheGridThatMeetIt) {
         RunRequest request = request_with_scales(*e, {50000});
         request.track_width_km = margin_km;
         request.width_given = margin_km > 0;
-        std::vector<TrackPoint> none;
+        std::vector<GeoPoint> none;
         std::vector<ScaleRun> plans =
             plan_shapes(request, *e, with_track ? track : none, kLWithAHole);
         ASSERT_EQ(plans.size(), 1u);
@@ -764,15 +765,15 @@ TEST(RunPlans, APolygonAcross180DegreesTakesTheTilesOfItsBox) {
         p.world.files["area"] = as_kml ? kml(west, east) : geojson(west, east);
         plan(p, request, *e);
         EXPECT_EQ(p.status, testing::kReturned) << p.out;
-        return p.plans.empty() ? std::vector<TileCentre>{}
+        return p.plans.empty() ? std::vector<GeoPoint>{}
                                : p.plans.front().plan.tiles;
       };
-      std::vector<TileCentre> at_100 = tiles(99.5, 100.5);
-      std::vector<TileCentre> across = tiles(179.5, -179.5);
+      std::vector<GeoPoint> at_100 = tiles(99.5, 100.5);
+      std::vector<GeoPoint> across = tiles(179.5, -179.5);
       ASSERT_GT(at_100.size(), 1u);
       EXPECT_EQ(across.size(), at_100.size());
       bool east = false, west = false;
-      for (const TileCentre& t : across) {
+      for (const GeoPoint& t : across) {
         EXPECT_LE(std::fabs(t.lon), 180.0);
         EXPECT_GE(std::fabs(t.lon), 179.0);
         east = east || t.lon > 0;

@@ -1,13 +1,13 @@
 #include "app/tile_list.h"
 
 #include "base/text_format.h"
-#include "fetch/fetch_loop.h"
+#include "geo/tile_name.h"
 
 namespace tilegrab {
 
 std::string tile_list(const std::string& prefix, const ScalePlan& plan) {
   std::string text;
-  for (const TileCentre& tile : plan.tiles)
+  for (const GeoPoint& tile : plan.tiles)
     text += tile_name(prefix, plan.actual_scale, tile.lat, tile.lon) +
             text_format(" %.6f %.6f\n", tile.lat, tile.lon);
   return text;

@@ -17,7 +17,7 @@ namespace tilegrab {
 // (ExitStatus::kTrackUnreadable) and one that holds no usable track: not
 // XML, not GPX, no point, a coordinate out of range, too large, a DOCTYPE
 // (ExitStatus::kTrackUnusable).  Each prints one line that says why.
-std::vector<TrackPoint> read_track(const std::string& path, Files& files,
-                                   Console& console, StopSignal& stop);
+std::vector<GeoPoint> read_track(const std::string& path, Files& files,
+                                 Console& console, StopSignal& stop);
 
 }  // namespace tilegrab

@@ -26,7 +26,7 @@ const std::string kUsable =
 
 struct Read {
   int status = testing::kReturned;
-  std::vector<TrackPoint> track;
+  std::vector<GeoPoint> track;
 };
 
 Read read(testing::FakeWorld& world) {

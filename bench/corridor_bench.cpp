@@ -15,16 +15,16 @@
 
 namespace {
 
+using tilegrab::GeoPoint;
 using tilegrab::GeoRect;
-using tilegrab::TrackPoint;
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kWidthKm = 5;
 
 // A wavering journey of 300 km with a point every `step_km`.
-std::vector<TrackPoint> journey(double step_km) {
-  std::vector<TrackPoint> track;
-  TrackPoint p{46.6, 6.4};
+std::vector<GeoPoint> journey(double step_km) {
+  std::vector<GeoPoint> track;
+  GeoPoint p{46.6, 6.4};
   for (double km = 0; km < 300; km += step_km) {
     track.push_back(p);
     double heading = (35 + 40 * std::sin(km / 15)) * kPi / 180;
@@ -37,7 +37,7 @@ std::vector<TrackPoint> journey(double step_km) {
 
 // The footprints of the grid over the track's box at the scale 25000 of
 // the scrape edition.
-std::vector<GeoRect> footprints(const std::vector<TrackPoint>& track) {
+std::vector<GeoRect> footprints(const std::vector<GeoPoint>& track) {
   const double d = 25000 * 1e-06 * 1.5;
   GeoRect box = tilegrab::track_box(track, kWidthKm);
   std::vector<GeoRect> tiles;
@@ -54,7 +54,7 @@ std::vector<GeoRect> footprints(const std::vector<TrackPoint>& track) {
 }
 
 void with_the_segment_index(benchmark::State& state) {
-  std::vector<TrackPoint> track =
+  std::vector<GeoPoint> track =
       journey(300.0 / static_cast<double>(state.range(0)));
   std::vector<GeoRect> tiles = footprints(track);
   for (auto _ : state) {
@@ -67,7 +67,7 @@ void with_the_segment_index(benchmark::State& state) {
 }
 
 void asking_every_segment(benchmark::State& state) {
-  std::vector<TrackPoint> track =
+  std::vector<GeoPoint> track =
       journey(300.0 / static_cast<double>(state.range(0)));
   std::vector<GeoRect> tiles = footprints(track);
   for (auto _ : state) {

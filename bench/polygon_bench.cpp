@@ -16,15 +16,15 @@
 namespace {
 
 using tilegrab::AreaPolygon;
+using tilegrab::GeoPoint;
 using tilegrab::GeoRect;
-using tilegrab::TrackPoint;
 
 constexpr double kPi = 3.141592653589793;
 
 // A country of about 300 by 200 km with a coastline ragged at every scale,
 // of `points` corners.
 std::vector<AreaPolygon> country(int points) {
-  std::vector<TrackPoint> coast;
+  std::vector<GeoPoint> coast;
   for (int i = 0; i < points; ++i) {
     double a = 2 * kPi * i / points;
     double r = 1 + 0.3 * std::sin(7 * a) + 0.1 * std::sin(53 * a) +

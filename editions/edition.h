@@ -13,14 +13,9 @@
 #include "command/option_row.h"
 #include "fetch/image_source.h"
 #include "geo/grid_values.h"
+#include "geo/pixel_size.h"
 
 namespace tilegrab {
-
-// The image size in pixels.
-struct ImageSize {
-  double width;
-  double height;
-};
 
 // The scale values of one run after snapping.
 struct ActualScale {
@@ -47,7 +42,7 @@ struct Edition {
   std::string_view version;
 
   // The image size for a resolution multiplier.
-  ImageSize (*image_size)(double resolution_multiplier);
+  PixelSize (*image_size)(double resolution_multiplier);
   // Latitude step from the step base and the latitude overlap divider.
   double (*latitude_step)(double step_base, double lat_divider);
   // How tall the ground one image shows is, in step bases: the latitude

@@ -80,7 +80,7 @@ TEST(Editions, AnIndexLineGivesTheGroundTheEditionLaid) {
       {&scrape_edition(), scrape_edition().start_resolution_multiplier},
   };
   for (auto [e, multiplier] : runs) {
-    ImageSize size = e->image_size(multiplier);
+    PixelSize size = e->image_size(multiplier);
     const TileShape* shape = tile_shape_for_size(static_cast<int>(size.width),
                                                  static_cast<int>(size.height));
     ASSERT_NE(shape, nullptr) << e->name << " " << multiplier;
@@ -175,7 +175,7 @@ TEST(Editions, ImageSize) {
       {&scrape_edition(), 1.0, 900.0},
   };
   for (const auto& c : cases) {
-    ImageSize size = c.edition->image_size(c.multiplier);
+    PixelSize size = c.edition->image_size(c.multiplier);
     EXPECT_EQ(size.width, c.size) << c.edition->name;
     EXPECT_EQ(size.height, c.size) << c.edition->name;
   }

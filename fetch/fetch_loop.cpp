@@ -8,6 +8,7 @@
 #include "fetch/failure_reason.h"
 #include "fetch/image_check.h"
 #include "fetch/proxy_hint.h"
+#include "geo/tile_name.h"
 
 namespace tilegrab {
 
@@ -93,7 +94,7 @@ class TileSteps {
         quiet_downloads_(job.settings.quiet_downloads),
         work_(job.work) {}
 
-  void run(const TileCentre& centre) {
+  void run(const GeoPoint& centre) {
     // Between tiles is where a walk may end at any moment: a resumed run
     // may pass over many without starting a program.
     end_if_stopped(world_.console, world_.stop);
@@ -105,8 +106,8 @@ class TileSteps {
     // written.
     const ScalePlan& plan = job_.plan;
     std::string line = format_index_line(
-        tile_index_entry(tile.name, plan.actual_scale, plan.image_width,
-                         plan.image_height, tile.lat, tile.lon));
+        tile_index_entry(tile.name, plan.actual_scale, plan.image_size.width,
+                         plan.image_size.height, tile.lat, tile.lon));
     // Indexed with its PNG in place: no download, no pause, no new line.
     if (job_.resume != nullptr &&
         job_.resume->skips(
@@ -283,8 +284,9 @@ class TileSteps {
     // No header reads as no size: a PNG is never 0 pixels wide.
     const PixelSize got =
         header ? png_size(*header).value_or(PixelSize{}) : PixelSize{};
-    const PixelSize wanted{static_cast<long long>(job_.plan.image_width),
-                           static_cast<long long>(job_.plan.image_height)};
+    // Whole pixels: a fraction the resolution multiplier made is cut off.
+    const PixelSize wanted{std::trunc(job_.plan.image_size.width),
+                           std::trunc(job_.plan.image_size.height)};
     if (got == wanted) return true;
     world_.files.remove_file(png);
     if (got == PixelSize{})
@@ -293,7 +295,9 @@ class TileSteps {
       reason = text_format(
           "the service sent a %lldx%lld image, not the %lldx%lld one asked "
           "for",
-          got.width, got.height, wanted.width, wanted.height);
+          static_cast<long long>(got.width), static_cast<long long>(got.height),
+          static_cast<long long>(wanted.width),
+          static_cast<long long>(wanted.height));
     return false;
   }
 
@@ -363,20 +367,12 @@ class TileSteps {
 
 }  // namespace
 
-std::string tile_name(const std::string& prefix, int actual_scale, double lat,
-                      double lon) {
-  // Halfway thousands go to the even neighbour: 197500 gives 198, 592500
-  // gives 592.
-  long thousands = std::lrint(actual_scale / 1000.0);
-  return text_format("%s%ld-%.4f-%.4f", prefix.c_str(), thousands, lat, lon);
-}
-
 int fetch_tiles(const FetchJob& job, ImageSource& source, MapIndex& index,
                 const FetchWorld& world) {
   source.source_open();
   TileSteps steps(job, source, index, world);
   try {
-    for (const TileCentre& centre : job.plan.tiles) steps.run(centre);
+    for (const GeoPoint& centre : job.plan.tiles) steps.run(centre);
   } catch (const RunEnded&) {
     // A run ended by a signal cleans up as a normal end does; after the
     // two fatal exits the source is left as it is.

@@ -74,8 +74,4 @@ struct FetchWorld {
 int fetch_tiles(const FetchJob& job, ImageSource& source, MapIndex& index,
                 const FetchWorld& world);
 
-// The tile name: prefix, scale in thousands, latitude, longitude.
-std::string tile_name(const std::string& prefix, int actual_scale, double lat,
-                      double lon);
-
 }  // namespace tilegrab

@@ -85,18 +85,4 @@ bool gif_is_whole(std::string_view gif) {
   return true;
 }
 
-std::optional<PixelSize> png_size(std::string_view png) {
-  constexpr std::string_view kSignature = "\x89PNG\r\n\x1a\n";
-  if (png.size() < kPngHeaderBytes || png.substr(0, 8) != kSignature ||
-      png.substr(12, 4) != "IHDR")
-    return std::nullopt;
-  auto big_endian = [&](std::size_t at) {
-    unsigned long long value = 0;
-    for (std::size_t i = 0; i < 4; ++i)
-      value = (value << 8) | byte_at(png, at + i);
-    return static_cast<long long>(value);
-  };
-  return PixelSize{big_endian(16), big_endian(20)};
-}
-
 }  // namespace tilegrab

@@ -1,29 +1,18 @@
 // What a downloaded GIF and a converted PNG hold, read from their bytes:
-// whether the GIF is one whole image, and how large the PNG is.
+// whether the GIF is one whole image, and how large the PNG is (its
+// header read by geo/png_header.h).
 #pragma once
 
-#include <optional>
 #include <string_view>
 
-namespace tilegrab {
+#include "geo/png_header.h"
 
-struct PixelSize {
-  long long width = 0;
-  long long height = 0;
-  bool operator==(const PixelSize&) const = default;
-};
+namespace tilegrab {
 
 // True when `gif` is a GIF whose blocks run from its header to its
 // trailer and end exactly there, and no whole GIF begins later in it.  A
 // download joined from two (a try after a broken one), cut short, or
 // followed by anything fails it.
 bool gif_is_whole(std::string_view gif);
-
-// The width and height in a PNG's header (its IHDR chunk); nullopt when
-// `png` does not begin as a PNG does.
-std::optional<PixelSize> png_size(std::string_view png);
-
-// Bytes enough for png_size().
-inline constexpr std::size_t kPngHeaderBytes = 24;
 
 }  // namespace tilegrab

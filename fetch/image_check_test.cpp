@@ -9,7 +9,6 @@
 namespace tilegrab {
 namespace {
 
-using testing::png_header;
 using testing::small_gif;
 
 TEST(GifIsWhole, Cases) {
@@ -53,19 +52,6 @@ TEST(GifIsWhole, FindsTheJoinBehindManyHeadersInTheData) {
   for (int i = 0; i < 20; ++i) comment += "\x06GIF89a";
   std::string broken_start = gif.substr(0, 19) + "\x21\xfe" + comment + "\x1a";
   EXPECT_FALSE(gif_is_whole(broken_start + gif));
-}
-
-TEST(PngSize, ReadsTheHeader) {
-  EXPECT_EQ(png_size(png_header(1332, 1332)), (PixelSize{1332, 1332}));
-  EXPECT_EQ(png_size(png_header(900, 600)), (PixelSize{900, 600}));
-  // All four bytes count, also beyond what a signed 32-bit value holds.
-  EXPECT_EQ(png_size(png_header(0x01020304, 0xfffffffe)),
-            (PixelSize{0x01020304, 0xfffffffeLL}));
-  EXPECT_EQ(png_size(png_header(900, 900).substr(0, 23)), std::nullopt);
-  EXPECT_EQ(png_size("GIF89a" + png_header(900, 900).substr(6)), std::nullopt);
-  std::string other_chunk = png_header(900, 900);
-  other_chunk.replace(12, 4, "IDAT");
-  EXPECT_EQ(png_size(other_chunk), std::nullopt);
 }
 
 }  // namespace

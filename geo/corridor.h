@@ -17,8 +17,7 @@ namespace tilegrab {
 // lies within 180 degrees of the point before it: a track that crosses
 // 180 degrees goes on beyond it instead of jumping back around the earth.
 // The first point stays as it is.
-std::vector<TrackPoint> continuous_longitudes(
-    std::span<const TrackPoint> track);
+std::vector<GeoPoint> continuous_longitudes(std::span<const GeoPoint> track);
 
 // The north border to lay the grid with so that its rows, starting at the
 // box's south border `lat_step` apart, show the ground up to `north` with
@@ -38,7 +37,7 @@ class Corridor {
  public:
   // `width_km` is finite and not negative; the points as track_box takes
   // them.
-  Corridor(std::span<const TrackPoint> track, double width_km);
+  Corridor(std::span<const GeoPoint> track, double width_km);
 
   // True when footprint_segment_km is at most the width for a segment of
   // the track.  Always false for an empty track.

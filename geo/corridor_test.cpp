@@ -89,19 +89,19 @@ std::vector<Tile> selected(const Grid& grid, const GeoRect& box,
 
 // The box over the track, its north border moved so that the rows show the
 // ground up to the grown box's north border.
-GeoRect covered_box(const Grid& grid, const std::vector<TrackPoint>& track,
+GeoRect covered_box(const Grid& grid, const std::vector<GeoPoint>& track,
                     double width_km) {
   GeoRect box = track_box(track, width_km);
   box.north = covering_north(box.north, grid.lat_step, grid.footprint_height());
   return box;
 }
 
-bool inside(const GeoRect& r, TrackPoint p) {
+bool inside(const GeoRect& r, GeoPoint p) {
   return r.south <= p.lat && p.lat <= r.north && r.west <= p.lon &&
          p.lon <= r.east;
 }
 
-bool shown(const Grid& grid, const std::vector<Tile>& tiles, TrackPoint p) {
+bool shown(const Grid& grid, const std::vector<Tile>& tiles, GeoPoint p) {
   return std::any_of(tiles.begin(), tiles.end(), [&](const Tile& t) {
     return inside(grid.footprint(t.lat, t.lon), p);
   });
@@ -109,7 +109,7 @@ bool shown(const Grid& grid, const std::vector<Tile>& tiles, TrackPoint p) {
 
 // The point `km` away from p in the direction `degrees` (0 east, 90
 // north), in the plane around p.
-TrackPoint offset(TrackPoint p, double km, double degrees) {
+GeoPoint offset(GeoPoint p, double km, double degrees) {
   double a = degrees * kPi / 180;
   return {p.lat + km * std::sin(a) / kKmPerDegree,
           p.lon + km * std::cos(a) / (kKmPerDegree * cos_deg(p.lat))};
@@ -122,7 +122,7 @@ TEST(TrackBox, GrowsTheBoundingBoxByTheWidth) {
   const double w = 5.0 / kKmPerDegree;  // 5 km in degrees of latitude
   struct Case {
     const char* name;
-    std::vector<TrackPoint> track;
+    std::vector<GeoPoint> track;
     double width_km;
     GeoRect box;
   };
@@ -169,7 +169,7 @@ TEST(TrackBox, GrowsTheBoundingBoxByTheWidth) {
 }
 
 TEST(TrackBox, ReachesTheWidthEastAndWestAtEveryLatitude) {
-  const std::vector<TrackPoint> track = {{60.2, 10.0}, {61.0, 11.5}};
+  const std::vector<GeoPoint> track = {{60.2, 10.0}, {61.0, 11.5}};
   const double width_km = 20;
   GeoRect box = track_box(track, width_km);
   for (double lat = box.south; lat <= box.north; lat += 0.01) {
@@ -186,7 +186,7 @@ TEST(TrackBox, ReachesTheWidthEastAndWestAtEveryLatitude) {
 TEST(ContinuousLongitudes, ATrackAcross180DegreesGoesOnBeyondIt) {
   const struct {
     const char* name;
-    std::vector<TrackPoint> track;
+    std::vector<GeoPoint> track;
     std::vector<double> lons;
   } cases[] = {
       {"eastward across",
@@ -205,7 +205,7 @@ TEST(ContinuousLongitudes, ATrackAcross180DegreesGoesOnBeyondIt) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<TrackPoint> got = continuous_longitudes(c.track);
+    std::vector<GeoPoint> got = continuous_longitudes(c.track);
     ASSERT_EQ(got.size(), c.lons.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
       EXPECT_NEAR(got[i].lon, c.lons[i], 1e-9) << i;
@@ -261,8 +261,8 @@ TEST(FootprintSegmentKm, MeasuresInThePlaneAroundTheFootprint) {
       std::fabs(ax * by - ay * bx) / std::hypot(bx - ax, by - ay);
   struct Case {
     const char* name;
-    TrackPoint a;
-    TrackPoint b;
+    GeoPoint a;
+    GeoPoint b;
     double km;
   };
   const Case cases[] = {
@@ -328,7 +328,7 @@ TEST(Corridor, AStraightLineAlongARowTakesTheRowsWithinTheWidth) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width_km);
     // From west of the grid to east of it: every tile of a row it takes.
-    const std::vector<TrackPoint> line = {{row4, 7.5}, {row4, 9.5}};
+    const std::vector<GeoPoint> line = {{row4, 7.5}, {row4, 9.5}};
     std::vector<Tile> chosen =
         selected(kDirectGrid, box, Corridor(line, c.width_km));
     EXPECT_EQ(rows_of(chosen), c.rows);
@@ -339,8 +339,8 @@ TEST(Corridor, AStraightLineAlongARowTakesTheRowsWithinTheWidth) {
 TEST(Corridor, ATrackThatDoublesBackTakesEachTileOnce) {
   const GeoRect box{47, 48, 8, 9};
   const double lat = 47.44;
-  const std::vector<TrackPoint> once = {{lat, 8.1}, {lat, 8.9}};
-  const std::vector<TrackPoint> back_and_forth = {
+  const std::vector<GeoPoint> once = {{lat, 8.1}, {lat, 8.9}};
+  const std::vector<GeoPoint> back_and_forth = {
       {lat, 8.1}, {lat, 8.9}, {lat, 8.3}, {lat, 8.7}, {lat, 8.1}};
   for (double width_km : {1.0, 6.0, 20.0}) {
     SCOPED_TRACE(width_km);
@@ -361,7 +361,7 @@ TEST(Corridor, ATrackThatDoublesBackTakesEachTileOnce) {
 }
 
 // Distance from a point to a footprint, worked out directly.
-double point_footprint_km(const GeoRect& r, TrackPoint p) {
+double point_footprint_km(const GeoRect& r, GeoPoint p) {
   double lat_c = (r.south + r.north) / 2;
   double lon_c = (r.west + r.east) / 2;
   double dy = std::max(std::fabs(p.lat - lat_c) - (r.north - r.south) / 2, 0.0);
@@ -370,8 +370,8 @@ double point_footprint_km(const GeoRect& r, TrackPoint p) {
 }
 
 TEST(Corridor, ASingleWayPointGetsTheTilesAroundIt) {
-  const TrackPoint p{47.43, 8.37};
-  const std::vector<TrackPoint> track = {p};
+  const GeoPoint p{47.43, 8.37};
+  const std::vector<GeoPoint> track = {p};
   for (double width_km : {0.5, 3.0, 5.0, 8.0, 25.0}) {
     SCOPED_TRACE(width_km);
     GeoRect box = covered_box(kDirectGrid, track, width_km);
@@ -386,7 +386,7 @@ TEST(Corridor, ASingleWayPointGetsTheTilesAroundIt) {
     EXPECT_TRUE(shown(kDirectGrid, chosen, p));
     // The ground around the point is on the tiles taken.
     for (double degrees = 0; degrees < 360; degrees += 5) {
-      TrackPoint q = offset(p, 0.95 * width_km, degrees);
+      GeoPoint q = offset(p, 0.95 * width_km, degrees);
       EXPECT_TRUE(shown(kDirectGrid, chosen, q)) << degrees;
     }
     // A point well inside its tile, with a width well below the distance
@@ -401,9 +401,9 @@ TEST(Corridor, AnswersAsEverySegmentWouldOverTheWholeGrid) {
   std::mt19937 random(12);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   auto random_walk = [&](int points, double step) {
-    std::vector<TrackPoint> track = {{47.2, 8.2}};
+    std::vector<GeoPoint> track = {{47.2, 8.2}};
     for (int i = 1; i < points; ++i) {
-      TrackPoint last = track.back();
+      GeoPoint last = track.back();
       track.push_back(
           {std::clamp(last.lat + step * (unit(random) - 0.5), 46.5, 48.5),
            std::clamp(last.lon + step * (unit(random) - 0.5), 7.5, 9.5)});
@@ -411,7 +411,7 @@ TEST(Corridor, AnswersAsEverySegmentWouldOverTheWholeGrid) {
     return track;
   };
   auto zigzag = [&](int points) {
-    std::vector<TrackPoint> track;
+    std::vector<GeoPoint> track;
     track.reserve(static_cast<std::size_t>(points));
     for (int i = 0; i < points; ++i)
       track.push_back({47 + unit(random), i % 2 ? 9.0 : 8.0});
@@ -419,7 +419,7 @@ TEST(Corridor, AnswersAsEverySegmentWouldOverTheWholeGrid) {
   };
   struct Case {
     const char* name;
-    std::vector<TrackPoint> track;
+    std::vector<GeoPoint> track;
   };
   const Case cases[] = {
       {"a wandering track of many short segments", random_walk(3000, 0.01)},
@@ -439,7 +439,7 @@ TEST(Corridor, AnswersAsEverySegmentWouldOverTheWholeGrid) {
         GeoRect r = kDirectGrid.footprint(t.lat, t.lon);
         bool any = false;
         for (std::size_t i = 0; i < c.track.size() && !any; ++i) {
-          const TrackPoint& b = c.track[std::min(i + 1, c.track.size() - 1)];
+          const GeoPoint& b = c.track[std::min(i + 1, c.track.size() - 1)];
           any = footprint_segment_km(r, c.track[i], b) <= width_km;
         }
         ASSERT_EQ(corridor.near(r), any) << t.lat << " " << t.lon;
@@ -449,19 +449,19 @@ TEST(Corridor, AnswersAsEverySegmentWouldOverTheWholeGrid) {
 }
 
 TEST(Corridor, NoTrackIsNearNothing) {
-  Corridor corridor(std::vector<TrackPoint>{}, 1000);
+  Corridor corridor(std::vector<GeoPoint>{}, 1000);
   EXPECT_FALSE(corridor.near({-90, 90, -180, 180}));
 }
 
 // A journey of 300 km, wavering, from the south-west to the north-east.
-std::vector<TrackPoint> journey() {
-  std::vector<TrackPoint> track;
+std::vector<GeoPoint> journey() {
+  std::vector<GeoPoint> track;
   double km = 0;
-  TrackPoint p{46.6, 6.4};
+  GeoPoint p{46.6, 6.4};
   for (int i = 0; km < 300; ++i) {
     track.push_back(p);
     double heading = 35 + 40 * std::sin(i / 150.0);
-    TrackPoint q = offset(p, 0.1, heading);
+    GeoPoint q = offset(p, 0.1, heading);
     km += 0.1;
     p = q;
   }
@@ -469,7 +469,7 @@ std::vector<TrackPoint> journey() {
 }
 
 TEST(Corridor, A300KmJourneyTakesASmallShareOfItsBox) {
-  const std::vector<TrackPoint> track = journey();
+  const std::vector<GeoPoint> track = journey();
   // The scrape edition's grid at the scale 50000: tiles about 10 km tall.
   const Grid grid = scrape_grid(50000 * 1e-06 * 1.5);
   const double width_km = 5;

@@ -1,9 +1,11 @@
 // The value types of the tile grid: an area's four borders, a tile's
-// centre, the steps of a grid at one scale, and the filter that picks the
-// tiles of a walk.
+// centre (a GeoPoint), the steps of a grid at one scale, and the filter that
+// picks the tiles of a walk.
 #pragma once
 
 #include <functional>
+
+#include "geo/geo_point.h"
 
 namespace tilegrab {
 
@@ -13,12 +15,6 @@ struct Borders {
   double start_lon = 0.0;
   double end_lat = 0.0;
   double end_lon = 0.0;
-};
-
-// The centre of one tile, in decimal degrees.
-struct TileCentre {
-  double lat = 0.0;
-  double lon = 0.0;
 };
 
 // The steps of a tile grid at one scale: the step base (degrees), the

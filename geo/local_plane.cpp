@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "geo/segment_clip.h"
+
 namespace tilegrab {
 
 namespace {
@@ -12,21 +14,16 @@ double cos_degrees(double degrees) {
   return std::fabs(std::cos(degrees * std::numbers::pi / 180));
 }
 
-struct Plane {
-  double x;
-  double y;
-};
-
-double hypot_plane(Plane p) { return std::hypot(p.x, p.y); }
+double hypot_plane(PlanePoint p) { return std::hypot(p.x, p.y); }
 
 // Distance from p to the axis-parallel rectangle [x0, x1] x [y0, y1].
-double point_rect(Plane p, double x0, double x1, double y0, double y1) {
+double point_rect(PlanePoint p, double x0, double x1, double y0, double y1) {
   return hypot_plane({std::max({x0 - p.x, 0.0, p.x - x1}),
                       std::max({y0 - p.y, 0.0, p.y - y1})});
 }
 
-double point_segment(Plane p, Plane a, Plane b) {
-  Plane ab{b.x - a.x, b.y - a.y};
+double point_segment(PlanePoint p, PlanePoint a, PlanePoint b) {
+  PlanePoint ab{b.x - a.x, b.y - a.y};
   double length2 = ab.x * ab.x + ab.y * ab.y;
   double t = 0;
   if (length2 > 0)
@@ -35,37 +32,12 @@ double point_segment(Plane p, Plane a, Plane b) {
   return hypot_plane({a.x + t * ab.x - p.x, a.y + t * ab.y - p.y});
 }
 
-// Whether the segment from a to b meets the rectangle: what is left of it
-// after cutting off, side by side, the part outside each edge.
-bool segment_meets_rect(Plane a, Plane b, double x0, double x1, double y0,
-                        double y1) {
-  double dx = b.x - a.x;
-  double dy = b.y - a.y;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {a.x - x0, x1 - a.x, a.y - y0, y1 - a.y};
-  double t0 = 0;
-  double t1 = 1;
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) {
-      if (q[i] < 0) return false;  // parallel to this edge and outside it
-      continue;
-    }
-    double t = q[i] / p[i];
-    if (p[i] < 0)
-      t0 = std::max(t0, t);
-    else
-      t1 = std::min(t1, t);
-    if (t0 > t1) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
-GeoRect track_box(std::span<const TrackPoint> track, double width_km) {
+GeoRect track_box(std::span<const GeoPoint> track, double width_km) {
   if (track.empty()) return {0, 0, 0, 0};
   GeoRect box{track[0].lat, track[0].lat, track[0].lon, track[0].lon};
-  for (const TrackPoint& p : track) {
+  for (const GeoPoint& p : track) {
     box.south = std::min(box.south, p.lat);
     box.north = std::max(box.north, p.lat);
     box.west = std::min(box.west, p.lon);
@@ -86,23 +58,23 @@ GeoRect track_box(std::span<const TrackPoint> track, double width_km) {
   return box;
 }
 
-double footprint_segment_km(const GeoRect& footprint, TrackPoint a,
-                            TrackPoint b) {
+double footprint_segment_km(const GeoRect& footprint, GeoPoint a, GeoPoint b) {
   // Centred on the rectangle, so that the coordinates stay small.
   double lat_c = (footprint.south + footprint.north) / 2;
   double lon_c = (footprint.west + footprint.east) / 2;
   double x_per_degree = kKmPerDegree * cos_degrees(lat_c);
-  auto plane = [&](TrackPoint p) {
-    return Plane{(p.lon - lon_c) * x_per_degree,
-                 (p.lat - lat_c) * kKmPerDegree};
+  auto plane = [&](GeoPoint p) {
+    return PlanePoint{(p.lon - lon_c) * x_per_degree,
+                      (p.lat - lat_c) * kKmPerDegree};
   };
   double x0 = (footprint.west - lon_c) * x_per_degree;
   double x1 = (footprint.east - lon_c) * x_per_degree;
   double y0 = (footprint.south - lat_c) * kKmPerDegree;
   double y1 = (footprint.north - lat_c) * kKmPerDegree;
-  Plane pa = plane(a);
-  Plane pb = plane(b);
-  if (segment_meets_rect(pa, pb, x0, x1, y0, y1)) return 0;
+  PlanePoint pa = plane(a);
+  PlanePoint pb = plane(b);
+  SegmentStretch inside;
+  if (clip_segment(pa, pb, {x0, x1, y0, y1}, inside)) return 0;
   // Apart, the nearest two points are an end of the segment and a point of
   // the rectangle, or a corner of the rectangle and a point of the segment.
   return std::min(

@@ -8,18 +8,13 @@
 #include <span>
 
 #include "geo/footprint.h"
+#include "geo/geo_point.h"
 
 namespace tilegrab {
 
 // Kilometres per degree of latitude, and per degree of longitude at the
 // equator; a degree of longitude at latitude phi is this times cos(phi).
 inline constexpr double kKmPerDegree = 111.52653920243766;
-
-// A point of a track, in degrees.
-struct TrackPoint {
-  double lat;
-  double lon;
-};
 
 // The box to lay the grid over for a track: the points' bounding box grown
 // by `width_km` on every side, so that even a single point gets the tiles
@@ -34,13 +29,12 @@ struct TrackPoint {
 // `width_km` is finite and not negative; the latitudes lie within -90..90
 // and the longitudes are finite (continuous_longitudes may take them
 // beyond 180 degrees).
-GeoRect track_box(std::span<const TrackPoint> track, double width_km);
+GeoRect track_box(std::span<const GeoPoint> track, double width_km);
 
 // Distance in km from the rectangle to the straight segment from `a` to
 // `b` (a point when a == b), 0 when they meet.  Measured in a plane around
 // the rectangle's centre latitude: x = lon * kKmPerDegree * |cos(centre)|,
 // y = lat * kKmPerDegree.
-double footprint_segment_km(const GeoRect& footprint, TrackPoint a,
-                            TrackPoint b);
+double footprint_segment_km(const GeoRect& footprint, GeoPoint a, GeoPoint b);
 
 }  // namespace tilegrab

@@ -10,10 +10,10 @@ double wrapped_longitude(double lon) {
   return std::remainder(lon, 360.0);
 }
 
-TilesOnEarth tiles_on_earth(const std::vector<TileCentre>& tiles) {
+TilesOnEarth tiles_on_earth(const std::vector<GeoPoint>& tiles) {
   TilesOnEarth fit;
   fit.tiles.reserve(tiles.size());
-  for (const TileCentre& tile : tiles) {
+  for (const GeoPoint& tile : tiles) {
     bool on_earth = std::isfinite(tile.lon) && std::fabs(tile.lat) <= 90.0;
     if (!on_earth) {
       ++fit.left_out;
@@ -26,12 +26,12 @@ TilesOnEarth tiles_on_earth(const std::vector<TileCentre>& tiles) {
   return fit;
 }
 
-std::size_t leave_out_second_turns(std::vector<TileCentre>& tiles) {
+std::size_t leave_out_second_turns(std::vector<GeoPoint>& tiles) {
   std::size_t kept = 0;
   double row_lat = 0;
   double row_start = 0;
   for (std::size_t i = 0; i < tiles.size(); ++i) {
-    const TileCentre& tile = tiles[i];
+    const GeoPoint& tile = tiles[i];
     if (i == 0 || tile.lat != row_lat) {
       row_lat = tile.lat;
       row_start = tile.lon;

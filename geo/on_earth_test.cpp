@@ -33,7 +33,7 @@ TEST(OnEarth, LongitudesAreBroughtIntoRangeByWholeTurns) {
 }
 
 TEST(OnEarth, TilesBeyondThePolesAreLeftOutAndOthersWrapped) {
-  const std::vector<TileCentre> laid = {
+  const std::vector<GeoPoint> laid = {
       {47.0, 8.0},   {90.0, 8.0},    {94.9103, 6.9712},
       {-91.0, 10.0}, {-89.5, 200.0}, {0.0, -181.0},
       {kNan, 1.0},   {1.0, kInf},    {-90.0, -180.0}};

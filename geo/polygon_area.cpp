@@ -11,25 +11,25 @@ namespace {
 template <class Visit>
 void each_edge(std::span<const AreaPolygon> polygons, Visit visit) {
   for (std::size_t k = 0; k < polygons.size(); ++k) {
-    for (const std::vector<TrackPoint>& ring : polygons[k].rings) {
+    for (const std::vector<GeoPoint>& ring : polygons[k].rings) {
       for (std::size_t i = 0; i < ring.size(); ++i)
         visit(ring[i], ring[(i + 1) % ring.size()], k);
     }
   }
 }
 
-bool crosses_east(TrackPoint a, TrackPoint b, TrackPoint p) {
+bool crosses_east(GeoPoint a, GeoPoint b, GeoPoint p) {
   if ((a.lat > p.lat) == (b.lat > p.lat)) return false;
   return a.lon + (p.lat - a.lat) * (b.lon - a.lon) / (b.lat - a.lat) > p.lon;
 }
 
-TrackPoint centre_of(const GeoRect& r) {
+GeoPoint centre_of(const GeoRect& r) {
   return {(r.south + r.north) / 2, (r.west + r.east) / 2};
 }
 
 std::vector<GeoSegment> edges_of(std::span<const AreaPolygon> polygons) {
   std::vector<GeoSegment> edges;
-  each_edge(polygons, [&](TrackPoint a, TrackPoint b, std::size_t) {
+  each_edge(polygons, [&](GeoPoint a, GeoPoint b, std::size_t) {
     edges.push_back({a, b});
   });
   return edges;
@@ -46,7 +46,7 @@ int turns_of_step(double from, double to) {
 
 // Whether the ring's steps add up to none (else it winds around a pole);
 // `moved` becomes true when a corner is to move.
-bool ring_closes(const std::vector<TrackPoint>& ring, bool& moved) {
+bool ring_closes(const std::vector<GeoPoint>& ring, bool& moved) {
   if (ring.empty()) return true;
   int turns = 0;
   for (std::size_t i = 1; i < ring.size(); ++i) {
@@ -57,7 +57,7 @@ bool ring_closes(const std::vector<TrackPoint>& ring, bool& moved) {
 }
 
 // The ring on continuous longitudes, its first corner as it is.
-void lay_ring(std::vector<TrackPoint>& ring) {
+void lay_ring(std::vector<GeoPoint>& ring) {
   int turns = 0;
   double before = ring.empty() ? 0 : ring.front().lon;
   for (std::size_t i = 1; i < ring.size(); ++i) {
@@ -70,26 +70,26 @@ void lay_ring(std::vector<TrackPoint>& ring) {
 
 // The hole moved by whole turns so that its first corner lies within the
 // outer ring's longitudes, or as near their middle as a turn brings it.
-void beside_outer(std::vector<TrackPoint>& hole,
-                  const std::vector<TrackPoint>& outer) {
+void beside_outer(std::vector<GeoPoint>& hole,
+                  const std::vector<GeoPoint>& outer) {
   if (hole.empty() || outer.empty()) return;
-  auto [west, east] = std::minmax_element(
-      outer.begin(), outer.end(),
-      [](TrackPoint a, TrackPoint b) { return a.lon < b.lon; });
+  auto [west, east] =
+      std::minmax_element(outer.begin(), outer.end(),
+                          [](GeoPoint a, GeoPoint b) { return a.lon < b.lon; });
   double first = hole.front().lon;
   if (first >= west->lon && first <= east->lon) return;
   double shift =
       360.0 * std::round(((west->lon + east->lon) / 2 - first) / 360.0);
-  for (TrackPoint& p : hole) p.lon += shift;
+  for (GeoPoint& p : hole) p.lon += shift;
 }
 
 void lay_polygon(AreaPolygon& polygon) {
   bool moved = false;
-  for (const std::vector<TrackPoint>& ring : polygon.rings) {
+  for (const std::vector<GeoPoint>& ring : polygon.rings) {
     if (!ring_closes(ring, moved)) return;
   }
   if (!moved) return;
-  for (std::vector<TrackPoint>& ring : polygon.rings) lay_ring(ring);
+  for (std::vector<GeoPoint>& ring : polygon.rings) lay_ring(ring);
   for (std::size_t i = 1; i < polygon.rings.size(); ++i)
     beside_outer(polygon.rings[i], polygon.rings[0]);
 }
@@ -101,18 +101,18 @@ void lay_on_continuous_longitudes(std::vector<AreaPolygon>& polygons) {
 }
 
 GeoRect area_box(std::span<const AreaPolygon> polygons, double margin_km) {
-  std::vector<TrackPoint> corners;
+  std::vector<GeoPoint> corners;
   for (const AreaPolygon& p : polygons) {
-    for (const std::vector<TrackPoint>& ring : p.rings)
+    for (const std::vector<GeoPoint>& ring : p.rings)
       corners.insert(corners.end(), ring.begin(), ring.end());
   }
   return track_box(corners, margin_km);
 }
 
-bool area_holds(std::span<const AreaPolygon> polygons, TrackPoint p) {
+bool area_holds(std::span<const AreaPolygon> polygons, GeoPoint p) {
   for (const AreaPolygon& polygon : polygons) {
     bool inside = false;
-    for (const std::vector<TrackPoint>& ring : polygon.rings) {
+    for (const std::vector<GeoPoint>& ring : polygon.rings) {
       for (std::size_t i = 0; i < ring.size(); ++i)
         inside ^= crosses_east(ring[i], ring[(i + 1) % ring.size()], p);
     }
@@ -125,7 +125,7 @@ bool footprint_meets_area(const GeoRect& footprint,
                           std::span<const AreaPolygon> polygons,
                           double margin_km) {
   bool near = false;
-  each_edge(polygons, [&](TrackPoint a, TrackPoint b, std::size_t) {
+  each_edge(polygons, [&](GeoPoint a, GeoPoint b, std::size_t) {
     near = near || footprint_segment_km(footprint, a, b) <= margin_km;
   });
   // No edge meets the rectangle: it lies wholly inside the area or wholly
@@ -135,7 +135,7 @@ bool footprint_meets_area(const GeoRect& footprint,
 
 AreaIndex::AreaIndex(std::span<const AreaPolygon> polygons, double margin_km)
     : margin_km_(margin_km), edges_(edges_of(polygons)) {
-  each_edge(polygons, [&](TrackPoint, TrackPoint, std::size_t k) {
+  each_edge(polygons, [&](GeoPoint, GeoPoint, std::size_t k) {
     polygon_of_edge_.push_back(static_cast<std::uint32_t>(k));
   });
 }
@@ -150,7 +150,7 @@ bool AreaIndex::meets(const GeoRect& footprint) const {
   return holds(centre_of(footprint));
 }
 
-bool AreaIndex::holds(TrackPoint p) const {
+bool AreaIndex::holds(GeoPoint p) const {
   // The polygons whose rings the parallel crosses an odd number of times
   // on one side of p hold it; the shorter side is looked at.
   std::vector<std::uint32_t> crossed;

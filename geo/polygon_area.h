@@ -15,7 +15,7 @@ namespace tilegrab {
 // hole in it.  Each ring is closed (its last corner joins its first) and
 // has three corners or more.
 struct AreaPolygon {
-  std::vector<std::vector<TrackPoint>> rings;
+  std::vector<std::vector<GeoPoint>> rings;
 };
 
 // The polygons laid on continuous longitudes, as a track is
@@ -36,7 +36,7 @@ GeoRect area_box(std::span<const AreaPolygon> polygons, double margin_km);
 // Whether the point lies inside the area: inside a polygon's outer ring
 // and in none of its holes (inside an odd number of its rings).  A point
 // on a ring may count either way.
-bool area_holds(std::span<const AreaPolygon> polygons, TrackPoint p);
+bool area_holds(std::span<const AreaPolygon> polygons, GeoPoint p);
 
 // Whether the rectangle meets the area grown by `margin_km`: a ring comes
 // within the margin of it (footprint_segment_km of an edge; at 0, an edge
@@ -60,7 +60,7 @@ class AreaIndex {
   bool meets(const GeoRect& footprint) const;
 
  private:
-  bool holds(TrackPoint p) const;
+  bool holds(GeoPoint p) const;
 
   double margin_km_;
   SegmentIndex edges_;

@@ -11,7 +11,7 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-using Ring = std::vector<TrackPoint>;
+using Ring = std::vector<GeoPoint>;
 
 // (lon, lat) pairs, the way the files write them, to a ring.
 Ring ring(std::initializer_list<std::pair<double, double>> lon_lat) {

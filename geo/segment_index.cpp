@@ -29,7 +29,7 @@ double cos_degrees(double degrees) {
 SegmentIndex::SegmentIndex(std::span<const GeoSegment> segments)
     : segments_(segments.begin(), segments.end()) {
   if (segments_.empty()) return;
-  std::vector<TrackPoint> ends;
+  std::vector<GeoPoint> ends;
   ends.reserve(2 * segments_.size());
   for (const GeoSegment& s : segments_) {
     ends.push_back(s.a);
@@ -63,7 +63,7 @@ SegmentIndex::SegmentIndex(std::span<const GeoSegment> segments)
   index_segments(true);
 }
 
-bool SegmentIndex::east_is_shorter(TrackPoint p) const {
+bool SegmentIndex::east_is_shorter(GeoPoint p) const {
   return column_of(p.lon) * 2 >= columns_ - 1;
 }
 

@@ -15,8 +15,8 @@ namespace tilegrab {
 
 // A segment from a to b (a point when a == b), in degrees.
 struct GeoSegment {
-  TrackPoint a;
-  TrackPoint b;
+  GeoPoint a;
+  GeoPoint b;
 };
 
 class SegmentIndex {
@@ -40,10 +40,10 @@ class SegmentIndex {
   // number of crossings, odd or even, unless p lies on the ring.  Looks
   // at the cells on the chosen side of p in its row only.
   template <class Visit>
-  void crossings(TrackPoint p, bool east, Visit visit) const;
+  void crossings(GeoPoint p, bool east, Visit visit) const;
 
   // True when the cells east of p in its row are fewer than those west.
-  bool east_is_shorter(TrackPoint p) const;
+  bool east_is_shorter(GeoPoint p) const;
 
  private:
   struct Cells {
@@ -97,7 +97,7 @@ bool SegmentIndex::any_near(const GeoRect& rect, double reach_km,
 }
 
 template <class Visit>
-void SegmentIndex::crossings(TrackPoint p, bool east, Visit visit) const {
+void SegmentIndex::crossings(GeoPoint p, bool east, Visit visit) const {
   // North or south of every segment, the parallel meets none.
   double v = to_v(p.lat);
   if (segments_.empty() || !(v >= 0 && v < rows_)) return;

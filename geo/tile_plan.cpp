@@ -11,10 +11,10 @@ struct TooManyTiles {};
 
 }  // namespace
 
-std::optional<std::vector<TileCentre>> plan_tiles(
+std::optional<std::vector<GeoPoint>> plan_tiles(
     const ScalePlan& plan, std::size_t limit,
     const std::function<void()>& poll) {
-  std::vector<TileCentre> tiles;
+  std::vector<GeoPoint> tiles;
   if (poll) poll();
   // Every row starts at the start longitude and hands it on when it lies
   // below the end; otherwise every row is empty, however many there are.
@@ -46,7 +46,7 @@ std::optional<std::vector<TileCentre>> plan_tiles(
   return tiles;
 }
 
-std::optional<std::vector<TileCentre>> plan_tiles(
+std::optional<std::vector<GeoPoint>> plan_tiles(
     const Borders& borders, const GridSteps& steps, std::size_t limit,
     const std::function<void()>& poll) {
   ScalePlan plan;

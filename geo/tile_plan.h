@@ -27,12 +27,12 @@ inline constexpr std::size_t kPlanPollTiles = 4096;
 // `poll`, when given, is called before the first tile and after every
 // kPlanPollTiles tiles looked at; whatever it throws abandons the walk and
 // reaches the caller (that is how a run asked to stop ends while it plans).
-std::optional<std::vector<TileCentre>> plan_tiles(
+std::optional<std::vector<GeoPoint>> plan_tiles(
     const ScalePlan& plan, std::size_t limit,
     const std::function<void()>& poll = {});
 
 // The same for the whole grid over `borders`, no tile left out.
-std::optional<std::vector<TileCentre>> plan_tiles(
+std::optional<std::vector<GeoPoint>> plan_tiles(
     const Borders& borders, const GridSteps& steps, std::size_t limit,
     const std::function<void()>& poll = {});
 

@@ -17,16 +17,16 @@ GridSteps steps_at(int scale) {
   return {base, base * 1.15, 10.0};
 }
 
-std::vector<TileCentre> walked(const Borders& b, const GridSteps& steps) {
-  std::vector<TileCentre> tiles;
+std::vector<GeoPoint> walked(const Borders& b, const GridSteps& steps) {
+  std::vector<GeoPoint> tiles;
   walk_grid(b, steps, [&](double lat, double lon) {
     tiles.push_back({lat, lon});
   });
   return tiles;
 }
 
-void expect_same(const std::vector<TileCentre>& got,
-                 const std::vector<TileCentre>& want) {
+void expect_same(const std::vector<GeoPoint>& got,
+                 const std::vector<GeoPoint>& want) {
   ASSERT_EQ(got.size(), want.size());
   for (std::size_t i = 0; i < got.size(); ++i) {
     EXPECT_EQ(got[i].lat, want[i].lat) << "tile " << i;
@@ -51,10 +51,10 @@ TEST(TilePlan, IsTheWalkWrittenDown) {
   for (const PlanCase& c : cases) {
     SCOPED_TRACE(c.what);
     GridSteps steps = steps_at(c.scale);
-    std::optional<std::vector<TileCentre>> plan =
+    std::optional<std::vector<GeoPoint>> plan =
         plan_tiles(c.borders, steps, kMaxPlannedTiles);
     ASSERT_TRUE(plan);
-    std::vector<TileCentre> walk = walked(c.borders, steps);
+    std::vector<GeoPoint> walk = walked(c.borders, steps);
     EXPECT_FALSE(walk.empty());
     expect_same(*plan, walk);
   }
@@ -65,7 +65,7 @@ TEST(TilePlan, HoldsAtMostTheLimit) {
   GridSteps steps = steps_at(300000);
   std::size_t all = walked(b, steps).size();
   ASSERT_EQ(all, 6u);
-  std::optional<std::vector<TileCentre>> exactly = plan_tiles(b, steps, all);
+  std::optional<std::vector<GeoPoint>> exactly = plan_tiles(b, steps, all);
   ASSERT_TRUE(exactly);
   EXPECT_EQ(exactly->size(), all);
   EXPECT_EQ(plan_tiles(b, steps, all - 1), std::nullopt);
@@ -86,7 +86,7 @@ TEST(TilePlan, EmptyWithoutATileWhateverTheRows) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::optional<std::vector<TileCentre>> plan =
+    std::optional<std::vector<GeoPoint>> plan =
         plan_tiles(c.borders, steps_at(c.snapped), 10);
     ASSERT_TRUE(plan);
     EXPECT_TRUE(plan->empty());
@@ -107,7 +107,7 @@ TEST(TilePlan, AnEndlessWalkStopsAtTheLimit) {
 TEST(TilePlan, HoldsTheTilesTheFilterKeeps) {
   const Borders b{47.0, 8.0, 48.0, 9.0};
   GridSteps steps = steps_at(300000);
-  std::vector<TileCentre> all = walked(b, steps);
+  std::vector<GeoPoint> all = walked(b, steps);
   ASSERT_EQ(all.size(), 6u);
   ScalePlan plan;
   plan.borders = b;
@@ -130,10 +130,9 @@ TEST(TilePlan, HoldsTheTilesTheFilterKeeps) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     plan.keep_tile = c.keep;
-    std::vector<TileCentre> want;
+    std::vector<GeoPoint> want;
     for (std::size_t i : c.kept) want.push_back(all[i]);
-    std::optional<std::vector<TileCentre>> got =
-        plan_tiles(plan, c.kept.size());
+    std::optional<std::vector<GeoPoint>> got = plan_tiles(plan, c.kept.size());
     ASSERT_TRUE(got);
     expect_same(*got, want);
     if (!c.kept.empty()) {

@@ -4,18 +4,15 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace tilegrab {
+#include "base/read_piece.h"
+#include "geo/geo_point.h"
 
-// A point of the file, in degrees: latitude from -90 to 90, longitude
-// from -180 to 180.
-struct GpxPoint {
-  double lat;
-  double lon;
-};
+namespace tilegrab {
 
 // Bounds that keep a hostile file from taking the memory or the time of
 // the machine.  A GPX file of a long journey recorded every second holds
@@ -29,7 +26,8 @@ struct GpxLimits {
 // What read_gpx found: either points (and no error) or an error (and no
 // point).
 struct GpxReading {
-  std::vector<GpxPoint> points;
+  // Latitudes from -90 to 90, longitudes from -180 to 180.
+  std::vector<GeoPoint> points;
   // One line without a line end, naming the line of the file where it
   // can, such as "line 12: <trkpt> has no lat attribute".
   std::string error;
@@ -73,5 +71,11 @@ class GpxStream {
 // without being read whole; one that reads it from the disk feeds a
 // GpxStream instead of holding the file.
 GpxReading read_gpx(std::string_view bytes, const GpxLimits& limits = {});
+
+// Reads the GPX file that `read` reads, in pieces fed to a GpxStream and
+// let go: to its end or one byte past limits.max_bytes, which tells a file
+// that is too large from one that just fits.  nullopt when a read failed.
+std::optional<GpxReading> read_gpx_file(const ReadPiece& read,
+                                        const GpxLimits& limits = {});
 
 }  // namespace tilegrab

@@ -26,7 +26,7 @@ void check_reading(const tilegrab::GpxReading& r) {
     check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f,
           "a control character in the error");
   }
-  for (const tilegrab::GpxPoint& p : r.points) {
+  for (const tilegrab::GeoPoint& p : r.points) {
     check(p.lat >= -90 && p.lat <= 90, "a latitude out of range");
     check(p.lon >= -180 && p.lon <= 180, "a longitude out of range");
   }

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tests/piece_source.h"
 
 namespace tilegrab {
 namespace {
@@ -28,7 +31,7 @@ using Points = std::vector<std::pair<double, double>>;
 
 Points points_of(const GpxReading& r) {
   Points out;
-  for (const GpxPoint& p : r.points) out.emplace_back(p.lat, p.lon);
+  for (const GeoPoint& p : r.points) out.emplace_back(p.lat, p.lon);
   return out;
 }
 
@@ -210,6 +213,16 @@ TEST(GpxReader, RefusesHostileFiles) {
        "line 1: elements nested more than 64 deep"},
       {"nesting a million levels deep", "<gpx>" + repeated("<a>", 1000000),
        "line 1: elements nested more than 64 deep"},
+      {"a comment longer than 1 MiB",
+       gpx("<!--" + std::string(std::size_t{1} << 20, 'c') + "-->"),
+       "line 3: a tag, comment or other markup longer than 1 MiB"},
+      {"a 63 MiB comment",
+       "<gpx>\n<!--" + std::string(std::size_t{63} << 20, 'c') + "-->",
+       "line 2: a tag, comment or other markup longer than 1 MiB"},
+      {"an attribute value longer than 1 MiB",
+       gpx("<wpt lat=\"1\" lon=\"2\" name=\"" +
+           std::string(std::size_t{1} << 20, 'n') + "\"/>"),
+       "line 3: a tag, comment or other markup longer than 1 MiB"},
       {"more than 64 MiB", std::string((std::size_t{64} << 20) + 1, ' '),
        "the file is larger than 64 MiB"},
   };
@@ -311,6 +324,16 @@ TEST(GpxReader, PiecesOfAnySizeReadAsTheWholeFile) {
        gpx(wpt) + "trailing<x/>",
        {},
        "line 5: not readable as XML: junk after document element"},
+      // After the root a word that ends the file cut inside a character
+      // is junk too, whole or in pieces.
+      {"a word cut inside a character after the root element",
+       "<gpx xns=\"h\"/>" + std::string(53, 'o') + "\xd4",
+       {},
+       "line 1: not readable as XML: junk after document element"},
+      {"a comment longer than 1 MiB",
+       gpx(wpt + "<!--" + std::string(std::size_t{1} << 20, 'c') + "-->"),
+       {},
+       "line 4: a tag, comment or other markup longer than 1 MiB"},
       {"a comment after the root element",
        gpx(wpt) + "<!-- trailing -->\n",
        {},
@@ -362,6 +385,44 @@ TEST(GpxReader, StopsAtThePointLimitOfALargeFile) {
   GpxReading r = read_gpx(text);
   EXPECT_EQ(r.error, "line 1000002: more than 1000000 points");
   EXPECT_TRUE(r.points.empty());
+}
+
+// Read through whatever opened it, a file gives what it gives whole; a
+// read that fails is told apart from a file that is not usable, and a
+// file too large is read no further than a byte past the limit.
+TEST(GpxReader, ReadsAFileThroughItsReader) {
+  const std::string file = gpx(repeated("<wpt lat=\"1\" lon=\"2\"/>\n", 500));
+  const GpxLimits small{file.size() / 2, 1000, 64};
+  struct Case {
+    const char* name;
+    testing::PieceSource source;
+    GpxLimits limits;
+    bool read;
+    std::string error;
+    std::size_t points;
+  };
+  Case cases[] = {
+      {"whole", {file}, {}, true, "", 500},
+      {"in pieces of 3 bytes", {file, 3}, {}, true, "", 500},
+      {"a read that fails", {file, 1000, 4000}, {}, false, "", 0},
+      {"a read that fails first", {file, 1000, 0}, {}, false, "", 0},
+      {"a byte too large",
+       {file, 7},
+       small,
+       true,
+       "the file is larger than " + std::to_string(small.max_bytes) + " bytes",
+       0},
+      {"nothing in it", {""}, {}, true, "the file is empty", 0},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<GpxReading> r = read_gpx_file(c.source.reader(), c.limits);
+    ASSERT_EQ(r.has_value(), c.read);
+    EXPECT_EQ(c.source.read, c.source.expected_read(c.limits.max_bytes));
+    if (!r) continue;
+    EXPECT_EQ(r->error, c.error);
+    EXPECT_EQ(r->points.size(), c.points);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 // The KML side of read_outline, with expat: the rings of every <Polygon>,
 // read as their <coordinates> end.
-#include <expat.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -10,28 +8,11 @@
 
 #include "base/message_text.h"
 #include "outline/outline_parts.h"
+#include "xml/xml_reader.h"
 
 namespace tilegrab::outline_parts {
 
 namespace {
-
-// Expat names an element of a namespace "URI|local"; a local name holds no
-// '|', so the last one splits the two.
-constexpr char kNamespaceSeparator = '|';
-// Expat takes its input in pieces whose length fits an int.
-constexpr std::size_t kPiece = std::size_t{1} << 24;
-
-struct Name {
-  std::string_view space;  // empty for no namespace
-  std::string_view local;
-};
-
-Name split(const XML_Char* name) {
-  std::string_view full(name);
-  std::size_t bar = full.rfind(kNamespaceSeparator);
-  if (bar == std::string_view::npos) return {{}, full};
-  return {full.substr(0, bar), full.substr(bar + 1)};
-}
 
 bool xml_blank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -64,95 +45,39 @@ bool take_number(std::string_view& text, double& value,
 // Which part of a polygon the parser is in.
 enum class Boundary { kNone, kOuter, kInner };
 
-class Reader {
+class Reader : public XmlContent {
  public:
-  Reader(XML_Parser parser, const OutlineLimits& limits)
-      : parser_(parser), limits_(limits) {
-    XML_SetUserData(parser, this);
-    XML_SetElementHandler(parser, on_start, on_end);
-    XML_SetCharacterDataHandler(parser, on_text);
-    XML_SetStartDoctypeDeclHandler(parser, on_doctype);
-    XML_SetEntityDeclHandler(parser, on_entity);
-    XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
-  }
+  explicit Reader(const OutlineLimits& limits)
+      : limits_(limits), xml_(*this, {"KML", "kml", limits.max_depth}) {}
 
   OutlineReading read(std::string_view bytes) {
-    do {
-      std::size_t length = std::min(bytes.size(), kPiece);
-      bool last = length == bytes.size();
-      if (XML_Parse(parser_, bytes.data(), static_cast<int>(length), last) !=
-          XML_STATUS_OK) {
-        if (error_.empty()) {
-          fail(std::string("not readable as XML: ") +
-               XML_ErrorString(XML_GetErrorCode(parser_)));
-        }
-        return {OutlineFormat::kKml, {}, error_};
-      }
-      bytes.remove_prefix(length);
-    } while (!bytes.empty());
+    xml_.feed(bytes);
+    xml_.finish();
+    if (xml_.failed()) return {OutlineFormat::kKml, {}, xml_.error()};
     if (polygons_.empty())
       return {OutlineFormat::kKml, {}, "no <Polygon> in the file"};
     return {OutlineFormat::kKml, std::move(polygons_), {}};
   }
 
  private:
-  static void on_start(void* self, const XML_Char* name, const XML_Char**) {
-    static_cast<Reader*>(self)->start(split(name));
-  }
-  static void on_end(void* self, const XML_Char* name) {
-    static_cast<Reader*>(self)->end(split(name));
-  }
-  static void on_text(void* self, const XML_Char* text, int length) {
-    auto* reader = static_cast<Reader*>(self);
-    if (reader->in_coordinates_)
-      reader->text_.append(text, static_cast<std::size_t>(length));
-  }
-  static void on_doctype(void* self, const XML_Char*, const XML_Char*,
-                         const XML_Char*, int) {
-    static_cast<Reader*>(self)->fail(
-        "a DOCTYPE declaration, which KML files do not have");
-  }
-  static void on_entity(void* self, const XML_Char*, int, const XML_Char*, int,
-                        const XML_Char*, const XML_Char*, const XML_Char*,
-                        const XML_Char*) {
-    static_cast<Reader*>(self)->fail(
-        "an entity declaration, which KML files do not have");
+  void text(std::string_view piece) override {
+    if (in_coordinates_) text_.append(piece);
   }
 
-  // Stops the parser with the message; the first message stands.
   void fail(const std::string& what, unsigned long long line = 0) {
-    if (!error_.empty()) return;
-    if (line == 0) line = XML_GetCurrentLineNumber(parser_);
-    error_ = "line " + std::to_string(line) + ": " + what;
-    XML_StopParser(parser_, XML_FALSE);
+    xml_.fail(what, line);
   }
 
-  bool ours(Name name) const { return name.space == kml_namespace_; }
+  bool ours(XmlName name) const { return name.space == xml_.root_space(); }
 
-  void start(Name name) {
-    ++depth_;
-    // A stopped parser may still report an element it had begun.
-    if (!error_.empty()) return;
-    if (depth_ > limits_.max_depth) {
-      fail("elements nested more than " + std::to_string(limits_.max_depth) +
-           " deep");
-      return;
-    }
-    if (depth_ == 1) {
-      if (name.local != "kml") {
-        fail("the root element is <" + message_excerpt(name.local) +
-             ">, not <kml>: not a KML file");
-      }
-      kml_namespace_ = name.space;
-      return;
-    }
+  void start_element(XmlName name, const char* const*) override {
     if (!ours(name)) return;
     if (name.local == "Polygon") {
       if (polygon_depth_ > 0) return fail("a <Polygon> inside a <Polygon>");
-      polygon_depth_ = depth_;
+      polygon_depth_ = xml_.depth();
       polygon_ = {};
       has_outer_ = false;
-      polygon_line_ = XML_GetCurrentLineNumber(parser_);
+      polygon_line_ = xml_.line();
     } else if (polygon_depth_ == 0) {
       return;
     } else if (name.local == "outerBoundaryIs") {
@@ -162,20 +87,19 @@ class Reader {
     } else if (name.local == "coordinates" && boundary_ != Boundary::kNone) {
       in_coordinates_ = true;
       text_.clear();
-      coordinates_line_ = XML_GetCurrentLineNumber(parser_);
+      coordinates_line_ = xml_.line();
     }
   }
 
-  void end(Name name) {
-    --depth_;
-    if (!error_.empty() || depth_ == 0 || !ours(name)) return;
+  void end_element(XmlName name) override {
+    if (!ours(name)) return;
     if (name.local == "coordinates" && in_coordinates_) {
       in_coordinates_ = false;
       add_ring();
     } else if (name.local == "outerBoundaryIs" ||
                name.local == "innerBoundaryIs") {
       boundary_ = Boundary::kNone;
-    } else if (name.local == "Polygon" && depth_ + 1 == polygon_depth_) {
+    } else if (name.local == "Polygon" && xml_.depth() + 1 == polygon_depth_) {
       polygon_depth_ = 0;
       if (!has_outer_) {
         fail("<Polygon> has no <outerBoundaryIs> with <coordinates>",
@@ -249,12 +173,9 @@ class Reader {
     return false;
   }
 
-  XML_Parser parser_;
   const OutlineLimits& limits_;
+  XmlReader xml_;
   std::vector<OutlinePolygon> polygons_;
-  std::string error_;
-  std::string kml_namespace_;
-  int depth_ = 0;
   // The <Polygon> being read: its depth (0: none open), its line, its
   // rings so far.
   int polygon_depth_ = 0;
@@ -269,18 +190,10 @@ class Reader {
   std::size_t points_ = 0;
 };
 
-struct ParserFree {
-  void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
-};
-
 }  // namespace
 
 OutlineReading read_kml(std::string_view bytes, const OutlineLimits& limits) {
-  std::unique_ptr<XML_ParserStruct, ParserFree> parser(
-      XML_ParserCreateNS(nullptr, kNamespaceSeparator));
-  if (!parser)
-    return {OutlineFormat::kKml, {}, "out of memory while reading the file"};
-  return Reader(parser.get(), limits).read(bytes);
+  return Reader(limits).read(bytes);
 }
 
 }  // namespace tilegrab::outline_parts

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "base/message_text.h"
 #include "outline/outline_parts.h"
@@ -25,8 +26,8 @@ std::string close_ring(OutlineRing& ring) {
     return "a ring needs 4 positions or more (the first again at the end), "
            "not " +
            std::to_string(ring.size());
-  const OutlinePoint& first = ring.front();
-  const OutlinePoint& last = ring.back();
+  const GeoPoint& first = ring.front();
+  const GeoPoint& last = ring.back();
   if (first.lat == last.lat && first.lon == last.lon) ring.pop_back();
   return {};
 }
@@ -61,6 +62,25 @@ OutlineReading read_outline(std::string_view bytes, const OutlineLimits& limits,
           {},
           "neither GeoJSON (which begins with '{') nor KML (which begins "
           "with '<')"};
+}
+
+std::optional<OutlineReading> read_outline_file(
+    const ReadPiece& read, const OutlineLimits& limits,
+    const std::function<void()>& between_pieces) {
+  // Read in pieces, so that a small file takes little room.
+  constexpr std::size_t kPiece = std::size_t{64} << 10;
+  std::string bytes;
+  std::size_t left = limits.max_bytes + 1;
+  while (left > 0) {
+    const std::size_t had = bytes.size();
+    bytes.resize(had + std::min(kPiece, left));
+    std::ptrdiff_t n = read(bytes.data() + had, bytes.size() - had);
+    if (n < 0) return std::nullopt;
+    bytes.resize(had + static_cast<std::size_t>(n));
+    if (n == 0) break;
+    left -= static_cast<std::size_t>(n);
+  }
+  return read_outline(bytes, limits, between_pieces);
 }
 
 const char* format_name(OutlineFormat format) {

@@ -5,23 +5,21 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/read_piece.h"
+#include "geo/geo_point.h"
+
 namespace tilegrab {
 
-// A corner of a polygon, in degrees: latitude from -90 to 90, longitude
-// from -180 to 180.
-struct OutlinePoint {
-  double lat;
-  double lon;
-};
-
-// A closed ring of corners: the last joins the first again, whether or not
+// A closed ring of corners (latitudes from -90 to 90, longitudes from
+// -180 to 180): the last joins the first again, whether or not
 // the file repeats the first at the end (the repeat is left out here).  At
 // least three corners.
-using OutlineRing = std::vector<OutlinePoint>;
+using OutlineRing = std::vector<GeoPoint>;
 
 // One polygon: rings[0] is its outer boundary, every other ring a hole.
 struct OutlinePolygon {
@@ -81,6 +79,14 @@ struct OutlineReading {
 OutlineReading read_outline(std::string_view bytes,
                             const OutlineLimits& limits = {},
                             const std::function<void()>& between_pieces = {});
+
+// Reads the outline file that `read` reads: to its end or one byte past
+// limits.max_bytes, which tells a file that is too large from one that
+// just fits.  nullopt when a read failed.  `between_pieces` is called as
+// read_outline calls it.
+std::optional<OutlineReading> read_outline_file(
+    const ReadPiece& read, const OutlineLimits& limits = {},
+    const std::function<void()>& between_pieces = {});
 
 // The format's name as a message gives it: "GeoJSON" or "KML".
 const char* format_name(OutlineFormat format);

@@ -32,7 +32,7 @@ std::size_t check_reading(const tilegrab::OutlineReading& r) {
     for (const tilegrab::OutlineRing& ring : p.rings) {
       check(ring.size() >= 3, "a ring of fewer than three corners");
       points += ring.size();
-      for (const tilegrab::OutlinePoint& q : ring) {
+      for (const tilegrab::GeoPoint& q : ring) {
         check(q.lat >= -90 && q.lat <= 90, "a latitude out of range");
         check(q.lon >= -180 && q.lon <= 180, "a longitude out of range");
       }

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/piece_source.h"
 
 namespace tilegrab {
 namespace {
@@ -17,7 +21,7 @@ Polygons polygons_of(const OutlineReading& r) {
     std::vector<Ring> rings;
     for (const OutlineRing& ring : p.rings) {
       Ring points;
-      for (const OutlinePoint& q : ring) points.emplace_back(q.lat, q.lon);
+      for (const GeoPoint& q : ring) points.emplace_back(q.lat, q.lon);
       rings.push_back(points);
     }
     out.push_back(rings);
@@ -233,6 +237,13 @@ TEST(OutlineReader, RefusesWithOneLineNamingWhereAndWhat) {
        "line 1: a DOCTYPE declaration, which KML files do not have"},
       {"XML nested deep", "<kml>" + repeated("<a>", 1000000),
        "line 1: elements nested more than 64 deep"},
+      {"a KML comment longer than 1 MiB",
+       kml("<Placemark>\n<!--" + std::string(std::size_t{1} << 20, 'c') + "->"),
+       "line 4: a tag, comment or other markup longer than 1 MiB"},
+      {"a KML attribute value longer than 1 MiB",
+       kml("<Placemark name=\"" + std::string(std::size_t{1} << 20, 'n') +
+           "\">"),
+       "line 3: a tag, comment or other markup longer than 1 MiB"},
       {"a tuple of one number",
        kml("<Placemark><Polygon><outerBoundaryIs>\n" +
            kml_ring("8,47 9,47\n9 8,48 8,47") +
@@ -374,12 +385,53 @@ TEST(OutlineReader, CallsBackWhileAGeoJsonFileIsRead) {
   EXPECT_GT(calls, 50u);
   EXPECT_LT(calls, 1000u);
   EXPECT_THROW(read_outline(many, {}, [] { throw Stop{}; }), Stop);
+  // A file read through its reader is called back alike.
+  testing::PieceSource source{many};
+  EXPECT_THROW(read_outline_file(source.reader(), {}, [] { throw Stop{}; }),
+               Stop);
   // Nothing long, no call needed.
   EXPECT_EQ(
       read_outline("{\"type\":\"Polygon\",\"coordinates\":[" + kSquare + "]}",
                    {}, [] { throw Stop{}; })
           .error,
       "");
+}
+
+// A file read through its reader gives what it gives whole; a read that
+// fails is told apart, and a file too large is read no further than a
+// byte past the limit.
+TEST(OutlineReader, ReadsAFileThroughItsReader) {
+  const std::string file =
+      "{\"type\":\"Polygon\",\"coordinates\":[" + kSquare + "]}";
+  OutlineLimits small;
+  small.max_bytes = file.size() / 2;
+  struct Case {
+    const char* name;
+    testing::PieceSource source;
+    OutlineLimits limits;
+    bool read;
+    std::string error;
+  };
+  Case cases[] = {
+      {"whole", {file}, {}, true, ""},
+      {"in pieces of 3 bytes", {file, 3}, {}, true, ""},
+      {"a read that fails", {file, 3, 20}, {}, false, ""},
+      {"a byte too large",
+       {file, 5},
+       small,
+       true,
+       "the file is larger than " + std::to_string(small.max_bytes) + " bytes"},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<OutlineReading> r =
+        read_outline_file(c.source.reader(), c.limits);
+    ASSERT_EQ(r.has_value(), c.read);
+    EXPECT_EQ(c.source.read, c.source.expected_read(c.limits.max_bytes));
+    if (!r) continue;
+    EXPECT_EQ(r->error, c.error);
+    EXPECT_EQ(r->polygons.size(), c.error.empty() ? 1u : 0u);
+  }
 }
 
 }  // namespace

@@ -36,8 +36,8 @@ class DirectSource : public ImageSource {
         "&Size=%i,%i&Offs=0.000000,0.000000",
         build::kAgentHost, build::kAgentId, tile.lat, tile.lon,
         region_code(tile.lat, tile.lon, context_.settings.world_map),
-        plan.zoom_level, static_cast<int>(plan.image_width),
-        static_cast<int>(plan.image_height));
+        plan.zoom_level, static_cast<int>(plan.image_size.width),
+        static_cast<int>(plan.image_size.height));
   }
 
   SourceContext context_;

@@ -5,6 +5,7 @@
 #include "build_settings.h"
 #include "fetch/commands.h"
 #include "fetch/fetch_loop.h"
+#include "geo/tile_name.h"
 #include "tests/fake_world.h"
 #include "tests/fetch_test_support.h"
 
@@ -31,7 +32,7 @@ Words command(double lat, double lon,
   plan.snapped_scale = 300000;
   plan.zoom_level = 50;
   plan.actual_scale = 197500;
-  plan.image_width = plan.image_height = 1332.0;
+  plan.image_size = {1332.0, 1332.0};
   if (adjust) adjust(settings, plan);
   FakeWorld world;
   const std::string work_dir = "work/";
@@ -71,7 +72,7 @@ TEST(DirectSource, SouthWestHighResolutionVerboseWithParameters) {
       [](SourceSettings& s, ScalePlan& plan) {
         s.wget.verbosity = "";
         s.wget.extra_args = "-nv --no-proxy ";
-        plan.image_width = plan.image_height = 1998.0;
+        plan.image_size = {1998.0, 1998.0};
       },
       "t");
   EXPECT_EQ(argv,

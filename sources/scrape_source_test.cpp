@@ -69,7 +69,7 @@ ScalePlan scrape_plan(const Borders& borders) {
   ScalePlan plan;
   plan.borders = borders;
   plan.snapped_scale = plan.actual_scale = 300000;
-  plan.image_width = plan.image_height = 900.0;
+  plan.image_size = {900.0, 900.0};
   plan.lat_overlap_divider = plan.lon_overlap_divider = 10.0;
   plan.walk_steps = {0.44999999999999996, 0.5192307692307692, 10.0};
   plan.tiles = *plan_tiles(borders, plan.walk_steps, kMaxPlannedTiles);

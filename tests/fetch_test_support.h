@@ -37,7 +37,7 @@ inline ScalePlan one_row_plan(int snapped = 300000) {
   plan.snapped_scale = snapped;
   plan.actual_scale = 197500;
   plan.zoom_level = 50;
-  plan.image_width = plan.image_height = 1332.0;
+  plan.image_size = {1332.0, 1332.0};
   plan.lat_overlap_divider = 10.0;
   plan.lon_overlap_divider = 10.0 / 1.5;
   plan.walk_steps = {0.5529999999999999, 0.5972399999999999, 10.0 / 1.5};

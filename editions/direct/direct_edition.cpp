@@ -44,7 +44,7 @@ constexpr OptionRow kOptions[] = {
 static_assert(long_options_told(kOptions),
               "a row with a long spelling needs its line for --help");
 
-ImageSize image_size(double resolution_multiplier) {
+PixelSize image_size(double resolution_multiplier) {
   return {kDirectBaseImageSize * resolution_multiplier,
           kDirectBaseImageSize * resolution_multiplier};
 }

@@ -35,7 +35,7 @@ static_assert(long_options_told(kOptions),
 
 // The image size is fixed by the size marker the page address is
 // rewritten to, whatever the multiplier.
-ImageSize image_size(double) { return {kScrapeImageSize, kScrapeImageSize}; }
+PixelSize image_size(double) { return {kScrapeImageSize, kScrapeImageSize}; }
 
 double latitude_step(double step_base, double lat_divider) {
   double m = step_base * kScrapeHeightTimes;

@@ -21,6 +21,7 @@
 #include "geo/coordinates.h"
 #include "geo/scale.h"
 #include "geo/tile_grid.h"
+#include "geo/tile_name.h"
 #include "tests/ended_with.h"
 #include "tests/fake_world.h"
 

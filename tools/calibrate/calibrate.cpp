@@ -129,7 +129,7 @@ bool image_in_place(const std::string& maps_dir, const CalibratedTile& tile,
   const std::string path = join_path(maps_dir, tile.image);
   File file;
   std::string error;
-  Opened opened = open_regular(path, &file, &error);
+  Opened opened = open_regular(path, file, error);
   if (opened == Opened::kMissing) {
     reason = path + " is missing";
     return false;
@@ -140,7 +140,7 @@ bool image_in_place(const std::string& maps_dir, const CalibratedTile& tile,
   }
   int width = 0;
   int height = 0;
-  if (!read_png_size(file.get(), &width, &height, &error)) {
+  if (!read_png_size(file.get(), width, height, error)) {
     reason = path + " " + error;
     return false;
   }
@@ -168,7 +168,7 @@ void read_tiles(std::FILE* index, const std::string& maps_dir,
   std::set<std::string> seen;
   std::string line;
   bool too_long = false;
-  for (int number = 1; lines.next(&line, &too_long); ++number) {
+  for (int number = 1; lines.next(line, too_long); ++number) {
     std::string reason;
     IndexEntry entry;
     CalibratedTile tile;
@@ -200,7 +200,7 @@ class Writer {
             const std::function<bool(std::FILE*, std::string*)>& write) {
     const std::string path = join_path(dir_, name);
     std::string error;
-    if (write_file(path, write, &error)) {
+    if (write_file(path, write, error)) {
       ++written_;
       return true;
     }
@@ -331,7 +331,7 @@ int calibrate_directory(const Options& options, std::ostream& out,
       options.output_dir.empty() ? options.maps_dir : options.output_dir;
   File index;
   std::string error;
-  if (open_regular(index_path, &index, &error) != Opened::kOk)
+  if (open_regular(index_path, index, error) != Opened::kOk)
     return fail(kCommandLine, err,
                 "cannot read the map index " + index_path + ": " + error +
                     "; name a maps directory that tilegrab wrote");

@@ -27,11 +27,11 @@ bool read_tile_image(const std::string& maps_dir, const CalibratedTile& tile,
   const std::string path = join_path(maps_dir, tile.image);
   File file;
   std::string error;
-  if (open_regular(path, &file, &error) != Opened::kOk) {
+  if (open_regular(path, file, error) != Opened::kOk) {
     reason = path + ": " + error;
     return false;
   }
-  if (!read_png_rgb(file.get(), &image, &error)) {
+  if (!read_png_rgb(file.get(), image, error)) {
     reason = path + ": " + error;
     return false;
   }

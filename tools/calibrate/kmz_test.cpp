@@ -168,7 +168,7 @@ TEST(WriteKmz, JpegPiecesAndTheirOverlaysInAZip) {
       [&](std::FILE* f, std::string* e) {
         return write_kmz(f, members, dir.path(), skip, *e);
       },
-      &error))
+      error))
       << error;
   ASSERT_EQ(skipped.size(), 1u);
   EXPECT_EQ(skipped[0].rfind("gone.png: " + dir.file("gone.png") + ": ", 0), 0u)
@@ -213,7 +213,7 @@ TEST(WriteKmz, JpegPiecesAndTheirOverlaysInAZip) {
       [&](std::FILE* f, std::string* e) {
         return write_kmz(f, members, dir.path(), skip, *e);
       },
-      &error));
+      error));
   EXPECT_EQ(read_text(path), first);
 }
 

@@ -10,9 +10,10 @@
 namespace tilegrab {
 
 // Reads the width and height from the PNG's header (its signature and
-// IHDR); false, with `reason` set, for a file that is no PNG.
-bool read_png_size(std::FILE* file, int* width, int* height,
-                   std::string* reason);
+// IHDR, geo/png_header.h); false, with `reason` set, for a file that is
+// no PNG.
+bool read_png_size(std::FILE* file, int& width, int& height,
+                   std::string& reason);
 
 struct RgbImage {
   int width = 0;
@@ -22,6 +23,6 @@ struct RgbImage {
 
 // Decodes the whole PNG from the start of `file`; pixels that are not
 // opaque lie on white.  False, with `reason` set, when it cannot.
-bool read_png_rgb(std::FILE* file, RgbImage* image, std::string* reason);
+bool read_png_rgb(std::FILE* file, RgbImage& image, std::string& reason);
 
 }  // namespace tilegrab

@@ -38,10 +38,10 @@ TEST(ReadPngSize, ReadsTheHeaderOnly) {
     write_text(dir.file("t.png"), c.bytes);
     File file;
     std::string error;
-    ASSERT_EQ(open_regular(dir.file("t.png"), &file, &error), Opened::kOk);
+    ASSERT_EQ(open_regular(dir.file("t.png"), file, error), Opened::kOk);
     int width = 0, height = 0;
     std::string reason;
-    EXPECT_EQ(read_png_size(file.get(), &width, &height, &reason), c.ok);
+    EXPECT_EQ(read_png_size(file.get(), width, height, reason), c.ok);
     EXPECT_EQ(width, c.width);
     EXPECT_EQ(height, c.height);
     EXPECT_EQ(reason, c.reason);
@@ -68,10 +68,10 @@ TEST(ReadPngRgb, DecodesOntoWhite) {
     SCOPED_TRACE(c.name);
     File file;
     std::string error;
-    ASSERT_EQ(open_regular(dir.file(c.name), &file, &error), Opened::kOk);
+    ASSERT_EQ(open_regular(dir.file(c.name), file, error), Opened::kOk);
     RgbImage image;
     std::string reason;
-    ASSERT_EQ(read_png_rgb(file.get(), &image, &reason), c.ok);
+    ASSERT_EQ(read_png_rgb(file.get(), image, reason), c.ok);
     if (!c.ok) {
       EXPECT_FALSE(reason.empty());
       continue;

@@ -7,26 +7,14 @@
 #include <cerrno>
 #include <cstring>
 
-#include "tools/companion/part_files.h"
+#include "tools/companion/pending_file.h"
 
 namespace tilegrab {
 namespace {
 
-bool fail_errno(std::string* error, int code) {
-  *error = std::strerror(code);
+bool fail_errno(std::string& error, int code) {
+  error = std::strerror(code);
   return false;
-}
-
-// Brings the new file from mkstemp's 0600 to what open() would have made.
-bool set_usual_mode(int fd) {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return ::fchmod(fd, 0666 & ~mask) == 0;
-}
-
-// Flushes `file` to disk; false with errno set on a failure.
-bool flush(std::FILE* file) {
-  return std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
 }
 
 }  // namespace
@@ -42,7 +30,7 @@ std::string join_path(const std::string& directory, const std::string& name) {
   return directory + "/" + name;
 }
 
-Opened open_regular(const std::string& path, File* file, std::string* error) {
+Opened open_regular(const std::string& path, File& file, std::string& error) {
   // Not blocking, lest a FIFO in the file's place wait for a writer.
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
@@ -57,7 +45,7 @@ Opened open_regular(const std::string& path, File* file, std::string* error) {
     return Opened::kFailed;
   }
   if (!S_ISREG(st.st_mode)) {
-    *error = "not a regular file";
+    error = "not a regular file";
     ::close(fd);
     return Opened::kFailed;
   }
@@ -67,7 +55,7 @@ Opened open_regular(const std::string& path, File* file, std::string* error) {
     ::close(fd);
     return Opened::kFailed;
   }
-  file->reset(stream);
+  file.reset(stream);
   return Opened::kOk;
 }
 
@@ -81,9 +69,9 @@ bool is_open_file(const std::string& path, std::FILE* file) {
 LineReader::LineReader(std::FILE* file, uint64_t limit)
     : file_(file), limit_(limit) {}
 
-bool LineReader::next(std::string* line, bool* too_long) {
-  line->clear();
-  *too_long = false;
+bool LineReader::next(std::string& line, bool& too_long) {
+  line.clear();
+  too_long = false;
   bool any = false;
   while (consumed_ < limit_) {
     int c = std::getc(file_);
@@ -91,37 +79,28 @@ bool LineReader::next(std::string* line, bool* too_long) {
     ++consumed_;
     any = true;
     if (c == '\n') return true;
-    if (line->size() < kMaxLine)
-      line->push_back(static_cast<char>(c));
+    if (line.size() < kMaxLine)
+      line.push_back(static_cast<char>(c));
     else
-      *too_long = true;
+      too_long = true;
   }
   return any && !std::ferror(file_);
 }
 
+ReadPiece read_pieces(std::FILE* file) {
+  return [file](char* buffer, size_t size) -> std::ptrdiff_t {
+    size_t n = std::fread(buffer, 1, size, file);
+    if (n == 0 && std::ferror(file)) return -1;
+    return static_cast<std::ptrdiff_t>(n);
+  };
+}
+
 bool write_file(const std::string& path,
                 const std::function<bool(std::FILE*, std::string*)>& write,
-                std::string* error) {
-  // Locked until renamed or removed, so that a later run can tell a part
-  // left by a killed one from one still being written.
-  std::string temp;
-  int fd = make_part(path, temp);
-  if (fd < 0) return fail_errno(error, errno);
-  std::FILE* file = set_usual_mode(fd) ? ::fdopen(fd, "wb") : nullptr;
-  if (!file) {
-    fail_errno(error, errno);
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  bool ok = write(file, error);
-  if (ok && !flush(file)) ok = fail_errno(error, errno);
-  // Renamed or removed while still open, and so locked.
-  if (ok && ::rename(temp.c_str(), path.c_str()) != 0)
-    ok = fail_errno(error, errno);
-  if (!ok) ::unlink(temp.c_str());
-  if (std::fclose(file) != 0 && ok) ok = fail_errno(error, errno);
-  return ok;
+                std::string& error) {
+  PendingFile file;
+  return file.open_beside(path, error) && write(file.stream(), &error) &&
+         file.commit(Durable::kContents, error);
 }
 
 }  // namespace tilegrab

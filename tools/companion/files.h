@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/read_piece.h"
+
 namespace tilegrab {
 
 struct CloseFile {
@@ -29,7 +31,7 @@ enum class Opened { kOk, kMissing, kFailed };
 // Opens a regular file for reading.  Anything else (a directory, a FIFO
 // that would block) is refused.  On failure, sets `error` to the reason;
 // kMissing when there is no such file.
-Opened open_regular(const std::string& path, File* file, std::string* error);
+Opened open_regular(const std::string& path, File& file, std::string& error);
 
 // Whether `path` names the very file `file` has open.
 bool is_open_file(const std::string& path, std::FILE* file);
@@ -45,7 +47,7 @@ class LineReader {
 
   // The next line without its '\n', or false at the end or on a read
   // error.  A line longer than kMaxLine comes cut, with `too_long` set.
-  bool next(std::string* line, bool* too_long);
+  bool next(std::string& line, bool& too_long);
 
   uint64_t consumed() const { return consumed_; }
 
@@ -55,13 +57,18 @@ class LineReader {
   uint64_t consumed_ = 0;
 };
 
+// Reads `file` from where it stands, for the readers of a tilegrab
+// layer: a piece, 0 at its end, less than 0 when reading failed.
+ReadPiece read_pieces(std::FILE* file);
+
 // Has `write` write the file through a stream to a new file beside
-// `path`, flushes it to disk and renames it to `path`, so that `path`
-// holds either its old contents or the whole new file, with the usual
-// permissions (0666 less the umask).  On failure, the new file is
+// `path` (a PendingFile, pending_file.h), flushes it to disk and renames
+// it to `path`, so that `path` holds either its old contents or the whole
+// new file, with the usual permissions (0666 less the umask).  `write`
+// sets its `error` argument when it fails.  On failure, the new file is
 // removed, and the function returns false and sets `error`.
 bool write_file(const std::string& path,
                 const std::function<bool(std::FILE*, std::string*)>& write,
-                std::string* error);
+                std::string& error);
 
 }  // namespace tilegrab

@@ -43,22 +43,19 @@ TEST(OpenRegular, OpensOnlyRegularFiles) {
   ASSERT_EQ(::mkfifo(dir.file("fifo.png").c_str(), 0600), 0);
   File file;
   std::string error;
-  EXPECT_EQ(open_regular(dir.file("tile.png"), &file, &error), Opened::kOk);
+  EXPECT_EQ(open_regular(dir.file("tile.png"), file, error), Opened::kOk);
   EXPECT_NE(file.get(), nullptr);
   EXPECT_EQ(std::getc(file.get()), 'x');
 
   File none;
-  EXPECT_EQ(open_regular(dir.file("none.png"), &none, &error),
-            Opened::kMissing);
+  EXPECT_EQ(open_regular(dir.file("none.png"), none, error), Opened::kMissing);
   EXPECT_EQ(error, std::strerror(ENOENT));
-  EXPECT_EQ(open_regular(dir.file("folder.png"), &none, &error),
-            Opened::kFailed);
+  EXPECT_EQ(open_regular(dir.file("folder.png"), none, error), Opened::kFailed);
   EXPECT_EQ(error, "not a regular file");
   // A FIFO with no writer would block a plain open for good.
-  EXPECT_EQ(open_regular(dir.file("fifo.png"), &none, &error), Opened::kFailed);
+  EXPECT_EQ(open_regular(dir.file("fifo.png"), none, error), Opened::kFailed);
   EXPECT_EQ(error, "not a regular file");
-  EXPECT_EQ(open_regular(dir.file("tile.png/x"), &none, &error),
-            Opened::kFailed);
+  EXPECT_EQ(open_regular(dir.file("tile.png/x"), none, error), Opened::kFailed);
   EXPECT_EQ(error, std::strerror(ENOTDIR));
   EXPECT_EQ(none.get(), nullptr);
 }
@@ -70,7 +67,7 @@ TEST(IsOpenFile, KnowsTheFileByAnyName) {
   std::filesystem::create_hard_link(dir.file("maps.txt"), dir.file("link"));
   File file;
   std::string error;
-  ASSERT_EQ(open_regular(dir.file("maps.txt"), &file, &error), Opened::kOk);
+  ASSERT_EQ(open_regular(dir.file("maps.txt"), file, error), Opened::kOk);
   EXPECT_TRUE(is_open_file(dir.file("maps.txt"), file.get()));
   EXPECT_TRUE(is_open_file(dir.path() + "/./maps.txt", file.get()));
   EXPECT_TRUE(is_open_file(dir.file("link"), file.get()));
@@ -84,12 +81,12 @@ std::vector<std::string> lines_of(const std::string& text, uint64_t limit,
   write_text(dir.file("maps.txt"), text);
   File file;
   std::string error;
-  EXPECT_EQ(open_regular(dir.file("maps.txt"), &file, &error), Opened::kOk);
+  EXPECT_EQ(open_regular(dir.file("maps.txt"), file, error), Opened::kOk);
   LineReader reader(file.get(), limit);
   std::vector<std::string> lines;
   std::string line;
   bool cut = false;
-  while (reader.next(&line, &cut)) {
+  while (reader.next(line, cut)) {
     lines.push_back(line);
     if (too_long) too_long->push_back(cut);
   }
@@ -135,7 +132,7 @@ TEST(WriteFile, ReplacesTheFileWholeWithTheUsualMode) {
   std::string error;
   bool ok = write_file(
       path, [](std::FILE* f, std::string* e) { return put_text(f, "new", e); },
-      &error);
+      error);
   ::umask(saved);
   ASSERT_TRUE(ok) << error;
   EXPECT_EQ(read_text(path), "new");
@@ -156,7 +153,7 @@ TEST(WriteFile, LeavesTheOldFileAndNoOtherWhenItFails) {
         *e = "cannot encode";
         return false;
       },
-      &error));
+      error));
   EXPECT_EQ(error, "cannot encode");
   EXPECT_EQ(read_text(path), "old");
   EXPECT_EQ(dir.names(), std::vector<std::string>{"overview.png"});
@@ -166,14 +163,14 @@ TEST(WriteFile, LeavesTheOldFileAndNoOtherWhenItFails) {
   EXPECT_FALSE(write_file(
       dir.file("taken"),
       [](std::FILE* f, std::string* e) { return put_text(f, "new", e); },
-      &error));
+      error));
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"overview.png", "taken"}));
 
   EXPECT_FALSE(write_file(
       dir.file("missing/overview.png"),
       [](std::FILE* f, std::string* e) { return put_text(f, "new", e); },
-      &error));
+      error));
   EXPECT_EQ(error, std::strerror(ENOENT));
 }
 

@@ -84,7 +84,7 @@ TEST(PartFiles, APartBeingWrittenIsNoLeftover) {
         seen = dir.names();
         return std::fputs("whole", file) >= 0;
       },
-      &error);
+      error);
   ASSERT_TRUE(ok) << error;
   EXPECT_EQ(removed, std::vector<std::string>{});
   ASSERT_EQ(seen.size(), 1u);

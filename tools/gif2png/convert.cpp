@@ -50,14 +50,14 @@ bool convert(const std::string& gif_path, const Options& options,
              std::string& error) {
   std::string png_path = png_path_for(gif_path);
   std::string reason;
-  if (!remove_stale_temporary(png_path, &reason)) {
+  if (!remove_stale_temporary(png_path, reason)) {
     error = gif_path + ": cannot remove the stale " +
             temporary_path_for(png_path) + ": " + reason;
     return false;
   }
   std::vector<uint8_t> gif;
-  switch (read_file(gif_path, kMostGifBytes, &gif, &reason)) {
-    case FileRead::kRead:
+  switch (tilegrab::read_file(gif_path, kMostGifBytes, gif, reason)) {
+    case tilegrab::FileRead::kRead:
       break;
     case FileRead::kFailed:
       error = gif_path + ": cannot read it: " + reason;
@@ -77,7 +77,7 @@ bool convert(const std::string& gif_path, const Options& options,
     error = gif_path + ": " + reason;
     return false;
   }
-  if (!replace_file(png_path, png, &reason)) {
+  if (!replace_file(png_path, png, reason)) {
     error = gif_path + ": cannot write " + png_path + ": " + reason +
             "; check that its directory is writable";
     return false;

@@ -1,4 +1,5 @@
-// Reading a file whole, and replacing a file without a half-written state.
+// Reading a file whole, and replacing a file without a half-written state
+// (written beside it, tools/companion/pending_file.h).
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,7 @@ enum class FileRead { kRead, kFailed, kTooLarge };
 // anything else once it has given more.  On failure (kFailed), sets
 // `error` to the system's reason.
 FileRead read_file(const std::string& path, size_t most_bytes,
-                   std::vector<uint8_t>* data, std::string* error);
+                   std::vector<uint8_t>& data, std::string& error);
 
 // The temporary file beside `path` that replace_file writes first.  Its
 // name is fixed, so that one left by a run that was killed outright is
@@ -24,7 +25,7 @@ std::string temporary_path_for(const std::string& path);
 
 // Removes a temporary file of `path` left behind, if there is one.  On
 // failure, returns false and sets `error` to the system's reason.
-bool remove_stale_temporary(const std::string& path, std::string* error);
+bool remove_stale_temporary(const std::string& path, std::string& error);
 
 // Writes `data` to the temporary file of `path` (replacing any such file
 // without following a link), flushes it to disk and renames it to `path`,
@@ -33,27 +34,7 @@ bool remove_stale_temporary(const std::string& path, std::string* error);
 // temporary file is removed, and the function returns false and sets
 // `error` to the system's reason.
 bool replace_file(const std::string& path, std::span<const uint8_t> data,
-                  std::string* error);
-
-// A file being written under its temporary name, which commit() renames
-// to its own; until then the destructor, and a signal (see below), remove
-// it again.  One at a time.
-class PendingFile {
- public:
-  PendingFile() = default;
-  ~PendingFile();
-  PendingFile(const PendingFile&) = delete;
-  PendingFile& operator=(const PendingFile&) = delete;
-
-  bool open(const std::string& path, std::string* error);
-  bool write(std::span<const uint8_t> data, std::string* error);
-  bool commit(std::string* error);
-
- private:
-  std::string path_;
-  std::string temp_;  // while it exists
-  int fd_ = -1;
-};
+                  std::string& error);
 
 // From now on SIGINT, SIGTERM and SIGHUP remove the temporary file that
 // replace_file is writing, if any, and then end the program by the same

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "tools/companion/pending_file.h"
 #include "tools/gif2png/test_images.h"
 
 namespace tilegrab {
@@ -26,7 +27,7 @@ TEST(ReplaceFile, PutsAllTheDataUnderTheNameAndNothingElse) {
   testing::write_bytes(path, {'o', 'l', 'd', ' ', 'd', 'a', 't', 'a'});
   mode_t saved = ::umask(027);
   std::string error;
-  bool ok = replace_file(path, kData, &error);
+  bool ok = replace_file(path, kData, error);
   ::umask(saved);
   ASSERT_TRUE(ok) << error;
   EXPECT_EQ(read_bytes(path), kData);
@@ -41,11 +42,11 @@ TEST(ReplaceFile, LeavesNoTemporaryFileWhenItFails) {
   std::filesystem::create_directory(dir.file("taken.png"));
   testing::write_bytes(dir.file("taken.png/inside"), kData);
   std::string error;
-  EXPECT_FALSE(replace_file(dir.file("taken.png"), kData, &error));
+  EXPECT_FALSE(replace_file(dir.file("taken.png"), kData, error));
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(dir.names(), std::vector<std::string>{"taken.png"});
 
-  EXPECT_FALSE(replace_file(dir.file("missing/tile.png"), kData, &error));
+  EXPECT_FALSE(replace_file(dir.file("missing/tile.png"), kData, error));
   EXPECT_EQ(error, std::strerror(ENOENT));
 }
 
@@ -64,7 +65,7 @@ TEST(ReplaceFile, KeepsTheOldFileWhenAWriteFails) {
   auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   std::string error;
-  bool ok = replace_file(path, big, &error);
+  bool ok = replace_file(path, big, error);
   ::setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, old_handler);
   EXPECT_FALSE(ok);
@@ -73,9 +74,9 @@ TEST(ReplaceFile, KeepsTheOldFileWhenAWriteFails) {
   EXPECT_EQ(dir.names(), std::vector<std::string>{"tile.png"});
 }
 
-// Ended by a signal while it writes, the program takes its temporary
-// file away, and still dies of that signal.
-TEST(PendingFile, IsRemovedWhenASignalEndsTheProgram) {
+// Ended by a signal while it writes, the converter takes its temporary
+// file, at its fixed name, away, and still dies of that signal.
+TEST(TemporaryFile, IsRemovedWhenASignalEndsTheProgram) {
   // Forked, not started again: under qemu-user a test program cannot
   // start itself.
   GTEST_FLAG_SET(death_test_style, "fast");
@@ -88,7 +89,8 @@ TEST(PendingFile, IsRemovedWhenASignalEndsTheProgram) {
           remove_temporary_file_on_signals();
           PendingFile file;
           std::string error;
-          if (!file.open(path, &error) || !file.write(kData, &error))
+          if (!file.open_at(path, temporary_path_for(path), error) ||
+              !file.write(kData, error))
             std::_Exit(3);
           if (!testing::exists(temporary_path_for(path))) std::_Exit(4);
           std::raise(signal_number);
@@ -99,13 +101,16 @@ TEST(PendingFile, IsRemovedWhenASignalEndsTheProgram) {
   }
 }
 
-TEST(PendingFile, IsRemovedWhenNotCommitted) {
+// The converter's temporary file keeps its fixed name beside the PNG.
+TEST(TemporaryFile, IsRemovedWhenNotCommitted) {
   ScratchDir dir;
   {
     PendingFile file;
     std::string error;
-    ASSERT_TRUE(file.open(dir.file("tile.png"), &error)) << error;
-    ASSERT_TRUE(file.write(kData, &error)) << error;
+    ASSERT_TRUE(file.open_at(dir.file("tile.png"),
+                             temporary_path_for(dir.file("tile.png")), error))
+        << error;
+    ASSERT_TRUE(file.write(kData, error)) << error;
     EXPECT_EQ(dir.names(), std::vector<std::string>{"tile.png.gif2png-tmp"});
   }
   EXPECT_EQ(dir.names(), std::vector<std::string>{});
@@ -119,16 +124,15 @@ TEST(ReadFile, ReadsEveryByteOrTellsWhyNot) {
   testing::write_bytes(dir.file("big.gif"), big);
   std::vector<uint8_t> data;
   std::string error;
-  ASSERT_EQ(read_file(dir.file("big.gif"), big.size(), &data, &error),
+  ASSERT_EQ(read_file(dir.file("big.gif"), big.size(), data, error),
             FileRead::kRead)
       << error;
   EXPECT_EQ(data, big);
 
-  EXPECT_EQ(read_file(dir.file("missing.gif"), big.size(), &data, &error),
+  EXPECT_EQ(read_file(dir.file("missing.gif"), big.size(), data, error),
             FileRead::kFailed);
   EXPECT_EQ(error, std::strerror(ENOENT));
-  EXPECT_EQ(read_file(dir.path(), big.size(), &data, &error),
-            FileRead::kFailed);
+  EXPECT_EQ(read_file(dir.path(), big.size(), data, error), FileRead::kFailed);
   EXPECT_EQ(error, std::strerror(EISDIR));
 }
 
@@ -139,13 +143,12 @@ TEST(ReadFile, RefusesWhatIsLargerThanTheLimit) {
   testing::write_bytes(dir.file("big.gif"), std::vector<uint8_t>(1001, 7));
   std::vector<uint8_t> data;
   std::string error;
-  EXPECT_EQ(read_file(dir.file("big.gif"), 1000, &data, &error),
+  EXPECT_EQ(read_file(dir.file("big.gif"), 1000, data, error),
             FileRead::kTooLarge);
   EXPECT_TRUE(data.empty());
-  EXPECT_EQ(read_file(dir.file("big.gif"), 1001, &data, &error),
-            FileRead::kRead);
+  EXPECT_EQ(read_file(dir.file("big.gif"), 1001, data, error), FileRead::kRead);
   EXPECT_EQ(data.size(), 1001u);
-  EXPECT_EQ(read_file("/dev/zero", 100000, &data, &error), FileRead::kTooLarge);
+  EXPECT_EQ(read_file("/dev/zero", 100000, data, error), FileRead::kTooLarge);
   EXPECT_LE(data.size(), 100000u);
 }
 

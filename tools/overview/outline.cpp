@@ -4,55 +4,25 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <system_error>
+#include <utility>
 
+#include "geo/segment_clip.h"
 #include "gpx/gpx_reader.h"
 #include "tools/companion/files.h"
 
 namespace tilegrab {
 namespace {
 
-// A track file is read in pieces of this size and let go.
-constexpr size_t kTrackPiece = size_t{64} << 10;
+// A point of the picture, in pixels.
+using PixelPoint = PlanePoint;
 
 bool read_degrees(std::string_view text, double low, double high,
                   double* value) {
   const char* end = text.data() + text.size();
   auto [stop, code] = std::from_chars(text.data(), end, *value);
   return code == std::errc() && stop == end && *value >= low && *value <= high;
-}
-
-struct PixelPoint {
-  double x;
-  double y;
-};
-
-// Cuts the segment from `a` to `b` to [low_x, high_x] x [low_y, high_y]
-// (Liang and Barsky's way); false when nothing of it lies inside.
-bool clip(PixelPoint* a, PixelPoint* b, double low_x, double low_y,
-          double high_x, double high_y) {
-  double t0 = 0;
-  double t1 = 1;
-  const double dx = b->x - a->x;
-  const double dy = b->y - a->y;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {a->x - low_x, high_x - a->x, a->y - low_y,
-                       high_y - a->y};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) {
-      if (q[i] < 0) return false;
-      continue;
-    }
-    double t = q[i] / p[i];
-    if (p[i] < 0)
-      t0 = std::max(t0, t);
-    else
-      t1 = std::min(t1, t);
-  }
-  if (!(t0 <= t1)) return false;
-  *b = {a->x + t1 * dx, a->y + t1 * dy};
-  *a = {a->x + t0 * dx, a->y + t0 * dy};
-  return true;
 }
 
 }  // namespace
@@ -65,8 +35,8 @@ Outline borders_outline(const GeoRect& b) {
           true};
 }
 
-bool parse_borders(const std::string& value, GeoRect* borders,
-                   std::string* error) {
+bool parse_borders(const std::string& value, GeoRect& borders,
+                   std::string& error) {
   double numbers[4];
   std::string_view rest = value;
   bool read = true;
@@ -82,67 +52,53 @@ bool parse_borders(const std::string& value, GeoRect* borders,
     rest.remove_prefix(std::min(comma + 1, rest.size()));
   }
   if (!read || !(numbers[0] < numbers[2]) || !(numbers[1] < numbers[3])) {
-    *error =
+    error =
         "--borders takes SOUTH,WEST,NORTH,EAST in decimal degrees, south "
         "below north and west below east, not '" +
         value + "'";
     return false;
   }
-  *borders = {numbers[0], numbers[2], numbers[1], numbers[3]};
+  borders = {numbers[0], numbers[2], numbers[1], numbers[3]};
   return true;
 }
 
-bool read_track_outline(const std::string& path, Outline* outline,
-                        std::string* error) {
+bool read_track_outline(const std::string& path, Outline& outline,
+                        std::string& error) {
   File file;
   std::string reason;
-  if (open_regular(path, &file, &reason) != Opened::kOk) {
-    *error = "cannot read the track " + path + ": " + reason;
+  if (open_regular(path, file, reason) != Opened::kOk) {
+    error = "cannot read the track " + path + ": " + reason;
     return false;
   }
-  const tilegrab::GpxLimits limits;
-  tilegrab::GpxStream gpx(limits);
-  std::vector<char> piece(kTrackPiece);
-  size_t left = limits.max_bytes + 1;
-  while (left > 0) {
-    size_t n =
-        std::fread(piece.data(), 1, std::min(piece.size(), left), file.get());
-    if (n == 0) break;
-    gpx.feed({piece.data(), n});
-    left -= n;
-  }
-  if (std::ferror(file.get())) {
-    *error = "cannot read the track " + path;
+  std::optional<GpxReading> reading = read_gpx_file(read_pieces(file.get()));
+  if (!reading) {
+    error = "cannot read the track " + path;
     return false;
   }
-  tilegrab::GpxReading reading = gpx.finish();
-  if (!reading.error.empty()) {
-    *error = "cannot use " + path + " as a track: " + reading.error;
+  if (!reading->error.empty()) {
+    error = "cannot use " + path + " as a track: " + reading->error;
     return false;
   }
-  outline->closed = false;
-  outline->points.clear();
-  outline->points.reserve(reading.points.size());
-  for (const tilegrab::GpxPoint& p : reading.points)
-    outline->points.push_back({p.lat, p.lon});
+  outline.closed = false;
+  outline.points = std::move(reading->points);
   return true;
 }
 
-void include(GeoRect* extent, const Outline& outline) {
+void include(GeoRect& extent, const Outline& outline) {
   for (const GeoPoint& p : outline.points)
-    include(*extent, GeoRect{p.lat, p.lat, p.lon, p.lon});
+    include(extent, GeoRect{p.lat, p.lat, p.lon, p.lon});
 }
 
-void draw_outline_path(Canvas* canvas, const Frame& frame,
+void draw_outline_path(Canvas& canvas, const Frame& frame,
                        const Outline& outline, Rgb colour) {
   // Two pixels wide: the one a point falls on and those left of and
   // above it, so that a path along the map's east or south edge shows;
   // cut to the map, never into its margins.
   const PixelRect area = frame.area();
-  auto plot = [canvas, colour, area](int x, int y) {
+  auto plot = [&canvas, colour, area](int x, int y) {
     for (int py = std::max(y - 1, area.y0); py <= y && py < area.y1; ++py)
       for (int px = std::max(x - 1, area.x0); px <= x && px < area.x1; ++px)
-        canvas->set(px, py, colour);
+        canvas.set(px, py, colour);
   };
   auto at = [&frame](const GeoPoint& p) {
     return PixelPoint{frame.x_of(p.lon), frame.y_of(p.lat)};
@@ -151,13 +107,17 @@ void draw_outline_path(Canvas* canvas, const Frame& frame,
     if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) ||
         !std::isfinite(b.y))
       return;
-    if (!clip(&a, &b, area.x0 - 1.0, area.y0 - 1.0, area.x1 + 1.0,
-              area.y1 + 1.0))
+    SegmentStretch inside;
+    if (!clip_segment(
+            a, b, {area.x0 - 1.0, area.x1 + 1.0, area.y0 - 1.0, area.y1 + 1.0},
+            inside))
       return;
-    draw_line(static_cast<int>(std::lround(a.x)),
-              static_cast<int>(std::lround(a.y)),
-              static_cast<int>(std::lround(b.x)),
-              static_cast<int>(std::lround(b.y)), plot);
+    const PixelPoint from = point_along(a, b, inside.t0);
+    const PixelPoint to = point_along(a, b, inside.t1);
+    draw_line(static_cast<int>(std::lround(from.x)),
+              static_cast<int>(std::lround(from.y)),
+              static_cast<int>(std::lround(to.x)),
+              static_cast<int>(std::lround(to.y)), plot);
   };
   const std::vector<GeoPoint>& points = outline.points;
   if (points.size() == 1) segment(at(points[0]), at(points[0]));

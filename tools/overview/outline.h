@@ -7,16 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "geo/geo_point.h"
 #include "tools/overview/frame.h"
 #include "tools/overview/raster.h"
 
 namespace tilegrab {
-
-// A point in decimal degrees.
-struct GeoPoint {
-  double lat = 0;
-  double lon = 0;
-};
 
 struct Outline {
   std::vector<GeoPoint> points;
@@ -30,21 +25,21 @@ Outline borders_outline(const GeoRect& borders);
 // them: latitudes within -90 to 90, longitudes within -180 to 180, south
 // below north and west below east.  On failure, returns false and sets
 // `error` to one line.
-bool parse_borders(const std::string& value, GeoRect* borders,
-                   std::string* error);
+bool parse_borders(const std::string& value, GeoRect& borders,
+                   std::string& error);
 
 // The points of the GPX file at `path` (its tracks, routes and way points
 // in file order, as tilegrab reads a --track file), an open path.  The
 // file is read in pieces, never held whole.  On failure, returns false
 // and sets `error` to one line.
-bool read_track_outline(const std::string& path, Outline* outline,
-                        std::string* error);
+bool read_track_outline(const std::string& path, Outline& outline,
+                        std::string& error);
 
 // Widens `extent` to hold every point of `outline`.
-void include(GeoRect* extent, const Outline& outline);
+void include(GeoRect& extent, const Outline& outline);
 
 // Draws the path, two pixels wide, in `colour`; cut to the canvas.
-void draw_outline_path(Canvas* canvas, const Frame& frame,
+void draw_outline_path(Canvas& canvas, const Frame& frame,
                        const Outline& outline, Rgb colour);
 
 }  // namespace tilegrab

@@ -12,12 +12,12 @@ namespace {
 TEST(ParseBorders, ReadsFourDecimalDegreesInOrder) {
   GeoRect b;
   std::string error;
-  ASSERT_TRUE(parse_borders("46.5,7.25,47,8.5", &b, &error)) << error;
+  ASSERT_TRUE(parse_borders("46.5,7.25,47,8.5", b, error)) << error;
   EXPECT_EQ(b.south, 46.5);
   EXPECT_EQ(b.west, 7.25);
   EXPECT_EQ(b.north, 47);
   EXPECT_EQ(b.east, 8.5);
-  ASSERT_TRUE(parse_borders("-90,-180,90,180", &b, &error)) << error;
+  ASSERT_TRUE(parse_borders("-90,-180,90,180", b, error)) << error;
   EXPECT_EQ(b.south, -90);
   EXPECT_EQ(b.east, 180);
 }
@@ -30,7 +30,7 @@ TEST(ParseBorders, RefusesWhatIsNoArea) {
         "46,7,47,inf"}) {
     GeoRect b{1, 2, 3, 4};
     std::string error;
-    EXPECT_FALSE(parse_borders(value, &b, &error)) << value;
+    EXPECT_FALSE(parse_borders(value, b, error)) << value;
     EXPECT_EQ(error,
               "--borders takes SOUTH,WEST,NORTH,EAST in decimal degrees, south "
               "below north and west below east, not '" +
@@ -44,7 +44,7 @@ TEST(Outline, BordersAreAClosedRectangleThatWidensAnExtent) {
   EXPECT_TRUE(o.closed);
   ASSERT_EQ(o.points.size(), 4u);
   GeoRect extent{46.5, 46.6, 7.5, 7.6};
-  include(&extent, o);
+  include(extent, o);
   EXPECT_EQ(extent.south, 46);
   EXPECT_EQ(extent.north, 47);
   EXPECT_EQ(extent.west, 7);
@@ -60,7 +60,7 @@ TEST(Outline, DrawsItsPathTwoPixelsWide) {
   Canvas canvas(frame.width(), frame.height(), ground);
   // From 46.5N 7.5E east to 8.5E: an open path, not closed back.
   Outline line{{{46.5, 7.5}, {46.5, 8.5}, {46.75, 8.5}}, false};
-  draw_outline_path(&canvas, frame, line, ink);
+  draw_outline_path(canvas, frame, line, ink);
   EXPECT_EQ(canvas.at(150, 100), ink);
   EXPECT_EQ(canvas.at(250, 99), ink);
   EXPECT_EQ(canvas.at(300, 75), ink);
@@ -69,13 +69,13 @@ TEST(Outline, DrawsItsPathTwoPixelsWide) {
   // (200, 75), is not drawn.
   EXPECT_EQ(canvas.at(200, 75), ground);
   line.closed = true;
-  draw_outline_path(&canvas, frame, line, ink);
+  draw_outline_path(canvas, frame, line, ink);
   int on_closing = 0;
   for (int y = 72; y < 79; ++y) on_closing += canvas.at(200, y) == ink;
   EXPECT_GT(on_closing, 0);
   // Far off the frame: cut, nothing drawn, nothing written outside.
   Canvas other(frame.width(), frame.height(), ground);
-  draw_outline_path(&other, frame,
+  draw_outline_path(other, frame,
                     {{{-80, -170}, {-80, 170}, {1e300, -1e300}}, false}, ink);
   int inked = 0;
   for (int y = 0; y < other.height(); ++y)
@@ -93,22 +93,21 @@ TEST(Outline, ReadsATrackFileAsAnOpenPath) {
       "</trkseg></trk></gpx>\n");
   Outline track;
   std::string error;
-  ASSERT_TRUE(read_track_outline(dir.file("trip.gpx"), &track, &error))
-      << error;
+  ASSERT_TRUE(read_track_outline(dir.file("trip.gpx"), track, error)) << error;
   EXPECT_FALSE(track.closed);
   ASSERT_EQ(track.points.size(), 2u);
   EXPECT_EQ(track.points[1].lat, 46.75);
   EXPECT_EQ(track.points[1].lon, 8.25);
 
   write_text(dir.file("bad.gpx"), "<gpx></gpx>");
-  EXPECT_FALSE(read_track_outline(dir.file("bad.gpx"), &track, &error));
+  EXPECT_FALSE(read_track_outline(dir.file("bad.gpx"), track, error));
   EXPECT_EQ(error, "cannot use " + dir.file("bad.gpx") +
                        " as a track: no track, route or way point in the "
                        "file");
-  EXPECT_FALSE(read_track_outline(dir.file("none.gpx"), &track, &error));
+  EXPECT_FALSE(read_track_outline(dir.file("none.gpx"), track, error));
   EXPECT_EQ(error, "cannot read the track " + dir.file("none.gpx") +
                        ": No such file or directory");
-  EXPECT_FALSE(read_track_outline(dir.path(), &track, &error));
+  EXPECT_FALSE(read_track_outline(dir.path(), track, error));
   EXPECT_EQ(error,
             "cannot read the track " + dir.path() + ": not a regular file");
 }

@@ -81,7 +81,7 @@ bool set_width(const std::string& value, Options& options, std::string& error) {
 bool set_borders(const std::string& value, Options& options,
                  std::string& error) {
   GeoRect borders;
-  if (!parse_borders(value, &borders, &error)) return false;
+  if (!parse_borders(value, borders, error)) return false;
   options.borders = borders;
   return true;
 }
@@ -170,7 +170,7 @@ uint64_t read_index(std::FILE* index, uint64_t limit, Placed placed,
   LineReader lines(index, limit);
   std::string line;
   bool too_long = false;
-  for (int number = 1; lines.next(&line, &too_long); ++number) {
+  for (int number = 1; lines.next(line, too_long); ++number) {
     if (too_long) {
       refused(number,
               text_format("longer than %zu characters", LineReader::kMaxLine));
@@ -267,7 +267,7 @@ bool draw_tile(const std::string& maps_dir, const IndexEntry& entry,
   std::string path = join_path(maps_dir, entry.name);
   File file;
   std::string error;
-  Opened opened = open_regular(path, &file, &error);
+  Opened opened = open_regular(path, file, error);
   if (opened != Opened::kOk) {
     missing = opened == Opened::kMissing;
     reason = path + ": " + error;
@@ -361,30 +361,23 @@ bool read_polygon(const std::string& path, std::vector<Outline>& rings,
                   std::string& error) {
   const OutlineLimits limits;
   File file;
-  if (open_regular(path, &file, &error) != Opened::kOk) {
+  if (open_regular(path, file, error) != Opened::kOk) {
     error = "cannot read the polygon file " + path + ": " + error;
     return false;
   }
-  // One byte beyond the limit tells a file that is too large.
-  std::string bytes(limits.max_bytes + 1, '\0');
-  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
-  if (std::ferror(file.get())) {
+  std::optional<OutlineReading> reading =
+      read_outline_file(read_pieces(file.get()), limits);
+  if (!reading) {
     error = "cannot read the polygon file " + path;
     return false;
   }
-  OutlineReading reading = read_outline(bytes, limits);
-  if (!reading.error.empty()) {
-    error = "cannot use " + path + " as a polygon: " + reading.error;
+  if (!reading->error.empty()) {
+    error = "cannot use " + path + " as a polygon: " + reading->error;
     return false;
   }
-  for (const OutlinePolygon& polygon : reading.polygons) {
-    for (const OutlineRing& ring : polygon.rings) {
-      Outline outline;
-      outline.closed = true;
-      for (const OutlinePoint& p : ring)
-        outline.points.push_back({p.lat, p.lon});
-      rings.push_back(std::move(outline));
-    }
+  for (OutlinePolygon& polygon : reading->polygons) {
+    for (OutlineRing& ring : polygon.rings)
+      rings.push_back({std::move(ring), true});
   }
   return true;
 }
@@ -397,7 +390,7 @@ int make_overview(const Options& options, std::ostream& out,
                            : options.output;
   File index;
   std::string error;
-  if (open_regular(index_path, &index, &error) != Opened::kOk)
+  if (open_regular(index_path, index, error) != Opened::kOk)
     return fail(kCommandLine, err,
                 "cannot read the map index " + index_path + ": " + error +
                     "; name a maps directory that tilegrab wrote");
@@ -410,7 +403,7 @@ int make_overview(const Options& options, std::ostream& out,
   if (options.borders) asked.push_back(borders_outline(*options.borders));
   if (!options.track.empty()) {
     Outline track;
-    if (!read_track_outline(options.track, &track, &error))
+    if (!read_track_outline(options.track, track, error))
       return fail(kCommandLine, err,
                   error + "; --track needs a GPX file with points");
     asked.push_back(std::move(track));
@@ -433,14 +426,14 @@ int make_overview(const Options& options, std::ostream& out,
   // The area asked for and the polygons show whole, also where no tile
   // came.
   GeoRect drawn = found.extent;
-  for (const Outline& outline : asked) include(&drawn, outline);
+  for (const Outline& outline : asked) include(drawn, outline);
   std::vector<Outline> polygon_rings;
   if (!options.polygon.empty()) {
     if (!read_polygon(options.polygon, polygon_rings, error)) {
       reporter.finish();
       return fail(kCommandLine, err, error + "; nothing drawn");
     }
-    for (const Outline& ring : polygon_rings) include(&drawn, ring);
+    for (const Outline& ring : polygon_rings) include(drawn, ring);
   }
   Frame frame;
   if (!Frame::make(drawn, options.width, frame, error)) {
@@ -468,9 +461,9 @@ int make_overview(const Options& options, std::ostream& out,
   draw_grid_lines(canvas, frame);
   apply_marks(marks, canvas);
   for (const Outline& outline : asked)
-    draw_outline_path(&canvas, frame, outline, kAskedColour);
+    draw_outline_path(canvas, frame, outline, kAskedColour);
   for (const Outline& ring : polygon_rings)
-    draw_outline_path(&canvas, frame, ring, kPolygonColour);
+    draw_outline_path(canvas, frame, ring, kPolygonColour);
   margins.draw(canvas, frame);
   reporter.finish();
   if (found.skipped > 0)
@@ -480,7 +473,7 @@ int make_overview(const Options& options, std::ostream& out,
   auto write = [&canvas](std::FILE* file, std::string* reason) {
     return write_png(canvas, file, *reason);
   };
-  if (!write_file(output, write, &error))
+  if (!write_file(output, write, error))
     return fail(kCommandLine, err,
                 "cannot write " + output + ": " + error +
                     "; check that its directory is writable");

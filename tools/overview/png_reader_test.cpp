@@ -50,7 +50,7 @@ Picture pattern(int width, int height) {
 bool read_file(const std::string& path, Collector& collector,
                std::string& error) {
   File file;
-  if (open_regular(path, &file, &error) != Opened::kOk) return false;
+  if (open_regular(path, file, error) != Opened::kOk) return false;
   return read_png(file.get(), collector, error);
 }
 
@@ -142,7 +142,7 @@ TEST(ReadPng, StopsWhenTheSinkRefuses) {
                           PngLayout::kPalette);
   File file;
   std::string error;
-  ASSERT_EQ(open_regular(dir.file("t.png"), &file, &error), Opened::kOk);
+  ASSERT_EQ(open_regular(dir.file("t.png"), file, error), Opened::kOk);
   Refuser refuser;
   EXPECT_FALSE(read_png(file.get(), refuser, error));
   EXPECT_EQ(error, "no room");
