@@ -396,8 +396,13 @@ class RunCheck {
   // which tiles planning left out or moved onto the earth.
   static std::string without_notes(const std::string& err) {
     static constexpr std::string_view kNotes[] = {
-        "tilegrab: note: ", "tilegrab: warning: ", " left out, centred ",
-        " left out that show the ground ", " moved into -180..180 "};
+        "tilegrab: note: ",
+        "tilegrab: warning: ",
+        " left out, centred ",
+        " left out that show",
+        " moved into -180..180 ",
+        "tilegrab: at actual scale ",
+        "tilegrab: the area has no size "};
     std::string kept;
     std::size_t start = 0;
     while (start < err.size()) {

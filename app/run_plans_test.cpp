@@ -402,7 +402,7 @@ TEST(RunPlans, TheLineOfWhatLayingOnTheEarthChanged) {
             "the same places on earth.\n");
   EXPECT_EQ(earth_changes_line(changes(3, 1, 1)),
             "tilegrab: 3 tiles left out, centred beyond 90 degrees of "
-            "latitude; 1 tile left out that show the ground of earlier ones "
+            "latitude; 1 tile left out that shows the ground of earlier ones "
             "again (the area is wider than the earth); 1 tile moved into "
             "-180..180 degrees of longitude, the same place on earth.\n");
 }
