@@ -326,7 +326,17 @@ TEST(RunPlans, TilesAreLaidOnTheEarth) {
       }
       EXPECT_NE(p.world.err.find(c.said), std::string::npos) << p.world.err;
       EXPECT_EQ(p.world.err.rfind("tilegrab: ", 0), 0u);
-      EXPECT_EQ(std::count(p.world.err.begin(), p.world.err.end(), '\n'), 1);
+      // One line of what changed; the note on what the walk misses of the
+      // area may follow it.
+      std::size_t first_end = p.world.err.find('\n');
+      ASSERT_NE(first_end, std::string::npos);
+      EXPECT_NE(p.world.err.substr(0, first_end).find(c.said),
+                std::string::npos);
+      std::string rest = p.world.err.substr(first_end + 1);
+      EXPECT_TRUE(rest.empty() ||
+                  rest.starts_with("tilegrab: at actual scale "))
+          << rest;
+      EXPECT_LE(std::count(rest.begin(), rest.end(), '\n'), 1);
     }
   }
 }
@@ -357,7 +367,8 @@ TEST(RunPlans, AnAreaWiderThanTheEarthFetchesEachPlaceOnce) {
 }
 
 TEST(RunPlans, TilesOnTheEarthChangeNothingAndSayNothing) {
-  RunRequest request = area_request(direct_edition(), {47, 8, 47.5, 9});
+  // One row whose two tiles cover the area: nothing to say about it either.
+  RunRequest request = area_request(direct_edition(), {47, 8, 47.25, 8.8});
   request.requested_scale = 300000;
   Planned p;
   plan(p, request, direct_edition());

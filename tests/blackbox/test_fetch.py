@@ -7,7 +7,7 @@ from doubles import Run, after_announcement, download_problem
 from harness import EDITIONS, build_setting
 
 # One row of two tiles at 47 N in either edition; -p: no pauses.
-GRID = ["-f", "Dd", "-sla", "47", "-ela", "47.5", "-slo", "1", "-elo", "1.5",
+GRID = ["-f", "Dd", "-sla", "47", "-ela", "47.25", "-slo", "1", "-elo", "1.5",
         "-sc", "300000", "-p"]
 SIGNATURE = '"http://img.test/cs/'
 PAGE = b'<html><img src="http://img.test/cs/tile?a=1&b=2_W500H300.gif"></html>'
@@ -270,7 +270,7 @@ class MapIndexFile(unittest.TestCase):
             b"Downloading in directory: nowhere/maps/  maps which cover area "
             b"between borders:\n"
             b"  Start Latitude=47.000,  Start Longitude=1.000 End "
-            b"Latitude=47.500 End Longitude=1.500    "
+            b"Latitude=47.250 End Longitude=1.500    "
             b"can't open mapfile: nowhere/maps/maps.txt\n"))
         self.assertEqual(run.calls(), [])
         self.assertFalse(os.path.exists(run.path("nowhere")))
@@ -340,7 +340,7 @@ class MapIndexFile(unittest.TestCase):
             with self.subTest(edition):
                 run = Run(self, tools=[])
                 # Equal latitudes: rows of no height hold no tile.
-                args = [a if a != "47.5" else "47" for a in GRID]
+                args = [a if a != "47.25" else "47" for a in GRID]
                 out, status = run.run(edition, args)
                 self.assertEqual(status, 0, out)
                 self.assertEqual(after_announcement(out), failcount(0))

@@ -330,7 +330,12 @@ class PlannedTilesTest(unittest.TestCase):
                                                delta=1e-4)
                         self.assertAlmostEqual(float(named.group(2)), lon,
                                                delta=1e-4)
-                    self.assertEqual(run.stderr.count(b"\n"), 1, run.stderr)
+                    # One line of what changed, and the note on what the
+                    # walk misses of the area or fetches beyond it.
+                    self.assertEqual(
+                        [line for line in run.stderr.splitlines()
+                         if not line.startswith(b"tilegrab: at actual scale ")],
+                        run.stderr.splitlines()[:1], run.stderr)
             with self.subTest(edition=edition, beyond=True):
                 run = Run(self, quick=True)
                 out, status = run.run(edition, [
