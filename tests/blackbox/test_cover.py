@@ -9,6 +9,7 @@ import re
 import subprocess
 import unittest
 
+from doubles import Run
 from harness import EDITIONS, TIMEOUT, no_programs_env, program, scratch_dir
 
 # The grid's numbers (geo/footprint.h): degrees per unit of scale, the
@@ -199,6 +200,31 @@ class CoverTest(unittest.TestCase):
                         self.assertLessEqual(len(extra), 1, extra)
                         for lat in extra:
                             self.assertGreater(lat, max(t[0] for t in walked))
+
+class NoSizeTest(unittest.TestCase):
+    """An area of no size fetches nothing and ends as it always did, and one
+    line on standard error names its equal borders."""
+
+    def test_the_equal_borders_are_named(self):
+        lat = "the south and north borders are both 47.000 degrees"
+        lon = "the west and east borders are both 8.000 degrees"
+        cases = [
+            (["-sla", "47", "-ela", "47.5", "-slo", "8", "-elo", "8"], lon),
+            (["-sla", "47", "-ela", "47", "-slo", "8", "-elo", "8.5"], lat),
+            (["-la", "47", "-lo", "8", "-a", "0"], lat + ", " + lon),
+        ]
+        for edition in EDITIONS:
+            for area, equal in cases:
+                with self.subTest(edition=edition, area=area):
+                    run = Run(self)
+                    out, status = run.run(edition, ["-f", "Dd"] + area)
+                    self.assertEqual(status, 0, out)
+                    self.assertIn(b"You are about to download about 0 file(s).", out)
+                    self.assertEqual(run.stderr, (
+                        "tilegrab: the area has no size (%s), so no tile is fetched; "
+                        "give borders that differ.\n" % equal).encode())
+                    self.assertEqual(run.calls(), [])
+
 
 if __name__ == "__main__":
     unittest.main()
