@@ -10,7 +10,8 @@ import subprocess
 import unittest
 
 from doubles import Run
-from harness import EDITIONS, TIMEOUT, no_programs_env, program, scratch_dir
+from harness import (EDITIONS, TIMEOUT, build_setting, no_programs_env, program,
+                     scratch_dir)
 
 # The grid's numbers (geo/footprint.h): degrees per unit of scale, the
 # resolution multiplier, a tile's height in step bases; and the km in a
@@ -93,7 +94,7 @@ def name(edition, actual, lat, lon):
     return prefix
 
 
-def listed(out):
+def parse_list(out):
     """The scales' actual scales and tiles of a --list run."""
     scales = []
     for line in out.decode().splitlines():
@@ -125,7 +126,7 @@ class CoverTest(unittest.TestCase):
                 with self.subTest(edition=edition, rectangle=rectangle):
                     run, (south, west, north, east) = self.run_list(edition, rectangle)
                     parts = []
-                    for actual, tiles in listed(run.stdout):
+                    for actual, tiles in parse_list(run.stdout):
                         walked = walk(edition, actual, south, west, north, east)
                         self.assertEqual(
                             ["%s %.6f %.6f" % t for t in tiles],
@@ -168,7 +169,7 @@ class CoverTest(unittest.TestCase):
                         edition, rectangle, "--cover")
                     self.assertNotIn(b"--cover", run.stderr)
                     middle = (west + east) / 2
-                    for actual, tiles in listed(run.stdout):
+                    for actual, tiles in parse_list(run.stdout):
                         grounds = []
                         for tile_name, lat, lon in tiles:
                             # Back to the area's own turn of the earth.
@@ -200,6 +201,39 @@ class CoverTest(unittest.TestCase):
                         self.assertLessEqual(len(extra), 1, extra)
                         for lat in extra:
                             self.assertGreater(lat, max(t[0] for t in walked))
+    def test_a_covered_run_fetches_its_list_and_resumes_it(self):
+        # Two scales, fetched, then taken up again: every tile indexed is
+        # one the list shows, in its order, the announcement counts them,
+        # and a resumed run leaves them all alone.
+        rectangle = ("Dd", "46.8", "7.8", "47.2", "8.4", "100000,300000")
+        notation, south, west, north, east, scales = rectangle
+        args = ["-f", notation, "-sla", south, "-slo", west, "-ela", north,
+                "-elo", east, "--scales", scales, "--cover", "-p"]
+        page = (b'<img src="http://' + build_setting("TILEGRAB_IMAGE_HOST").encode() +
+                b'/cs/t_W500H300.gif">')
+        for edition in EDITIONS:
+            with self.subTest(edition=edition):
+                run = Run(self, quick=True)
+                run.page(page)
+                listed, status = run.run(edition, args + ["--list"])
+                self.assertEqual(status, 0, listed)
+                scales_listed = parse_list(listed)
+                names = [t[0] for _, tiles in scales_listed for t in tiles]
+                out, status = run.run(edition, args)
+                self.assertEqual(status, 0, out)
+                # Each scale announces the tiles it fetches.
+                self.assertEqual(
+                    [int(n) for n in re.findall(rb"download about (\d+) file", out)],
+                    [len(tiles) for _, tiles in scales_listed])
+                self.assertEqual(
+                    [line.split(b" ")[1][:-len(b".png")].decode()
+                     for line in run.index().split(b"\r\n") if line], names)
+                self.assertNotIn(b"--cover", run.stderr)
+                out, status = run.run(edition, args + ["--resume"])
+                self.assertEqual(status, 0, out)
+                self.assertEqual(run.stderr, b"tilegrab: %d of %d tiles skipped: already in "
+                                 b"maps/maps.txt with their PNG.\n" % (len(names), len(names)))
+
 
 class NoSizeTest(unittest.TestCase):
     """An area of no size fetches nothing and ends as it always did, and one
