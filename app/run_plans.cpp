@@ -170,17 +170,17 @@ std::string shortfall_line(const std::vector<ScaleShortfall>& scales) {
 }
 
 std::string no_size_line(const Borders& area) {
-  bool flat = !(area.start_lat != area.end_lat);
-  bool narrow = !(area.start_lon != area.end_lon);
+  bool flat = area.start_lat == area.end_lat;
+  bool narrow = area.start_lon == area.end_lon;
   if (!flat && !narrow) return "";
   std::string equal;
   if (flat)
-    equal = text_format("the south and north borders are both %.3f degrees",
-                        area.start_lat);
+    equal = "the south and north borders are both " +
+            fixed_decimals(area.start_lat, 3) + " degrees";
   if (flat && narrow) equal += ", ";
   if (narrow)
-    equal += text_format("the west and east borders are both %.3f degrees",
-                         area.start_lon);
+    equal += "the west and east borders are both " +
+             fixed_decimals(area.start_lon, 3) + " degrees";
   return "tilegrab: the area has no size (" + equal +
          "), so no tile is fetched; give borders that differ.\n";
 }
@@ -316,6 +316,25 @@ std::vector<ScaleRun> plan_scales_of(const RunRequest& request,
   return plans;
 }
 
+// An area's tiles held against its rectangle, in the walk's own
+// longitudes before they are wrapped onto the earth: with --cover those
+// outside are left out; without, what the walk misses is noted.
+void hold_to_rectangle(ScaleRun& scale, bool cover, double height_factor,
+                       std::vector<ScaleShortfall>& shortfalls) {
+  ScalePlan& plan = scale.plan;
+  double base = plan.walk_steps.step_base;
+  if (cover) {
+    leave_out_outside(plan.tiles, *scale.rectangle, base, height_factor);
+    return;
+  }
+  AreaShortfall missed =
+      area_shortfall(plan.tiles, *scale.rectangle, base, height_factor);
+  if (missed.north_gap_degrees > 0 || missed.outside > 0)
+    shortfalls.push_back({plan.actual_scale,
+                          missed.north_gap_degrees * kKmPerDegree,
+                          missed.outside});
+}
+
 }  // namespace
 
 std::vector<ScaleRun> plan_run(const RunRequest& request,
@@ -330,22 +349,9 @@ std::vector<ScaleRun> plan_run(const RunRequest& request,
     if (lies_beyond_the_poles(scale.plan.borders))
       refuse_off_the_earth(console);
     settle_tiles(scale.plan, console, stop);
-    // Held against the rectangle in the walk's own longitudes, before they
-    // are wrapped onto the earth.
-    if (scale.rectangle) {
-      double base = scale.plan.walk_steps.step_base;
-      double factor = edition.tile_height_factor;
-      if (request.cover) {
-        leave_out_outside(scale.plan.tiles, *scale.rectangle, base, factor);
-      } else {
-        AreaShortfall missed =
-            area_shortfall(scale.plan.tiles, *scale.rectangle, base, factor);
-        if (missed.north_gap_degrees > 0 || missed.outside > 0)
-          shortfalls.push_back({scale.plan.actual_scale,
-                                missed.north_gap_degrees * kKmPerDegree,
-                                missed.outside});
-      }
-    }
+    if (scale.rectangle)
+      hold_to_rectangle(scale, request.cover, edition.tile_height_factor,
+                        shortfalls);
     EarthChanges changes = lay_on_earth(scale.plan, request.tile_prefix);
     run_changes.left_out += changes.left_out;
     run_changes.moved += changes.moved;

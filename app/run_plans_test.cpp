@@ -418,6 +418,37 @@ TEST(RunPlans, TheLineOfWhatLayingOnTheEarthChanged) {
             "-180..180 degrees of longitude, the same place on earth.\n");
 }
 
+TEST(RunPlans, TheNotesOnWhatAnAreasWalkMissesAndOnAnAreaOfNoSize) {
+  const struct {
+    std::vector<ScaleShortfall> scales;
+    const char* line;
+  } cases[] = {
+      {{}, ""},
+      {{{98750, 7.912, 0}},
+       "tilegrab: at actual scale 98750 the tiles end 7.91 km short of the "
+       "north border; --cover fetches tiles that cover all of it and none "
+       "outside.\n"},
+      {{{300000, 0, 1}},
+       "tilegrab: at actual scale 300000 1 tile shows only ground outside the "
+       "area; --cover fetches tiles that cover all of it and none outside.\n"},
+      {{{3950, 0.0123, 2}, {197500, 18.8, 0}},
+       "tilegrab: at actual scale 3950 the tiles end 0.0123 km short of the "
+       "north border and 2 tiles show only ground outside the area; at actual "
+       "scale 197500 the tiles end 18.8 km short of the north border; --cover "
+       "fetches tiles that cover all of it and none outside.\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shortfall_line(c.scales), c.line);
+  EXPECT_EQ(no_size_line({47, 8, 47.5, 9}), "");
+  EXPECT_EQ(no_size_line({47, 8, 47, 9}),
+            "tilegrab: the area has no size (the south and north borders are "
+            "both 47.000 degrees), so no tile is fetched; give borders that "
+            "differ.\n");
+  EXPECT_EQ(no_size_line({-1.5, -0.25, -1.5, -0.25}),
+            "tilegrab: the area has no size (the south and north borders are "
+            "both -1.500 degrees, the west and east borders are both -0.250 "
+            "degrees), so no tile is fetched; give borders that differ.\n");
+}
+
 // A track across 180 degrees is planned along its 22 km, not around the
 // earth; its tiles come back into -180..180.
 TEST(RunPlans, ATrackAcross180DegreesTakesTheTilesAlongIt) {
