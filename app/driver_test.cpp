@@ -34,7 +34,7 @@ void run(Outcome& r, const Edition& edition,
 
 // One row of two tiles at 47 N in the direct edition, without pauses.
 const std::vector<std::string> kOneRow = {
-    "-f", "Dd",   "-sla", "47",  "-ela",   "47.5", "-slo",
+    "-f", "Dd",   "-sla", "47",  "-ela",   "47.25", "-slo",
     "1",  "-elo", "1.5",  "-sc", "300000", "-p"};
 
 TEST(Driver, NoArgumentsAsksForTheStartLatitude) {
@@ -268,6 +268,7 @@ TEST(Driver, ListPrintsTheTilesInsteadOfFetching) {
     const Edition* edition;
     std::vector<std::string> args;
     std::string printed;
+    std::string said;  // on standard error
   } cases[] = {
       {&scrape_edition(),
        {"-f", "Dd", "-sla", "47", "-ela", "48", "-slo", "8", "-elo", "9", "-sc",
@@ -284,7 +285,10 @@ TEST(Driver, ListPrintsTheTilesInsteadOfFetching) {
        "m300-47.5192-8.0000 47.519231 8.000000\n"
        "m300-47.5192-8.7496 47.519231 8.749619\n"
        "m300-47.5192-9.4992 47.519231 9.499239\n"
-       "Tiles: 6\n"},
+       "Tiles: 6\n",
+       "tilegrab: at actual scale 300000 the tiles end 21.4 km short of the "
+       "north border and 2 tiles show only ground outside the area; --cover "
+       "fetches tiles that cover all of it and none outside.\n"},
       {&direct_edition(),
        {"-wld", "-la", "47", "-lo", "1", "-a", "0", "--list"},
        "\n Using World geografic map view.\n"
@@ -293,14 +297,17 @@ TEST(Driver, ListPrintsTheTilesInsteadOfFetching) {
        "Centralpoint:\n"
        "  Longitude=1.000, Latitude=47.000    with requested scale=3000000 "
        "and actual scale=3160000 \n"
-       "Tiles: 0\n"},
+       "Tiles: 0\n",
+       "tilegrab: the area has no size (the south and north borders are both "
+       "47.000 degrees, the west and east borders are both 1.000 degrees), so "
+       "no tile is fetched; give borders that differ.\n"},
   };
   for (const auto& c : cases) {
     Outcome r;
     run(r, *c.edition, c.args);
     EXPECT_EQ(r.status, 0) << c.edition->name;
     EXPECT_EQ(r.out, c.printed) << c.edition->name;
-    EXPECT_EQ(r.world.err, "");
+    EXPECT_EQ(r.world.err, c.said);
     EXPECT_TRUE(r.world.runs.empty());
     EXPECT_TRUE(r.world.files.empty());
     EXPECT_TRUE(r.world.directories.empty());
@@ -411,7 +418,12 @@ TEST(Driver, MapsDirectoryInUseIsRefused) {
               "between borders:\n"
               "  Start Latitude=47.000,  Start Longitude=8.000 End "
               "Latitude=48.000 End Longitude=9.000    ");
-    EXPECT_TRUE(r.world.err.starts_with("tilegrab: maps/ is in use"))
+    // After the note on the tile the default scale's walk fetches beyond
+    // the east border.
+    std::size_t second_line = r.world.err.find('\n') + 1;
+    EXPECT_TRUE(r.world.err.starts_with("tilegrab: at actual scale "))
+        << r.world.err;
+    EXPECT_EQ(r.world.err.find("tilegrab: maps/ is in use"), second_line)
         << r.world.err;
     EXPECT_TRUE(r.world.runs.empty()) << e->name;
   }

@@ -330,6 +330,10 @@ void list_only(OptionContext& context, const std::string&) {
   context.request.list_only = true;
 }
 
+void cover_area(OptionContext& context, const std::string&) {
+  context.request.cover = true;
+}
+
 void allow_redirects(OptionContext& context, const std::string&) {
   context.request.allow_redirects = true;
 }
@@ -380,6 +384,8 @@ constexpr OptionRow kSharedOptions[] = {
      "leave alone the tiles already indexed with their PNG"},
     {"--list", OptionRow::kNoValue, list_only, "",
      "print the tiles instead of fetching them"},
+    {"--cover", OptionRow::kNoValue, cover_area, "",
+     "tiles that cover all of the area and none outside it"},
     {"--allow-redirects", OptionRow::kNoValue, allow_redirects, "",
      "let wget follow redirects, also to other hosts"},
     {"--scales", OptionRow::kValue, read_scales, "S1,S2,...",

@@ -318,12 +318,21 @@ class RunCheck {
   }
 
   // A tile's first download or its conversion that cannot be started at
-  // all ends the run; the scrape edition's image download is a failed
-  // tile like any other.
+  // all ends the run, and so does a program's first start that ends with
+  // 127 (an emulator's failed exec); the scrape edition's image download
+  // is a failed tile like any other.
   void programs() {
+    bool wget_seen = false;
+    bool gif2png_seen = false;
     for (const Started& s : world_.started) {
       check(fatal_.empty(), "a program after one that could not be started");
-      bool not_started = s.status.outcome == CommandStatus::kCouldNotStart;
+      bool& seen = s.argv[0] == "gif2png" ? gif2png_seen : wget_seen;
+      bool first = !seen;
+      seen = true;
+      bool not_started =
+          s.status.outcome == CommandStatus::kCouldNotStart ||
+          s.status.outcome == CommandStatus::kCannotRun ||
+          (first && s.status.outcome == CommandStatus::kNotFound);
       if (s.argv[0] == "gif2png") {
         conversion(s);
         if (not_started) fatal_ = s.argv[0];
@@ -396,8 +405,13 @@ class RunCheck {
   // which tiles planning left out or moved onto the earth.
   static std::string without_notes(const std::string& err) {
     static constexpr std::string_view kNotes[] = {
-        "tilegrab: note: ", "tilegrab: warning: ", " left out, centred ",
-        " left out that show the ground ", " moved into -180..180 "};
+        "tilegrab: note: ",
+        "tilegrab: warning: ",
+        " left out, centred ",
+        " left out that show",
+        " moved into -180..180 ",
+        "tilegrab: at actual scale ",
+        "tilegrab: the area has no size "};
     std::string kept;
     std::size_t start = 0;
     while (start < err.size()) {

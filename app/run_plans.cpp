@@ -10,6 +10,7 @@
 #include "app/track_file.h"
 #include "base/run_end.h"
 #include "base/text_format.h"
+#include "geo/area_cover.h"
 #include "geo/footprint.h"
 #include "geo/on_earth.h"
 #include "geo/scale.h"
@@ -132,9 +133,9 @@ std::string earth_changes_line(const EarthChanges& c) {
         c.left_out, plural(c.left_out).c_str()));
   if (c.repeated > 0)
     parts.push_back(text_format(
-        "%zu tile%s left out that show the ground of earlier ones again (the "
-        "area is wider than the earth)",
-        c.repeated, plural(c.repeated).c_str()));
+        "%zu tile%s left out that show%s the ground of earlier ones again "
+        "(the area is wider than the earth)",
+        c.repeated, plural(c.repeated).c_str(), c.repeated == 1 ? "s" : ""));
   if (c.moved > 0)
     parts.push_back(text_format(
         "%zu tile%s moved into -180..180 degrees of longitude, the same "
@@ -144,6 +145,42 @@ std::string earth_changes_line(const EarthChanges& c) {
   std::string text = "tilegrab: " + parts[0];
   for (std::size_t i = 1; i < parts.size(); ++i) text += "; " + parts[i];
   return text + ".\n";
+}
+
+std::string shortfall_line(const std::vector<ScaleShortfall>& scales) {
+  if (scales.empty()) return "";
+  std::string text = "tilegrab:";
+  for (std::size_t i = 0; i < scales.size(); ++i) {
+    const ScaleShortfall& s = scales[i];
+    text +=
+        text_format("%s at actual scale %i", i == 0 ? "" : ";", s.actual_scale);
+    if (s.north_gap_km > 0)
+      text += text_format(" the tiles end %.3g km short of the north border",
+                          s.north_gap_km);
+    if (s.north_gap_km > 0 && s.outside > 0) text += " and";
+    if (s.outside > 0)
+      text += text_format(" %zu tile%s show%s only ground outside the area",
+                          s.outside, plural(s.outside).c_str(),
+                          s.outside == 1 ? "s" : "");
+  }
+  return text +
+         "; --cover fetches tiles that cover all of it and none outside.\n";
+}
+
+std::string no_size_line(const Borders& area) {
+  bool flat = area.start_lat == area.end_lat;
+  bool narrow = area.start_lon == area.end_lon;
+  if (!flat && !narrow) return "";
+  std::string equal;
+  if (flat)
+    equal = "the south and north borders are both " +
+            fixed_decimals(area.start_lat, 3) + " degrees";
+  if (flat && narrow) equal += ", ";
+  if (narrow)
+    equal += "the west and east borders are both " +
+             fixed_decimals(area.start_lon, 3) + " degrees";
+  return "tilegrab: the area has no size (" + equal +
+         "), so no tile is fetched; give borders that differ.\n";
 }
 
 std::vector<int> asked_scales(const RunRequest& request) {
@@ -160,6 +197,11 @@ std::vector<ScaleRun> plan_area(const RunRequest& request,
                                 const ReportedArea& area) {
   return plan_scales(request, edition, [&](ScaleRun& scale, int requested) {
     scale.plan.borders = area.borders;
+    scale.rectangle = area.borders;
+    // An area of no height lays no row, with --cover too.
+    if (request.cover && area.borders.start_lat < area.borders.end_lat)
+      scale.plan.borders.end_lat = covering_north_border(
+          area.borders, scale.plan.walk_steps, edition.tile_height_factor);
     scale.coordinate_line = area.coordinate_line;
     // The announced count is made with the requested scale; everything
     // after it works with the snapped one.
@@ -272,6 +314,25 @@ std::vector<ScaleRun> plan_scales_of(const RunRequest& request,
   return plans;
 }
 
+// An area's tiles held against its rectangle, in the walk's own
+// longitudes before they are wrapped onto the earth: with --cover those
+// outside are left out; without, what the walk misses is noted.
+void hold_to_rectangle(ScaleRun& scale, bool cover, double height_factor,
+                       std::vector<ScaleShortfall>& shortfalls) {
+  ScalePlan& plan = scale.plan;
+  double base = plan.walk_steps.step_base;
+  if (cover) {
+    leave_out_outside(plan.tiles, *scale.rectangle, base, height_factor);
+    return;
+  }
+  AreaShortfall missed =
+      area_shortfall(plan.tiles, *scale.rectangle, base, height_factor);
+  if (missed.north_gap_degrees > 0 || missed.outside > 0)
+    shortfalls.push_back({plan.actual_scale,
+                          missed.north_gap_degrees * kKmPerDegree,
+                          missed.outside});
+}
+
 }  // namespace
 
 std::vector<ScaleRun> plan_run(const RunRequest& request,
@@ -280,23 +341,34 @@ std::vector<ScaleRun> plan_run(const RunRequest& request,
   std::vector<ScaleRun> plans =
       plan_scales_of(request, edition, files, console, stop);
   EarthChanges run_changes;
+  std::vector<ScaleShortfall> shortfalls;
   std::size_t tiles = 0;
   for (ScaleRun& scale : plans) {
     if (lies_beyond_the_poles(scale.plan.borders))
       refuse_off_the_earth(console);
     settle_tiles(scale.plan, console, stop);
+    if (scale.rectangle)
+      hold_to_rectangle(scale, request.cover, edition.tile_height_factor,
+                        shortfalls);
     EarthChanges changes = lay_on_earth(scale.plan, request.tile_prefix);
     run_changes.left_out += changes.left_out;
     run_changes.moved += changes.moved;
     run_changes.repeated += changes.repeated;
     tiles += scale.plan.tiles.size();
-    // A track's or a polygon's count is the tiles it fetches.
-    if (request.track_path || request.polygon_path)
+    // A track's, a polygon's or a covered area's count is the tiles it
+    // fetches.
+    if (request.track_path || request.polygon_path || request.cover)
       scale.announced = static_cast<int>(scale.plan.tiles.size());
   }
   if (tiles == 0 && run_changes.left_out > 0) refuse_off_the_earth(console);
   std::string changed = earth_changes_line(run_changes);
   if (!changed.empty()) console.print_error(changed);
+  if (plans.front().rectangle) {
+    std::string flat = no_size_line(*plans.front().rectangle);
+    if (!flat.empty()) console.print_error(flat);
+  }
+  std::string missed = shortfall_line(shortfalls);
+  if (!missed.empty()) console.print_error(missed);
   return plans;
 }
 

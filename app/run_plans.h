@@ -4,6 +4,7 @@
 // other; the progress total and --list read the same tiles.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ struct ScaleRun {
   // printed again before each scale after the first.
   std::string coordinate_line;
   int announced = 0;  // the number the announcement gives
+  // An area run's rectangle as asked, which its tiles are held against
+  // (--cover, or the note on what they miss); unset for a track or polygon.
+  std::optional<Borders> rectangle;
 };
 
 // What planning derives before the area is known: the image size and the
@@ -59,6 +63,22 @@ EarthChanges lay_on_earth(ScalePlan& plan, const std::string& prefix);
 // a run; empty when nothing.
 std::string earth_changes_line(const EarthChanges& changes);
 
+// What one scale's walk misses of an area or fetches beyond it.
+struct ScaleShortfall {
+  int actual_scale = 0;
+  double north_gap_km = 0.0;
+  std::size_t outside = 0;
+};
+
+// The one line on standard error about the scales whose tiles leave part
+// of the area uncovered or show ground wholly outside it, with the advice
+// --cover; empty when none does.
+std::string shortfall_line(const std::vector<ScaleShortfall>& scales);
+
+// The one line on standard error about an area of no size, naming its
+// equal borders; empty when it has a size.
+std::string no_size_line(const Borders& area);
+
 // The scales the command line asks for, in its order: those of "--scales",
 // or the one of "-sc" (or the default).
 std::vector<int> asked_scales(const RunRequest& request);
@@ -71,7 +91,9 @@ bool same_maps(const ScalePlan& a, const ScalePlan& b);
 
 // The plans of an area run: every asked scale over the area's borders,
 // each once (same_maps), announced with the tile count of the requested
-// scale.
+// scale.  With request.cover the north border is raised to cover the area
+// (covering_north_border); plan_run then leaves out the tiles outside it
+// and announces the tiles written down.
 std::vector<ScaleRun> plan_area(const RunRequest& request,
                                 const Edition& edition,
                                 const ReportedArea& area);

@@ -327,7 +327,17 @@ TEST(RunPlans, TilesAreLaidOnTheEarth) {
       }
       EXPECT_NE(p.world.err.find(c.said), std::string::npos) << p.world.err;
       EXPECT_EQ(p.world.err.rfind("tilegrab: ", 0), 0u);
-      EXPECT_EQ(std::count(p.world.err.begin(), p.world.err.end(), '\n'), 1);
+      // One line of what changed; the note on what the walk misses of the
+      // area may follow it.
+      std::size_t first_end = p.world.err.find('\n');
+      ASSERT_NE(first_end, std::string::npos);
+      EXPECT_NE(p.world.err.substr(0, first_end).find(c.said),
+                std::string::npos);
+      std::string rest = p.world.err.substr(first_end + 1);
+      EXPECT_TRUE(rest.empty() ||
+                  rest.starts_with("tilegrab: at actual scale "))
+          << rest;
+      EXPECT_LE(std::count(rest.begin(), rest.end(), '\n'), 1);
     }
   }
 }
@@ -358,7 +368,8 @@ TEST(RunPlans, AnAreaWiderThanTheEarthFetchesEachPlaceOnce) {
 }
 
 TEST(RunPlans, TilesOnTheEarthChangeNothingAndSayNothing) {
-  RunRequest request = area_request(direct_edition(), {47, 8, 47.5, 9});
+  // One row whose two tiles cover the area: nothing to say about it either.
+  RunRequest request = area_request(direct_edition(), {47, 8, 47.25, 8.8});
   request.requested_scale = 300000;
   Planned p;
   plan(p, request, direct_edition());
@@ -403,9 +414,40 @@ TEST(RunPlans, TheLineOfWhatLayingOnTheEarthChanged) {
             "the same places on earth.\n");
   EXPECT_EQ(earth_changes_line(changes(3, 1, 1)),
             "tilegrab: 3 tiles left out, centred beyond 90 degrees of "
-            "latitude; 1 tile left out that show the ground of earlier ones "
+            "latitude; 1 tile left out that shows the ground of earlier ones "
             "again (the area is wider than the earth); 1 tile moved into "
             "-180..180 degrees of longitude, the same place on earth.\n");
+}
+
+TEST(RunPlans, TheNotesOnWhatAnAreasWalkMissesAndOnAnAreaOfNoSize) {
+  const struct {
+    std::vector<ScaleShortfall> scales;
+    const char* line;
+  } cases[] = {
+      {{}, ""},
+      {{{98750, 7.912, 0}},
+       "tilegrab: at actual scale 98750 the tiles end 7.91 km short of the "
+       "north border; --cover fetches tiles that cover all of it and none "
+       "outside.\n"},
+      {{{300000, 0, 1}},
+       "tilegrab: at actual scale 300000 1 tile shows only ground outside the "
+       "area; --cover fetches tiles that cover all of it and none outside.\n"},
+      {{{3950, 0.0123, 2}, {197500, 18.8, 0}},
+       "tilegrab: at actual scale 3950 the tiles end 0.0123 km short of the "
+       "north border and 2 tiles show only ground outside the area; at actual "
+       "scale 197500 the tiles end 18.8 km short of the north border; --cover "
+       "fetches tiles that cover all of it and none outside.\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shortfall_line(c.scales), c.line);
+  EXPECT_EQ(no_size_line({47, 8, 47.5, 9}), "");
+  EXPECT_EQ(no_size_line({47, 8, 47, 9}),
+            "tilegrab: the area has no size (the south and north borders are "
+            "both 47.000 degrees), so no tile is fetched; give borders that "
+            "differ.\n");
+  EXPECT_EQ(no_size_line({-1.5, -0.25, -1.5, -0.25}),
+            "tilegrab: the area has no size (the south and north borders are "
+            "both -1.500 degrees, the west and east borders are both -0.250 "
+            "degrees), so no tile is fetched; give borders that differ.\n");
 }
 
 // A track across 180 degrees is planned along its 22 km, not around the

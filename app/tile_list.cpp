@@ -8,8 +8,9 @@ namespace tilegrab {
 std::string tile_list(const std::string& prefix, const ScalePlan& plan) {
   std::string text;
   for (const GeoPoint& tile : plan.tiles)
-    text += tile_name(prefix, plan.actual_scale, tile.lat, tile.lon) +
-            text_format(" %.6f %.6f\n", tile.lat, tile.lon);
+    text += tile_name(prefix, plan.actual_scale, tile.lat, tile.lon) + " " +
+            fixed_decimals(tile.lat, 6) + " " + fixed_decimals(tile.lon, 6) +
+            "\n";
   return text;
 }
 

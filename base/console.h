@@ -15,7 +15,9 @@ class Console {
   virtual void flush() = 0;
   // Standard error: what tilegrab says beyond what standard output has
   // always said.  Standard output is flushed first, so that the two keep
-  // their order on a terminal.
+  // their order on a terminal; text that comes while a line of standard
+  // output is in progress waits until that line ends, so that the two
+  // never share a line.
   virtual void print_error(std::string_view text) = 0;
   virtual bool error_is_terminal() = 0;
   // The width in columns of the terminal that standard error is; 0 when

@@ -91,6 +91,62 @@ TEST(PosixWorld, StatusLineIsClearedBeforeAnythingElse) {
             "\r\033[Kleft over");
 }
 
+// Both streams into one file, as a terminal or "2>&1" shows them: a note
+// on standard error never lands inside a line of standard output, and
+// each stream alone is as it was written.
+TEST(PosixWorld, StandardErrorWaitsForTheLineInProgress) {
+  Scratch dir;
+  std::string both, out, err;
+  {
+    Captured captured_err(STDERR_FILENO, dir / "err");
+    Captured captured_out(STDOUT_FILENO, dir / "out");
+    {
+      PosixWorld world;
+      world.print("header\n");
+      world.print_error("first\n");
+      world.print("  open line    ");
+      world.print_error("held\n");
+      world.print_error("held too\n");
+      world.print("");
+      world.print("still open ");
+      world.print("ends\nnext ");
+      world.print_error("at the end\n");
+    }
+    out = captured_out.text();
+    err = captured_err.text();
+  }
+  EXPECT_EQ(out, "header\n  open line    still open ends\nnext ");
+  EXPECT_EQ(err, "first\nheld\nheld too\nat the end\n");
+  {
+    std::fflush(nullptr);
+    int saved_out = dup(STDOUT_FILENO);
+    int saved_err = dup(STDERR_FILENO);
+    int file = open((dir / "both").c_str(),
+                    O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, 0600);
+    ASSERT_GE(file, 0);
+    dup2(file, STDOUT_FILENO);
+    dup2(file, STDERR_FILENO);
+    close(file);
+    {
+      PosixWorld world;
+      world.print("  open line    ");
+      world.print_error("held\n");
+      world.print("with requested scale\nDownloading\n");
+      world.print_error("at once\n");
+    }
+    std::fflush(nullptr);
+    dup2(saved_out, STDOUT_FILENO);
+    dup2(saved_err, STDERR_FILENO);
+    close(saved_out);
+    close(saved_err);
+    std::ifstream in(dir / "both", std::ios::binary);
+    both = std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  EXPECT_EQ(both,
+            "  open line    with requested scale\nheld\nDownloading\nat "
+            "once\n");
+}
+
 TEST(PosixWorld, StatusLineLeftShownIsClearedAtTheEnd) {
   Scratch dir;
   Captured captured(STDERR_FILENO, dir / "err");

@@ -158,7 +158,9 @@ CommandStatus PosixPrograms::run_program(const std::vector<std::string>& argv,
   const std::string path = program_path(argv[0]);
   int rc = path.empty() ? ENOENT : spawn(pid, path, args.data());
   if (rc != 0) {
-    if (is_exec_failure(rc)) return {CommandStatus::kNotFound, kExecFailed};
+    if (path.empty()) return {CommandStatus::kNotFound, kExecFailed};
+    // Found, so it is there: the system refused to run it.
+    if (is_exec_failure(rc)) return {CommandStatus::kCannotRun, rc};
     return {CommandStatus::kCouldNotStart, -1};
   }
   signals_.wait_for(pid);

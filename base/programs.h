@@ -11,12 +11,15 @@ struct CommandStatus {
   enum Outcome {
     kCouldNotStart,  // no process could be created at all (fatal for a run)
     kNotFound,       // the program is missing or not executable
+    kCannotRun,      // found, but the system would not run it (`status`)
     kFinished,       // the program ran; `status` is its exit status
     kTimedOut,       // ended by the run when its deadline passed
     kTooLarge,       // ended by the run when its watched file grew too large
   };
   Outcome outcome = kFinished;
-  int status = 0;  // exit status, or 128 + signal when killed by a signal
+  // The exit status, or 128 + signal when killed by a signal; for
+  // kCannotRun the error number (errno) the system refused it with.
+  int status = 0;
 
   bool succeeded() const { return outcome == kFinished && status == 0; }
 };

@@ -23,4 +23,12 @@ std::string text_format(const char* format, ...) {
   return text;
 }
 
+std::string fixed_decimals(double value, int decimals) {
+  std::string text = text_format("%.*f", decimals, value);
+  if (text.starts_with('-') &&
+      text.find_first_not_of("0.", 1) == std::string::npos)
+    text.erase(0, 1);
+  return text;
+}
+
 }  // namespace tilegrab

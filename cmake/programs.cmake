@@ -98,10 +98,12 @@ function(tilegrab_deliverables)
 
   # The Debian package's control file of each edition (scripts/make-deb).
   string(REPLACE ";" ", " TILEGRAB_COMPANION_NAMES "${companions}")
+  # Each tree packages its editions for its own architecture: the native
+  # tree's are not the i386 or armhf deliverables.
   set(TILEGRAB_EDITION_direct
-      "the direct edition, for i386 desktops: it asks the map\n service's image agent (${TILEGRAB_AGENT_HOST}) for each tile.")
+      "the direct edition, built for ${TILEGRAB_DEB_ARCH}: it asks the map\n service's image agent (${TILEGRAB_AGENT_HOST}) for each tile.")
   set(TILEGRAB_EDITION_scrape
-      "the scrape edition, for ARM handhelds: it reads each\n tile's map page from ${TILEGRAB_PAGE_HOST} and fetches the image it\n names.")
+      "the scrape edition, built for ${TILEGRAB_DEB_ARCH}: it reads each\n tile's map page from ${TILEGRAB_PAGE_HOST} and fetches the image it\n names.")
   foreach(edition direct scrape)
     install(TARGETS ${companions} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
             COMPONENT ${edition} EXCLUDE_FROM_ALL)

@@ -67,6 +67,9 @@ struct RunRequest {
   bool resume = false;
   // Print the tiles instead of fetching them.
   bool list_only = false;
+  // "--cover": an area's tiles cover every part of it (a row more in the
+  // north where needed), and none shows ground wholly outside it.
+  bool cover = false;
   // "--allow-redirects": wget follows a redirect, also to another host.
   bool allow_redirects = false;
   // "--tile-timeout": seconds one tile's whole download may take (its page

@@ -1,5 +1,8 @@
 #include "fetch/failure_reason.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace tilegrab {
 
 namespace {
@@ -36,6 +39,25 @@ std::string_view wget_status_meaning(int status) {
   }
 }
 
+std::string cannot_run_reason(int error) {
+  std::string reason = std::strerror(error);
+  switch (error) {
+    case ENOEXEC:
+      return reason + ": built for another platform?";
+    case ENOENT:
+      return reason +
+             ": its interpreter or loader is missing (a script's #! line, "
+             "or a program built for another platform?)";
+    case EACCES:
+    case EPERM:
+      return reason +
+             ": no permission to run it (its mode, or a file system mounted "
+             "noexec?)";
+    default:
+      return reason;
+  }
+}
+
 std::string program_failure(std::string_view program,
                             const CommandStatus& status) {
   std::string name(program);
@@ -43,6 +65,8 @@ std::string program_failure(std::string_view program,
     return name + " was not found on PATH, or could not be run";
   if (status.outcome == CommandStatus::kCouldNotStart)
     return "no process could be started for " + name;
+  if (status.outcome == CommandStatus::kCannotRun)
+    return name + " could not be run: " + cannot_run_reason(status.status);
   if (status.outcome == CommandStatus::kTimedOut)
     return name + " was stopped: the tile's time ran out (--tile-timeout)";
   if (status.outcome == CommandStatus::kTooLarge)

@@ -13,6 +13,11 @@ namespace tilegrab {
 // for a status it does not document.
 std::string_view wget_status_meaning(int status);
 
+// Why the system would not run a program that is there (the error number
+// of its failed exec), and what that usually means: "Exec format error:
+// built for another platform?".
+std::string cannot_run_reason(int error);
+
 // Why a program did not do what it was started for: not found, killed by
 // a signal, or its exit status (for wget with its meaning).  Only for a
 // status that did not succeed.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 namespace tilegrab {
 namespace {
 
@@ -37,9 +39,33 @@ TEST(FailureReason, WhatAProgramSaysByHowItEnded) {
       {"gif2png",
        {CommandStatus::kNotFound, 127},
        "gif2png was not found on PATH, or could not be run"},
+      // The scrape edition's image download refused by the system.
+      {"wget",
+       {CommandStatus::kCannotRun, ENOEXEC},
+       "wget could not be run: Exec format error: built for another "
+       "platform?"},
   };
   for (const ReasonCase& c : cases)
     EXPECT_EQ(program_failure(c.program, c.status), c.reason) << c.reason;
+}
+
+// The system's reason for an exec it refused, and what it usually means.
+TEST(FailureReason, WhyTheSystemWouldNotRunAProgram) {
+  const struct {
+    int error;
+    const char* reason;
+  } cases[] = {
+      {ENOEXEC, "Exec format error: built for another platform?"},
+      {ENOENT,
+       "No such file or directory: its interpreter or loader is missing (a "
+       "script's #! line, or a program built for another platform?)"},
+      {EACCES,
+       "Permission denied: no permission to run it (its mode, or a file "
+       "system mounted noexec?)"},
+      {ETXTBSY, "Text file busy"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(cannot_run_reason(c.error), c.reason) << c.error;
 }
 
 // wget, told to follow no redirect, ends with 8 on one as on a 404.

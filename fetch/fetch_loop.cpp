@@ -210,6 +210,8 @@ class TileSteps {
     Download download = source_.source_command(tile);
     CommandStatus status =
         world_.programs.run_program(download.argv, download.limits);
+    end_if_cannot_run("wget", wget_started_, status, job_.cant_execute_wget,
+                      ExitStatus::kWgetCannotStart);
     if (status.outcome == CommandStatus::kCouldNotStart)
       fatal(job_.cant_execute_wget, ExitStatus::kWgetCannotStart);
     if (status.outcome == CommandStatus::kFinished &&
@@ -254,6 +256,8 @@ class TileSteps {
           conversion_command(work_.path(), work_file_name(tile.name)), {});
       gif.keep();
     }
+    end_if_cannot_run("gif2png", gif2png_started_, status, kCantExecuteGif2png,
+                      ExitStatus::kGif2pngCannotStart);
     if (status.outcome == CommandStatus::kCouldNotStart)
       fatal(kCantExecuteGif2png, ExitStatus::kGif2pngCannotStart);
     std::optional<FileStamp> after = world_.files.file_stamp(converted);
@@ -343,6 +347,34 @@ class TileSteps {
       end_if_stopped(world_.console, world_.stop);
   }
 
+  // A program on PATH that the system will not run (built for another
+  // platform, say) would fail every tile: it ends the run as one that
+  // cannot be started does, and its tile is not fetched.  Under an
+  // emulator a failed exec shows only as the child's status 127, which
+  // neither wget nor gif2png ends with: at a program's first start that
+  // is taken for the same.
+  void end_if_cannot_run(const char* name, bool& started_before,
+                         const CommandStatus& status, std::string_view message,
+                         ExitStatus exit_status) {
+    bool first = !started_before;
+    started_before = true;
+    std::string why;
+    if (status.outcome == CommandStatus::kCannotRun)
+      why = cannot_run_reason(status.status);
+    else if (first && status.outcome == CommandStatus::kNotFound)
+      why =
+          "it ended at once with status 127, as a program the system cannot "
+          "run does (built for another platform?)";
+    else
+      return;
+    progress_.hide();
+    world_.console.print_error(
+        text_format("tilegrab: %s could not be run (%s); replace or mend "
+                    "it, then go on with --resume.\n",
+                    name, why.c_str()));
+    fatal(message, exit_status);
+  }
+
   [[noreturn]] void fatal(std::string_view message, ExitStatus status) {
     ended_fatally_ = true;
     index_.close();
@@ -361,6 +393,8 @@ class TileSteps {
   int failures_ = 0;
   bool ended_fatally_ = false;
   bool programs_found_ = false;
+  bool wget_started_ = false;  // each started once already
+  bool gif2png_started_ = false;
   int in_a_row_ = 0;        // tiles failed one after the other alike
   std::string last_cause_;  // what they failed for
 };

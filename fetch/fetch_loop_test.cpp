@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "fetch/proxy_hint.h"
 #include "tests/ended_with.h"
@@ -13,6 +14,7 @@
 namespace tilegrab {
 namespace {
 
+using testing::cannot_run;
 using testing::exited;
 using testing::FakeWorld;
 using testing::not_found;
@@ -240,11 +242,6 @@ TEST(FetchLoop, FailureTable) {
        download_problem(),
        "fetching the image: wget ended with status 1: a generic error",
        download},
-      {"wget not found",
-       {.wget = {not_found()}},
-       download_problem(),
-       "fetching the image: wget was not found on PATH, or could not be run",
-       download},
       {"wget killed",
        {.wget = {exited(128 + 9)}},
        download_problem(),
@@ -260,12 +257,6 @@ TEST(FetchLoop, FailureTable) {
        no_png,
        "converting the GIF: gif2png ended with status 1; its own message says "
        "why",
-       conversion},
-      {"converter not found",
-       {.gif2png = {not_found()}},
-       no_png,
-       "converting the GIF: gif2png was not found on PATH, or could not be "
-       "run",
        conversion},
       {"converter writes nothing",
        {.png_written = {false}},
@@ -411,6 +402,100 @@ TEST(FetchLoop, NothingOfAFailedTileCounts) {
     EXPECT_EQ(r.run(), 0);
     EXPECT_EQ(r.index_file(), direct_line(kFirst, "1.000000") +
                                   direct_line(kSecond, "1.861531"));
+  }
+}
+
+// A program gone from PATH after its first start fails the tile it was
+// started for, and the run goes on.
+TEST(FetchLoop, AProgramGoneAfterItsFirstStartFailsItsTile) {
+  const struct {
+    testing::ToolPlan plan;
+    std::string printed;
+    std::string reason;
+  } cases[] = {
+      {{.wget = {exited(0), not_found()}},
+       download_problem(),
+       "fetching the image: wget was not found on PATH, or could not be run"},
+      {{.gif2png = {exited(0), not_found()}},
+       "*** No maps/" + std::string(kSecond) +
+           ".png after the conversion; check that gif2png is installed and "
+           "can read and write the maps directory.\n",
+       "converting the GIF: gif2png was not found on PATH, or could not be "
+       "run"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    LoopRun r;
+    testing::install_tools(r.world, c.plan);
+    EXPECT_EQ(r.run(), 1);
+    EXPECT_EQ(r.world.out, c.printed);
+    EXPECT_EQ(r.world.err, "tilegrab: tile " + std::string(kSecond) +
+                               " failed: " + c.reason + "\n");
+    EXPECT_EQ(r.index_file(), direct_line(kFirst, "1.000000"));
+  }
+}
+
+// A program on PATH that the system will not run ends the run at its first
+// start, as one that cannot be started does, with the system's reason; its
+// tile is not indexed, so that --resume fetches it.  An emulator's failed
+// exec is only the child's status 127: at a first start, the same.
+TEST(FetchLoop, AProgramThatCannotRunEndsTheRunAtItsFirstStart) {
+  const std::string gif2png_message =
+      "Can't execute gif2png. Check is gif2png utility available and is "
+      "download directory exist and readable/writable.\n";
+  const std::string status_127 =
+      "it ended at once with status 127, as a program the system cannot run "
+      "does (built for another platform?)";
+  const struct {
+    testing::ToolPlan plan;
+    int status;
+    std::string printed;
+    std::string why;
+    std::string indexed;
+  } cases[] = {
+      {{.wget = {cannot_run(ENOEXEC)}},
+       2,
+       kCantExecuteWget,
+       "wget could not be run (Exec format error: built for another "
+       "platform?)",
+       ""},
+      {{.wget = {not_found()}},
+       2,
+       kCantExecuteWget,
+       "wget could not be run (" + status_127 + ")",
+       ""},
+      {{.gif2png = {cannot_run(EACCES)}},
+       3,
+       gif2png_message,
+       "gif2png could not be run (Permission denied: no permission to run it "
+       "(its mode, or a file system mounted noexec?))",
+       ""},
+      {{.gif2png = {not_found()}},
+       3,
+       gif2png_message,
+       "gif2png could not be run (" + status_127 + ")",
+       ""},
+      // Refused by the system at a later start: the same.
+      {{.gif2png = {exited(0), cannot_run(ENOENT)}},
+       3,
+       gif2png_message,
+       "gif2png could not be run (No such file or directory: its interpreter "
+       "or loader is missing (a script's #! line, or a program built for "
+       "another platform?))",
+       direct_line(kFirst, "1.000000")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    LoopRun r;
+    testing::install_tools(r.world, c.plan);
+    EXPECT_EQ(r.run(), c.status);
+    EXPECT_EQ(r.world.out, c.printed);
+    EXPECT_EQ(r.world.err, "tilegrab: " + c.why +
+                               "; replace or mend it, then go on with "
+                               "--resume.\n");
+    EXPECT_EQ(r.index_file(), c.indexed);
+    EXPECT_FALSE(
+        r.index->append_line("FRITZ x.png 1 1 1 0.000000 0.000000\r\n"));
   }
 }
 

@@ -39,8 +39,9 @@ bool fail(std::string* reason, std::string text) {
 
 std::string format_index_line(const IndexEntry& entry) {
   return std::string(kKeyword) + " " + entry.name +
-         text_format(" %i %i %i %.6f %.6f\r\n", entry.scale, entry.width,
-                     entry.height, entry.lat, entry.lon);
+         text_format(" %i %i %i %s %s\r\n", entry.scale, entry.width,
+                     entry.height, fixed_decimals(entry.lat, 6).c_str(),
+                     fixed_decimals(entry.lon, 6).c_str());
 }
 
 bool parse_index_line(std::string_view line, IndexEntry* entry,

@@ -11,7 +11,9 @@ std::string tile_name(const std::string& prefix, int actual_scale, double lat,
   // Halfway thousands go to the even neighbour: 197500 gives 198, 592500
   // gives 592.
   long thousands = std::lrint(actual_scale / 1000.0);
-  return text_format("%s%ld-%.4f-%.4f", prefix.c_str(), thousands, lat, lon);
+  return text_format("%s%ld-%s-%s", prefix.c_str(), thousands,
+                     fixed_decimals(lat, 4).c_str(),
+                     fixed_decimals(lon, 4).c_str());
 }
 
 }  // namespace tilegrab

@@ -23,7 +23,9 @@ TEST(TileName, PrefixThousandsAndCentre) {
       {"m", 1500, 47, 1, "m2-47.0000-1.0000"},
       {"m", 2000, 47, 1, "m2-47.0000-1.0000"},
       {"m", 7500, 47, 1, "m8-47.0000-1.0000"},
-      {"x", 47400000, 0.00005, -0.00004, "x47400-0.0001--0.0000"},
+      // A centre that rounds to zero is written as 0, never as -0.
+      {"x", 47400000, 0.00005, -0.00004, "x47400-0.0001-0.0000"},
+      {"m", 3160000, -0.0, -0.0, "m3160-0.0000-0.0000"},
   };
   for (const NameCase& c : cases)
     EXPECT_EQ(tile_name(c.prefix, c.scale, c.lat, c.lon), c.name);

@@ -32,9 +32,10 @@ class DirectSource : public ImageSource {
   std::string agent_address(const Tile& tile) const {
     const ScalePlan& plan = context_.plan;
     return text_format(
-        "http://%s/pub/agent.dll?qscr=mrdt&ID=%s&CenP=%f,%f&Lang=%s&Alti=%i"
+        "http://%s/pub/agent.dll?qscr=mrdt&ID=%s&CenP=%s,%s&Lang=%s&Alti=%i"
         "&Size=%i,%i&Offs=0.000000,0.000000",
-        build::kAgentHost, build::kAgentId, tile.lat, tile.lon,
+        build::kAgentHost, build::kAgentId, fixed_decimals(tile.lat, 6).c_str(),
+        fixed_decimals(tile.lon, 6).c_str(),
         region_code(tile.lat, tile.lon, context_.settings.world_map),
         plan.zoom_level, static_cast<int>(plan.image_size.width),
         static_cast<int>(plan.image_size.height));

@@ -21,8 +21,9 @@ class ScrapeSource : public ImageSource {
     std::vector<std::string> argv =
         wget_prefix(context_.settings.wget, page_path());
     argv.push_back(text_format(
-        "http://%s/map/browse.cgi?lat=%f&lon=%f&scale=%i&icon=x",
-        build::kPageHost, tile.lat, tile.lon, context_.plan.snapped_scale));
+        "http://%s/map/browse.cgi?lat=%s&lon=%s&scale=%i&icon=x",
+        build::kPageHost, fixed_decimals(tile.lat, 6).c_str(),
+        fixed_decimals(tile.lon, 6).c_str(), context_.plan.snapped_scale));
     return {std::move(argv), {tile.deadline, page_path(), kPageSizeLimit}};
   }
 

@@ -216,5 +216,9 @@ inline CommandStatus not_found() { return {CommandStatus::kNotFound, 127}; }
 inline CommandStatus not_started() {
   return {CommandStatus::kCouldNotStart, -1};
 }
+// Found on PATH, but the system refused to run it with `error` (errno).
+inline CommandStatus cannot_run(int error) {
+  return {CommandStatus::kCannotRun, error};
+}
 
 }  // namespace tilegrab::testing

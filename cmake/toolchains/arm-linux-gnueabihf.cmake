@@ -15,7 +15,10 @@ set(TILEGRAB_CROSS_TRIPLET arm-linux-gnueabihf)
 # Debian's directory of armhf libraries (libexpat1-dev:armhf).
 set(TILEGRAB_CROSS_MULTIARCH arm-linux-gnueabihf)
 # Debian's armhf defaults: ARMv7-A, Thumb-2, VFPv3-D16 with IEEE doubles.
-set(TILEGRAB_CROSS_FLAGS "")
+# -Wno-psabi: g++ notes at every function that passes some structs by value
+# that their passing changed in GCC 7.1, which matters only when objects of
+# older compilers are linked in; every object here is built by this one.
+set(TILEGRAB_CROSS_FLAGS "-Wno-psabi")
 set(TILEGRAB_DEB_ARCH armhf)
 # The reason of the package's lintian override for its static programs.
 set(TILEGRAB_STATIC_REASON

@@ -4,10 +4,10 @@ import stat
 import unittest
 
 from doubles import Run, after_announcement, download_problem
-from harness import EDITIONS, build_setting
+from harness import EDITIONS, build_setting, emulator
 
 # One row of two tiles at 47 N in either edition; -p: no pauses.
-GRID = ["-f", "Dd", "-sla", "47", "-ela", "47.5", "-slo", "1", "-elo", "1.5",
+GRID = ["-f", "Dd", "-sla", "47", "-ela", "47.25", "-slo", "1", "-elo", "1.5",
         "-sc", "300000", "-p"]
 SIGNATURE = '"http://img.test/cs/'
 PAGE = b'<html><img src="http://img.test/cs/tile?a=1&b=2_W500H300.gif"></html>'
@@ -88,7 +88,6 @@ class WholeGrid(unittest.TestCase):
 SERVER_ERROR = (b"wget ended with status 8: the server answered with an error,"
                 b" such as 404 Not Found or 500 Internal Server Error, or with"
                 b" a redirect, which is not followed without --allow-redirects")
-NO_WGET = b"fetching the image: wget was not found on PATH, or could not be run"
 CANT_EXECUTE_GIF2PNG = (b"Can't execute gif2png. Check is gif2png utility "
                         b"available and is download directory exist and "
                         b"readable/writable.\n")
@@ -146,13 +145,53 @@ class FailedTiles(unittest.TestCase):
             f.write("#!/bin/sh\n")
         self.check_missing(run, b"wget", b"Can't execute wget.\n", 2)
 
+    def cannot_run(self, program, native_reason):
+        """The line of a program on PATH that the system will not run: the
+        system's reason natively; under an emulator, whose failed exec is
+        only the child's status 127, that status."""
+        reason = native_reason if not emulator() else (
+            b"it ended at once with status 127, as a program the system "
+            b"cannot run does (built for another platform?)")
+        return (b"tilegrab: " + program + b" could not be run (" + reason +
+                b"); replace or mend it, then go on with --resume.\n")
+
     def test_wget_found_but_failing_to_start(self):
-        # On PATH and executable, yet it cannot run: each tile fails.
+        # On PATH and executable, yet it cannot run: the run ends at the
+        # first tile, as with no wget at all, and says why.
         run = Run(self, tools=["gif2png"])
         with open(os.path.join(run.bin, "wget"), "w") as f:
             f.write("#!/nonexistent/interpreter\n")
         os.chmod(os.path.join(run.bin, "wget"), 0o755)
-        self.check(run, download_problem() * 2, [], [(0, NO_WGET), (1, NO_WGET)])
+        out, status = run.run("direct", GRID)
+        self.assertEqual(status, 2, out)
+        self.assertEqual(after_announcement(out), b"Can't execute wget.\n")
+        self.assertEqual(run.stderr, self.cannot_run(
+            b"wget", b"No such file or directory: its interpreter or loader is "
+            b"missing (a script's #! line, or a program built for another "
+            b"platform?)"))
+        self.assertEqual(run.index(), b"")
+
+    def test_converter_that_cannot_run_then_resumed(self):
+        # A gif2png of another platform: the first tile is downloaded, its
+        # conversion ends the run with 3, and the tile is not indexed; with
+        # a converter that runs, --resume fetches both tiles.
+        run = Run(self, tools=["wget"])
+        with open(os.path.join(run.bin, "gif2png"), "wb") as f:
+            f.write(b"\x7fELF but not for this machine\n")
+        os.chmod(os.path.join(run.bin, "gif2png"), 0o755)
+        out, status = run.run("direct", GRID)
+        self.assertEqual(status, 3, out)
+        self.assertEqual(after_announcement(out), CANT_EXECUTE_GIF2PNG)
+        self.assertEqual(run.stderr, self.cannot_run(
+            b"gif2png", b"Exec format error: built for another platform?"))
+        self.assertEqual(run.index(), b"")
+        self.assertEqual([p for p, _ in run.calls()], ["wget"])
+        os.remove(os.path.join(run.bin, "gif2png"))
+        run.install("gif2png")
+        out, status = run.run("direct", GRID + ["--resume"])
+        self.assertEqual(status, 0, out)
+        self.assertEqual(run.index(), b"".join(
+            direct_line(*tile) for tile in DIRECT_TILES))
 
     def test_failed_download_leaves_no_gif(self):
         # wget writes part of the first GIF, then the network goes.
@@ -270,7 +309,7 @@ class MapIndexFile(unittest.TestCase):
             b"Downloading in directory: nowhere/maps/  maps which cover area "
             b"between borders:\n"
             b"  Start Latitude=47.000,  Start Longitude=1.000 End "
-            b"Latitude=47.500 End Longitude=1.500    "
+            b"Latitude=47.250 End Longitude=1.500    "
             b"can't open mapfile: nowhere/maps/maps.txt\n"))
         self.assertEqual(run.calls(), [])
         self.assertFalse(os.path.exists(run.path("nowhere")))
@@ -340,7 +379,7 @@ class MapIndexFile(unittest.TestCase):
             with self.subTest(edition):
                 run = Run(self, tools=[])
                 # Equal latitudes: rows of no height hold no tile.
-                args = [a if a != "47.5" else "47" for a in GRID]
+                args = [a if a != "47.25" else "47" for a in GRID]
                 out, status = run.run(edition, args)
                 self.assertEqual(status, 0, out)
                 self.assertEqual(after_announcement(out), failcount(0))

@@ -21,7 +21,7 @@ class ListTest(unittest.TestCase):
                 self.assertEqual(out, (
                     NOTATION_DD + border_header() +
                     b"  Start Latitude=47.000,  Start Longitude=1.000 End "
-                    b"Latitude=47.500 End Longitude=1.500    " +
+                    b"Latitude=47.250 End Longitude=1.500    " +
                     scale_report(edition, 300000, ACTUAL[edition]) +
                     b"".join(b"%s 47.000000 %s\n" % (name.encode(),
                                                      lon.encode())

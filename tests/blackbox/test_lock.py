@@ -15,7 +15,7 @@ from test_fetch import DIRECT_TILES, GRID, LOCK, PAGE, SIGNATURE, direct_line
 # coordinate line, as any run does.
 PLANNED = (NOTATION_DD + border_header() +
            b"  Start Latitude=47.000,  Start Longitude=1.000 End "
-           b"Latitude=47.500 End Longitude=1.500    ")
+           b"Latitude=47.250 End Longitude=1.500    ")
 IN_USE = (b"tilegrab: maps/ is in use by another tilegrab run (it holds "
           b"maps/.tilegrab.lock); wait for that run to end or choose another "
           b"maps directory with -md.\n")

@@ -330,7 +330,12 @@ class PlannedTilesTest(unittest.TestCase):
                                                delta=1e-4)
                         self.assertAlmostEqual(float(named.group(2)), lon,
                                                delta=1e-4)
-                    self.assertEqual(run.stderr.count(b"\n"), 1, run.stderr)
+                    # One line of what changed, and the note on what the
+                    # walk misses of the area or fetches beyond it.
+                    self.assertEqual(
+                        [line for line in run.stderr.splitlines()
+                         if not line.startswith(b"tilegrab: at actual scale ")],
+                        run.stderr.splitlines()[:1], run.stderr)
             with self.subTest(edition=edition, beyond=True):
                 run = Run(self, quick=True)
                 out, status = run.run(edition, [
@@ -366,6 +371,42 @@ class PlannedTilesTest(unittest.TestCase):
                 self.assertTrue(lines)
                 for line in lines:
                     self.assertEqual(line.split(b" ")[3:5], size, line)
+
+
+class NegativeZeroTest(unittest.TestCase):
+    """A coordinate of -0 (a longitude wrapped from -360, a border given as
+    -0) names the same ground as 0: written as 0 in the tile name, the
+    request, the index line and the list alike."""
+
+    def test_written_as_zero(self):
+        cases = [
+            (["-sla", "80", "-ela", "80.01", "-slo", "-360", "-elo", "-359.99"],
+             b"80.0000-0.0000", b"80.000000 0.000000"),
+            (["-sla", "-0", "-ela", "0.01", "-slo", "-0", "-elo", "0.01"],
+             b"0.0000-0.0000", b"0.000000 0.000000"),
+        ]
+        for edition in EDITIONS:
+            for area, name, centre in cases:
+                with self.subTest(edition=edition, area=area):
+                    args = ["-f", "Dd"] + area + ["-p"]
+                    run = Run(self)
+                    run.page(PAGE)
+                    listed, status = run.run(edition, args + ["--list"])
+                    self.assertEqual(status, 0, listed)
+                    first = listed.split(b"\n")[3]
+                    self.assertTrue(first.startswith(b"m"), listed)
+                    self.assertEqual(first.split(b"-", 1)[1], name + b" " + centre)
+                    out, status = run.run(edition, args)
+                    self.assertEqual(status, 0, out)
+                    index = run.index()
+                    self.assertEqual(index.split(b"\r\n")[0].split(b" ", 2)[1],
+                                     first.split(b" ")[0] + b".png")
+                    self.assertTrue(index.split(b"\r\n")[0].endswith(b" " + centre))
+                    words = b" ".join(w.encode() for _, argv in run.calls() for w in argv)
+                    for text in (listed, index, words):
+                        self.assertNotIn(b"-0.000000", text)
+                        self.assertNotIn(b"--0.0000", text)
+                    self.assertIn(b"0.000000", words)
 
 
 if __name__ == "__main__":

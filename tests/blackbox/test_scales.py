@@ -44,6 +44,18 @@ def skipped(n, total):
             b"with their PNG.\n" % (n, total))
 
 
+COVER_NOTE = re.compile(rb"\Atilegrab: at actual scale [^\n]*; --cover fetches tiles that "
+                        rb"cover all of it and none outside\.\n")
+
+
+def after_cover_note(stderr):
+    """Standard error after the note on what the walks miss of the area or
+    fetch beyond it (test_cover.py checks its numbers), which comes first
+    when there is one."""
+    note = COVER_NOTE.match(stderr)
+    return stderr[note.end():] if note else stderr
+
+
 def index_names(run):
     """The tile names of the map index (without ".png"), in its order."""
     return [line.split(b" ")[1][:-len(b".png")]
@@ -215,14 +227,14 @@ class ScalesTest(unittest.TestCase):
                                for name in index_names(run)[first:]))
                     self.assertGreater(total, first)
                     self.assertEqual(len(set(index_names(run))), total)
-                    self.assertEqual(run.stderr, skipped(first, total))
+                    self.assertEqual(after_cover_note(run.stderr), skipped(first, total))
                     # Then every tile of both is left alone.
                     self.assertEqual(len(self.pngs(run)), total)
                     self.set_back(run)
                     index = run.index()
                     again, status = run.run(edition, both)
                     self.assertEqual((status, again), (0, out))
-                    self.assertEqual(run.stderr, skipped(total, total))
+                    self.assertEqual(after_cover_note(run.stderr), skipped(total, total))
                     self.assertEqual(run.index(), index)
                     self.assertEqual(self.written_again(run), [])
 
@@ -235,7 +247,7 @@ class ScalesTest(unittest.TestCase):
                         "--scales", "100000,300000", "-p", "--progress"])
                     self.assertEqual(status, 0, out)
                     names = index_names(run)
-                    lines = run.stderr.split(b"\n")
+                    lines = after_cover_note(run.stderr).split(b"\n")
                     self.assertEqual(lines.pop(), b"")
                     shown = [PROGRESS_LINE.match(line) for line in lines]
                     self.assertTrue(all(shown), run.stderr)

@@ -93,6 +93,10 @@ class TilegrabCompletionTest(unittest.TestCase):
             (["-p", "-md", "t"], ["trips"]),
             (["--track", ""], ["maps", "old maps", "trips", "LOOP.GPX", "route.gpx"]),
             (["--track", "r"], ["route.gpx"]),
+            # Any file names an outline, and each directory comes once.
+            (["--polygon", ""], ["maps", "old maps", "trips", "LOOP.GPX", "route.gpx",
+                                 "tile.gif", "overview.png", "notes.txt"]),
+            (["--polygon", "t"], ["tile.gif", "trips"]),
             (["-f", ""], ["Dd", "DM"]),
             (["-f", "D"], ["Dd", "DM"]),
             (["-sc", ""], scales),

@@ -46,8 +46,13 @@ class ListTest(unittest.TestCase):
                     self.assertEqual(service.requests(), [])
                     self.assertFalse(os.path.exists(listed.maps_dir))
                     run = support.run_tilegrab(name, tools, service.proxy, work, args)
-                self.assertEqual((listed.status, listed.stderr), (0, ""))
+                # Only the note on the tiles the walk fetches beyond the
+                # area, the same for the list and the run.
+                self.assertEqual(listed.status, 0, listed.stderr)
+                self.assertRegex(listed.stderr, r"\A(tilegrab: at actual scale [^\n]*; --cover "
+                                 r"fetches tiles that cover all of it and none outside\.\n)?\Z")
                 self.assertEqual(run.status, 0, run.stdout + run.stderr)
+                self.assertEqual(run.stderr, listed.stderr)
 
                 tiles = grid.tiles(edition, *borders, SCALE)
                 self.assertEqual(len(tiles), 30)
@@ -93,7 +98,11 @@ class ResumeTest(unittest.TestCase):
                     requests = service.requests()
                 self.assertEqual(run.status, 0, run.stdout + run.stderr)
                 self.assertTrue(run.stdout.endswith("\nFailcount: 0\n"), run.stdout)
-                self.assertEqual(run.stderr, "tilegrab: %d of %d tiles skipped: already in "
+                lines = run.stderr.splitlines(True)
+                if len(lines) == 2:
+                    self.assertTrue(lines.pop(0).startswith("tilegrab: at actual scale "),
+                                    run.stderr)
+                self.assertEqual("".join(lines), "tilegrab: %d of %d tiles skipped: already in "
                                  "%s/maps.txt with their PNG.\n" % (done, len(tiles), maps_dir))
                 # Only the tiles not yet indexed were fetched, in order.
                 fetched = [r for r in requests if r["kind"] != "page"]
