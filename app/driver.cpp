@@ -75,15 +75,17 @@ ExitStatus fetch_run(const RunRequest& request,
                      const std::vector<ScaleRun>& plans, const Edition& edition,
                      const Platform& platform) {
   Console& console = platform.console;
-  std::unique_ptr<MapIndex> index = MapIndex::open(
-      request.maps_dir, platform.files, platform.directories, console);
+  // The maps directory is opened here once, and never again by its path:
+  // every file of the run is made within the directory held open.
+  std::unique_ptr<MapIndex> index =
+      MapIndex::open(request.maps_dir, platform.directories, console);
+  OpenDirectory& maps = index->directory();
   // The directory is there now; it is this run's until the run ends.
-  MapsLock lock(request.maps_dir, platform.directories, console);
+  MapsLock lock(request.maps_dir, maps, platform.directories, console);
   // Another run of this user that was killed at once left its working
   // directory; no run is using one while this one holds the lock.
-  if (lock.held())
-    WorkDirectory::remove_leftovers(request.maps_dir, platform.directories);
-  WorkDirectory work(request.maps_dir, platform.directories);
+  if (lock.held()) WorkDirectory::remove_leftovers(maps, platform.directories);
+  WorkDirectory work(request.maps_dir, maps, platform.directories);
   std::optional<Resume> resume;
   if (request.resume)
     resume = Resume::read(request.maps_dir, platform.files, console);
@@ -101,8 +103,8 @@ ExitStatus fetch_run(const RunRequest& request,
     report_scale(plans, i, edition, console);
     console.print(announcement(scale.announced));
     std::unique_ptr<ImageSource> source =
-        edition.make_image_source({sourcing, scale.plan, platform.programs,
-                                   platform.files, console, work.path()});
+        edition.make_image_source(
+            {sourcing, scale.plan, platform.programs, console, work});
     failures += fetch_tiles({fetching, scale.plan, edition.cant_execute_wget,
                              progress, resume ? &*resume : nullptr, work, lock},
                             *source, *index, fetch_world);
