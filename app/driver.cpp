@@ -102,9 +102,8 @@ ExitStatus fetch_run(const RunRequest& request,
     const ScaleRun& scale = plans[i];
     report_scale(plans, i, edition, console);
     console.print(announcement(scale.announced));
-    std::unique_ptr<ImageSource> source =
-        edition.make_image_source(
-            {sourcing, scale.plan, platform.programs, console, work});
+    std::unique_ptr<ImageSource> source = edition.make_image_source(
+        {sourcing, scale.plan, platform.programs, console, work});
     failures += fetch_tiles({fetching, scale.plan, edition.cant_execute_wget,
                              progress, resume ? &*resume : nullptr, work, lock},
                             *source, *index, fetch_world);

@@ -29,8 +29,8 @@ class PosixOpenDirectory : public OpenDirectory {
   std::unique_ptr<AppendFile> open_append(const std::string& name,
                                           const std::string& shown,
                                           std::string& reason) override {
-    int fd = posix::open_own_at(fd_, name, O_WRONLY | O_APPEND | O_CREAT,
-                                reason);
+    int fd =
+        posix::open_own_at(fd_, name, O_WRONLY | O_APPEND | O_CREAT, reason);
     if (fd < 0) {
       // What was planted there is named as the user knows it.
       if (reason.starts_with("a ") || reason.starts_with("not "))
@@ -69,8 +69,7 @@ class PosixOpenDirectory : public OpenDirectory {
   bool move_file(const std::string& name, OpenDirectory& to,
                  const std::string& to_name, std::string& reason) override {
     const int to_fd = posix::descriptor_of(to);
-    if (::renameat(fd_, name.c_str(), to_fd, to_name.c_str()) == 0)
-      return true;
+    if (::renameat(fd_, name.c_str(), to_fd, to_name.c_str()) == 0) return true;
     const int error = errno;
     // In a sticky directory (/tmp, a group's shared one) only a name's
     // owner may replace it: the system says no more than "Operation not
@@ -129,17 +128,16 @@ int lock_file_at(int dir, const std::string& name, int& error,
                  std::string& reason) {
   // Non-blocking: something other than a file there (a FIFO) must not
   // hold the run up.
-  int fd = ::openat(dir, name.c_str(),
-                    O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC |
-                        O_NOCTTY,
-                    0666);
+  int fd = ::openat(
+      dir, name.c_str(),
+      O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
+      0666);
   struct stat st;
   if (fd < 0) {
     error = errno;
-    bool link =
-        error == ELOOP ||
-        (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-         S_ISLNK(st.st_mode));
+    bool link = error == ELOOP ||
+                (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                 S_ISLNK(st.st_mode));
     if (link) error = ELOOP;
     reason = link ? "a symbolic link" : std::strerror(error);
     if (!link && error == ENXIO &&
@@ -239,8 +237,7 @@ FileLock PosixDirectories::lock_directory(OpenDirectory& dir,
     if (file_error == ELOOP) return {FileLock::kPlanted, nullptr, reason};
     return {FileLock::kTaken, nullptr, ""};
   }
-  if (reopened < 0 && file < 0)
-    return {FileLock::kFailed, nullptr, reason};
+  if (reopened < 0 && file < 0) return {FileLock::kFailed, nullptr, reason};
   return {FileLock::kHeld, std::make_unique<PosixHeldLock>(reopened, file),
           reopened >= 0 ? reason : ""};
 }
@@ -272,20 +269,20 @@ std::unique_ptr<OpenDirectory> PosixDirectories::make_private_directory(
   return nullptr;
 }
 
-void PosixDirectories::remove_private_directory(
-    OpenDirectory& in, const std::string& name, std::optional<FileStamp> only) {
+void PosixDirectories::remove_private_directory(OpenDirectory& in,
+                                                const std::string& name,
+                                                std::optional<FileStamp> only) {
   const int in_fd = posix::descriptor_of(in);
-  int fd = ::openat(in_fd, name.c_str(),
-                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC |
-                        O_NONBLOCK);
+  int fd =
+      ::openat(in_fd, name.c_str(),
+               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return;
   struct stat st;
   const bool ours = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() &&
                     (st.st_mode & 0077) == 0;
-  if (!ours || (only && (only->device != static_cast<unsigned long long>(
-                                              st.st_dev) ||
-                         only->inode !=
-                             static_cast<unsigned long long>(st.st_ino)))) {
+  if (!ours ||
+      (only && (only->device != static_cast<unsigned long long>(st.st_dev) ||
+                only->inode != static_cast<unsigned long long>(st.st_ino)))) {
     ::close(fd);
     return;
   }
@@ -306,8 +303,7 @@ void PosixDirectories::remove_private_directory(
   ::unlinkat(in_fd, name.c_str(), AT_REMOVEDIR);
 }
 
-std::vector<std::string> PosixDirectories::directory_names(
-    OpenDirectory& dir) {
+std::vector<std::string> PosixDirectories::directory_names(OpenDirectory& dir) {
   std::vector<std::string> names;
   // A descriptor of its own to read with: readdir moves its offset.
   int fd = ::openat(posix::descriptor_of(dir), ".",

@@ -149,7 +149,8 @@ TEST(PosixWorld, HeldDirectoryOutlivesItsPath) {
   ASSERT_EQ(mkdir((dir / "elsewhere").c_str(), 0700), 0);
   ASSERT_EQ(rename((dir / name).c_str(), (dir / "aside").c_str()), 0);
   ASSERT_EQ(symlink((dir / "elsewhere").c_str(), (dir / name).c_str()), 0);
-  std::unique_ptr<AppendFile> file = work->open_append("a.png", "a.png", reason);
+  std::unique_ptr<AppendFile> file =
+      work->open_append("a.png", "a.png", reason);
   ASSERT_TRUE(file) << reason;
   EXPECT_TRUE(file->append("PNG"));
   EXPECT_EQ(world.read_prefix(dir / "aside/a.png", 100), "PNG");

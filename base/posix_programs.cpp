@@ -1,9 +1,9 @@
 #include "base/posix_programs.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -233,8 +233,8 @@ std::string PosixPrograms::program_path(const std::string& name) {
   return found.path;
 }
 
-int PosixPrograms::spawn(pid_t& pid, const std::string& path,
-                         char* const* argv, int directory) {
+int PosixPrograms::spawn(pid_t& pid, const std::string& path, char* const* argv,
+                         int directory) {
   // The programs get SIGXFSZ as tilegrab was given it, not ignored as
   // tilegrab ignores it for itself; a spawned program inherits ignored
   // signals.  (Caught signals are reset by the exec anyway.)

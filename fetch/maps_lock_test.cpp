@@ -62,14 +62,17 @@ TEST(MapsLock, WhatIsThereDecides) {
        "maps/.tilegrab.lock); wait for that run to end or choose another maps "
        "directory with -md.\n"},
       {"an earlier version holds the file",
-       [](FakeWorld& w) { w.locked_elsewhere.insert("my maps/.tilegrab.lock"); },
+       [](FakeWorld& w) {
+         w.locked_elsewhere.insert("my maps/.tilegrab.lock");
+       },
        21, false,
        "tilegrab: my maps/ is in use by another tilegrab run (it holds my "
        "maps/.tilegrab.lock); wait for that run to end or choose another maps "
        "directory with -md.\n"},
       {"a planted link",
        [](FakeWorld& w) {
-         w.planted["my maps/.tilegrab.lock"] = "a symbolic link of another user";
+         w.planted["my maps/.tilegrab.lock"] =
+             "a symbolic link of another user";
        },
        21, false,
        "tilegrab: my maps/.tilegrab.lock is a symbolic link, which may have "

@@ -25,8 +25,8 @@ bool WorkDirectory::ready(std::string& reason) {
   if (dir_ && dir_->stamp()) return true;
   remove();
   std::string name;
-  dir_ = directories_.make_private_directory(maps_, kWorkDirectoryPrefix,
-                                             name, reason);
+  dir_ = directories_.make_private_directory(maps_, kWorkDirectoryPrefix, name,
+                                             reason);
   if (!dir_) {
     path_.clear();
     reason = "no working directory could be made in " + maps_dir_ + " (" +

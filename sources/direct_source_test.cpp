@@ -59,12 +59,11 @@ Words command(double lat, double lon,
 }
 
 TEST(DirectSource, DefaultCommand) {
-  EXPECT_EQ(
-      command(47, 1),
-      (Words{"wget", "-nd", "-t", "7", "-T", "60", "--start-pos=0",
-             "--max-redirect=0", "-q", "-O", "m198-47.0000-1.0000.gif",
-             agent("&CenP=47.000000,1.000000&Lang=EUR0809&Alti=50"
-                   "&Size=1332,1332&Offs=0.000000,0.000000")}));
+  EXPECT_EQ(command(47, 1),
+            (Words{"wget", "-nd", "-t", "7", "-T", "60", "--start-pos=0",
+                   "--max-redirect=0", "-q", "-O", "m198-47.0000-1.0000.gif",
+                   agent("&CenP=47.000000,1.000000&Lang=EUR0809&Alti=50"
+                         "&Size=1332,1332&Offs=0.000000,0.000000")}));
 }
 
 TEST(DirectSource, SouthWestHighResolutionVerboseWithParameters) {

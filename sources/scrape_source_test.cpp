@@ -283,8 +283,7 @@ struct ScrapeLoop {
                                       world, world);
     work = std::make_unique<WorkDirectory>(settings.maps_dir,
                                            index->directory(), world);
-    source =
-        make_scrape_source({source_settings, plan, world, world, *work});
+    source = make_scrape_source({source_settings, plan, world, world, *work});
   }
 
   int run() {

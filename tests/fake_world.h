@@ -192,7 +192,8 @@ class FakeWorld : public Console,
                           const std::string& lock_name) override {
     std::string base = path_of(dir);
     std::string path = base + "/" + lock_name;
-    if (!dir.stamp()) return {FileLock::kFailed, nullptr, "No such file or directory"};
+    if (!dir.stamp())
+      return {FileLock::kFailed, nullptr, "No such file or directory"};
     if (auto it = planted.find(path); it != planted.end()) {
       if (it->second.find("symbolic link") != std::string::npos)
         return {FileLock::kPlanted, nullptr, "a symbolic link"};
@@ -210,9 +211,10 @@ class FakeWorld : public Console,
     if (no_locks) return {FileLock::kFailed, nullptr, "No locks available"};
     held.insert(base);
     if (beside.empty()) held.insert(path);
-    return {FileLock::kHeld,
-            std::make_unique<FakeHeldLock>(held, base, beside.empty() ? path : ""),
-            beside};
+    return {
+        FileLock::kHeld,
+        std::make_unique<FakeHeldLock>(held, base, beside.empty() ? path : ""),
+        beside};
   }
 
   std::optional<FileStamp> directory_stamp(const std::string& path) override {
@@ -250,8 +252,8 @@ class FakeWorld : public Console,
                                                 std::string& reason) override {
     std::string p = without_slash(path);
     if (directories.count(p) == 0) {
-      reason = files.count(p) != 0 ? "Not a directory"
-                                   : "No such file or directory";
+      reason =
+          files.count(p) != 0 ? "Not a directory" : "No such file or directory";
       return nullptr;
     }
     return std::make_unique<FakeOpenDirectory>(*this, p);
@@ -329,8 +331,7 @@ class FakeWorld : public Console,
  private:
   class FakeHeldLock : public HeldLock {
    public:
-    FakeHeldLock(std::set<std::string>& held, std::string dir,
-                 std::string file)
+    FakeHeldLock(std::set<std::string>& held, std::string dir, std::string file)
         : held_(held), dir_(std::move(dir)), file_(std::move(file)) {}
     ~FakeHeldLock() override {
       held_.erase(dir_);
@@ -407,9 +408,7 @@ class FakeWorld : public Console,
       return world_.directories.count(path_) != 0 &&
              world_.directory_generation[path_] == generation_;
     }
-    std::string at(const std::string& name) const {
-      return path_ + "/" + name;
-    }
+    std::string at(const std::string& name) const { return path_ + "/" + name; }
 
     FakeWorld& world_;
     std::string path_;
@@ -423,7 +422,6 @@ class FakeWorld : public Console,
   }
 
  private:
-
   class FakeReadFile : public ReadFile {
    public:
     FakeReadFile(std::string contents, bool fails, std::size_t piece,
