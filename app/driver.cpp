@@ -87,8 +87,7 @@ ExitStatus fetch_run(const RunRequest& request,
   if (lock.held()) WorkDirectory::remove_leftovers(maps, platform.directories);
   WorkDirectory work(request.maps_dir, maps, platform.directories);
   std::optional<Resume> resume;
-  if (request.resume)
-    resume = Resume::read(request.maps_dir, platform.files, console);
+  if (request.resume) resume = Resume::read(request.maps_dir, maps, console);
   const std::size_t total = tiles_of_run(plans);
   const FetchSettings fetching = fetch_settings(request);
   const SourceSettings sourcing = source_settings(request);

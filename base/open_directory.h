@@ -27,8 +27,8 @@ class OpenDirectory {
   virtual std::unique_ptr<AppendFile> open_append(const std::string& name,
                                                   const std::string& shown,
                                                   std::string& reason) = 0;
-  // Reads at most `limit` bytes from the start of the regular file `name`
-  // (a link is not followed); nullopt when it cannot be opened.
+  // Reads at most `limit` bytes from the start of the regular file `name`,
+  // opened as open_append opens it; nullopt when it cannot be opened.
   virtual std::optional<std::string> read_prefix(const std::string& name,
                                                  std::size_t limit) = 0;
   // The stamp of the regular file `name` (a link is not followed);

@@ -43,14 +43,11 @@ class PosixOpenDirectory : public OpenDirectory {
 
   std::optional<std::string> read_prefix(const std::string& name,
                                          std::size_t limit) override {
-    int fd = ::openat(fd_, name.c_str(),
-                      O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    // As a file at a name of tilegrab's own: no FIFO, no link of another
+    // user's.
+    std::string reason;
+    int fd = posix::open_own_at(fd_, name, O_RDONLY, reason);
     if (fd < 0) return std::nullopt;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      ::close(fd);
-      return std::nullopt;
-    }
     return posix::read_prefix_of(fd, limit);
   }
 

@@ -113,9 +113,13 @@ TEST(PosixWorld, PrivateDirectory) {
     f << "GIF";
   }
   EXPECT_EQ(made->read_prefix("tile.gif", 100), "GIF");
-  // A link is not read through.
-  EXPECT_EQ(made->read_prefix("link", 100), std::nullopt);
+  // A link is read through only when it is this user's, and has no stamp
+  // of a file.
+  EXPECT_EQ(made->read_prefix("link", 100), "kept");
   EXPECT_EQ(made->file_stamp("link"), std::nullopt);
+  if (lchown((path + "/link").c_str(), getuid() + 4242, -1) == 0) {
+    EXPECT_EQ(made->read_prefix("link", 100), std::nullopt);
+  }
   std::vector<std::string> names = world.directory_names(*maps);
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"outside", name}));
