@@ -95,7 +95,7 @@ ExitStatus fetch_run(const RunRequest& request,
       console, platform.clock,
       progress_style(request.progress, console.error_is_terminal()), total);
   const FetchWorld fetch_world{console, platform.clock, platform.stop,
-                               platform.programs, platform.files};
+                               platform.programs};
   int failures = 0;
   for (std::size_t i = 0; i < plans.size(); ++i) {
     const ScaleRun& scale = plans[i];

@@ -55,7 +55,7 @@ struct LoopRun {
       failures = fetch_tiles(
           {settings, plan, kCantExecuteWget,
            progress != nullptr ? *progress : no_progress, resume, work, *lock},
-          source, *index, {world, world, world, world, world});
+          source, *index, {world, world, world, world});
     });
     return status == testing::kReturned ? failures : status;
   }

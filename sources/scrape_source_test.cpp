@@ -291,7 +291,7 @@ struct ScrapeLoop {
     int status = testing::ended_with([&] {
       failures = fetch_tiles(
           {settings, plan, "no wget\n", progress, nullptr, *work, *lock},
-          *source, *index, {world, world, world, world, world});
+          *source, *index, {world, world, world, world});
     });
     return status == testing::kReturned ? failures : status;
   }
