@@ -75,18 +75,19 @@ ExitStatus fetch_run(const RunRequest& request,
                      const std::vector<ScaleRun>& plans, const Edition& edition,
                      const Platform& platform) {
   Console& console = platform.console;
-  std::unique_ptr<MapIndex> index = MapIndex::open(
-      request.maps_dir, platform.files, platform.directories, console);
+  // The maps directory is opened here once, and never again by its path:
+  // every file of the run is made within the directory held open.
+  std::unique_ptr<MapIndex> index =
+      MapIndex::open(request.maps_dir, platform.directories, console);
+  OpenDirectory& maps = index->directory();
   // The directory is there now; it is this run's until the run ends.
-  MapsLock lock(request.maps_dir, platform.directories, console);
+  MapsLock lock(request.maps_dir, maps, platform.directories, console);
   // Another run of this user that was killed at once left its working
   // directory; no run is using one while this one holds the lock.
-  if (lock.held())
-    WorkDirectory::remove_leftovers(request.maps_dir, platform.directories);
-  WorkDirectory work(request.maps_dir, platform.directories);
+  if (lock.held()) WorkDirectory::remove_leftovers(maps, platform.directories);
+  WorkDirectory work(request.maps_dir, maps, platform.directories);
   std::optional<Resume> resume;
-  if (request.resume)
-    resume = Resume::read(request.maps_dir, platform.files, console);
+  if (request.resume) resume = Resume::read(request.maps_dir, maps, console);
   const std::size_t total = tiles_of_run(plans);
   const FetchSettings fetching = fetch_settings(request);
   const SourceSettings sourcing = source_settings(request);
@@ -94,15 +95,14 @@ ExitStatus fetch_run(const RunRequest& request,
       console, platform.clock,
       progress_style(request.progress, console.error_is_terminal()), total);
   const FetchWorld fetch_world{console, platform.clock, platform.stop,
-                               platform.programs, platform.files};
+                               platform.programs};
   int failures = 0;
   for (std::size_t i = 0; i < plans.size(); ++i) {
     const ScaleRun& scale = plans[i];
     report_scale(plans, i, edition, console);
     console.print(announcement(scale.announced));
-    std::unique_ptr<ImageSource> source =
-        edition.make_image_source({sourcing, scale.plan, platform.programs,
-                                   platform.files, console, work.path()});
+    std::unique_ptr<ImageSource> source = edition.make_image_source(
+        {sourcing, scale.plan, platform.programs, console, work});
     failures += fetch_tiles({fetching, scale.plan, edition.cant_execute_wget,
                              progress, resume ? &*resume : nullptr, work, lock},
                             *source, *index, fetch_world);

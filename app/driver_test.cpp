@@ -462,7 +462,9 @@ TEST(Driver, StopAskedForAfterTheLastTile) {
   r.world.directories.insert("maps");
   const std::string last = "/m198-47.0000-1.8615";
   r.world.on_run = [&r, last](const std::vector<std::string>& argv) {
-    const std::string& path = argv[argv.size() - (argv[0] == "wget" ? 2 : 1)];
+    // Named within the working directory, where the programs run.
+    const std::string path =
+        r.world.run_directory + argv[argv.size() - (argv[0] == "wget" ? 2 : 1)];
     std::string tile = path.substr(0, path.size() - 4);
     if (argv[0] == "wget") r.world.files[path] = testing::small_gif();
     if (argv[0] == "gif2png")

@@ -100,6 +100,9 @@ struct Started {
   Words argv;
   CommandStatus status;
   bool wrote = false;  // its output file (wget) or PNG (gif2png)
+  // The directory it ran in (ending with "/"), which its names are in;
+  // empty: the run's own.
+  std::string dir;
 };
 
 // A program's answer from two bits: 0 success, 1 failure, 2 missing (or
@@ -112,7 +115,7 @@ class ScriptedWorld : public testing::FakeWorld {
   CommandStatus run_program(const Words& argv,
                             const ProgramLimits& limits) override {
     FakeWorld::run_program(argv, limits);
-    Started s{argv, {}, false};
+    Started s{argv, {}, false, run_directory};
     if (argv[0] == "wget")
       answer_wget(s);
     else
@@ -139,7 +142,7 @@ class ScriptedWorld : public testing::FakeWorld {
     if (answer == 1) s.status = {CommandStatus::kFinished, 1};
     if (answer == 2) s.status = missing(input_.wget_cannot_start);
     if (answer != 0) return;
-    const std::string& out = output_path(s.argv);
+    const std::string out = s.dir + output_path(s.argv);
     bool page = out.ends_with(kPageFileName);
     put(out, page ? input_.page : testing::small_gif());
     s.wrote = true;
@@ -159,9 +162,10 @@ class ScriptedWorld : public testing::FakeWorld {
     if (answer == 2) s.status = missing(input_.gif2png_cannot_start);
     if (answer == 3) s.status = {CommandStatus::kFinished, 1};
     if (answer != 0 && answer != 3) return;
-    // "./-maps/t.gif" is the file "-maps/t.gif".
+    // "./-t.gif" is the file "-t.gif", in the directory it runs in.
     std::string gif = s.argv.back();
     if (gif.starts_with("./")) gif.erase(0, 2);
+    gif.insert(0, s.dir);
     if (files.count(gif) == 0) return;
     // A new file each time, as gif2png renames a new one into place.
     put(gif.substr(0, gif.size() - 4) + ".png",
@@ -210,9 +214,11 @@ class RunCheck {
   // tile's downloads start once more.
   enum class Next { kTile, kImage, kConversion, kRefetch };
 
-  // The fixed words, the verbosity, the user's words, "-O" and the path,
-  // then the address, behind "--" where it is the page's.
-  Download read_download(const Words& argv) const {
+  // The fixed words, the verbosity, the user's words, "-O" and the name,
+  // then the address, behind "--" where it is the page's.  The download
+  // runs in the working directory, and its `out` is the file's path there.
+  Download read_download(const Started& s) const {
+    const Words& argv = s.argv;
     Words head = {"wget", "-nd", "-t", "7", "-T", "60", "--start-pos=0"};
     if (!request_.allow_redirects) head.push_back("--max-redirect=0");
     if (!request_.wget_verbosity.empty())
@@ -225,8 +231,11 @@ class RunCheck {
     check(Words(argv.begin(), argv.begin() + static_cast<long>(head.size())) ==
               head,
           "a download's words before its path");
-    Download d{argv[head.size()], argv.back(), argv.size() == head.size() + 3};
+    Download d{s.dir + argv[head.size()], argv.back(),
+               argv.size() == head.size() + 3};
     if (d.behind_dashes) check(argv[head.size() + 1] == "--", "no \"--\"");
+    check(argv[head.size()].find('/') == std::string::npos,
+          "a download given a directory: " + argv[head.size()]);
     check(in_work(d.out) != d.out, "output elsewhere: " + d.out);
     return d;
   }
@@ -300,8 +309,11 @@ class RunCheck {
 
   void conversion(const Started& s) {
     check(next_ == Next::kConversion, "a conversion out of turn");
-    std::string path = gif_.starts_with('-') ? "./" + gif_ : gif_;
-    check(s.argv == Words{"gif2png", "-O", "-d", path},
+    // The GIF by its name in the working directory, where gif2png runs.
+    check(s.dir + in_work(gif_) == gif_, "a conversion elsewhere: " + s.dir);
+    std::string given = in_work(gif_);
+    if (given.starts_with('-')) given.insert(0, "./");
+    check(s.argv == Words{"gif2png", "-O", "-d", given},
           "conversion of " + s.argv.back());
     std::string png = gif_.substr(0, gif_.size() - 4) + ".png";
     if (s.wrote) pngs_.push_back(png);
@@ -341,7 +353,7 @@ class RunCheck {
       check(s.argv[0] == "wget", "started " + s.argv[0]);
       check(next_ != Next::kConversion,
             "a download where a conversion was due");
-      Download d = read_download(s.argv);
+      Download d = read_download(s);
       if (next_ == Next::kImage && d.behind_dashes) {
         image(s, d);
         continue;

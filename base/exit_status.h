@@ -40,7 +40,9 @@ enum class ExitStatus : int {
   kOptionsApart = 18,          // options that do not go together
   kTrackUnreadable = 19,       // the track file cannot be read
   kTrackUnusable = 20,         // the track file holds no usable track
-  kMapsDirectoryInUse = 21,    // another run holds the maps directory
+  kMapsDirectoryInUse = 21,    // another run holds the maps directory (or
+                               // a link is at its lock's name, or it was
+                               // replaced during the run)
   kBadScale = 22,              // a requested scale below 1
   kBadTileTimeout = 23,        // a --tile-timeout not 1 to 86400 seconds
   kPolygonUnreadable = 24,     // the polygon file cannot be read

@@ -23,9 +23,6 @@ double monotonic_seconds() {
          static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-namespace {
-
-// What a file of this mode is, in a few words, for a reason.
 std::string kind_of(mode_t mode) {
   struct stat st {};
   st.st_mode = mode;
@@ -38,23 +35,31 @@ std::string kind_of(mode_t mode) {
   return "not a regular file";
 }
 
-// What lies at `path` itself (a link not followed).
-std::string kind_at(const std::string& path) {
+namespace {
+
+// What lies at `name` in `dir` itself (a link not followed).
+std::string kind_at(int dir, const std::string& name) {
   struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) return std::strerror(errno);
+  if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return std::strerror(errno);
   return kind_of(st.st_mode);
 }
 
 }  // namespace
 
 int open_own_file(const std::string& path, int flags, std::string& reason) {
+  return open_own_at(AT_FDCWD, path, flags, reason);
+}
+
+int open_own_at(int dir, const std::string& name, int flags,
+                std::string& reason) {
   const int safe = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  int fd = ::open(path.c_str(), flags | safe | O_NOFOLLOW, 0666);
+  int fd = ::openat(dir, name.c_str(), flags | safe | O_NOFOLLOW, 0666);
   if (fd < 0 && errno == ELOOP) {
     struct stat link;
-    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
-        link.st_uid == ::geteuid())
-      fd = ::open(path.c_str(), flags | safe, 0666);
+    if (::fstatat(dir, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(link.st_mode) && link.st_uid == ::geteuid())
+      fd = ::openat(dir, name.c_str(), flags | safe, 0666);
     else
       errno = ELOOP;
   }
@@ -64,10 +69,12 @@ int open_own_file(const std::string& path, int flags, std::string& reason) {
     // may refuse another user's link in a sticky directory with EACCES:
     // say what is there.
     struct stat there;
-    bool planted = ::lstat(path.c_str(), &there) == 0 &&
-                   (S_ISFIFO(there.st_mode) ||
-                    (S_ISLNK(there.st_mode) && there.st_uid != ::geteuid()));
-    reason = error == ELOOP || planted ? kind_at(path) : std::strerror(error);
+    bool planted =
+        ::fstatat(dir, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+        (S_ISFIFO(there.st_mode) ||
+         (S_ISLNK(there.st_mode) && there.st_uid != ::geteuid()));
+    reason =
+        error == ELOOP || planted ? kind_at(dir, name) : std::strerror(error);
     return -1;
   }
   struct stat st;

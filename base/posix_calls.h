@@ -2,9 +2,16 @@
 // includes this.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstddef>
+#include <memory>
+#include <optional>
 #include <string>
+
+#include "base/files.h"
+#include "base/open_directory.h"
 
 namespace tilegrab::posix {
 
@@ -23,5 +30,28 @@ double monotonic_seconds();
 // elsewhere.  Never blocks (a FIFO), and only a regular file is kept.
 // The descriptor, or -1 with why in `reason`.
 int open_own_file(const std::string& path, int flags, std::string& reason);
+// The same for the file `name` within the directory open at `dir`.
+int open_own_at(int dir, const std::string& name, int flags,
+                std::string& reason);
+
+// What a file of this mode is, in a few words ("a FIFO, not a regular
+// file"), for a reason.
+std::string kind_of(mode_t mode);
+
+// The stamp of what `st` describes.
+FileStamp stamp_of(const struct stat& st);
+
+// The descriptor of a directory that PosixDirectories opened; -1 for any
+// other (a fake's).
+int descriptor_of(OpenDirectory& dir);
+
+// A file appended to by its name within the directory open at `dir`
+// (AT_FDCWD: a path), opened anew by open_own_at for every append, each
+// append one write.
+std::unique_ptr<AppendFile> append_file_at(int dir, std::string name);
+
+// Reads at most `limit` bytes from the start of the open file `fd`, which
+// it closes; nullopt when it cannot be read.
+std::optional<std::string> read_prefix_of(int fd, std::size_t limit);
 
 }  // namespace tilegrab::posix

@@ -1,5 +1,6 @@
-// The real directories: mkdir, flock, mkdtemp and a removal that keeps
-// within the directory it was given.
+// The real directories: mkdir, a directory held open by its descriptor
+// and everything done within it by openat, renameat, unlinkat, fstatat
+// and mkdirat; flock on the directory itself and on its lock file.
 #pragma once
 
 #include "base/directories.h"
@@ -9,12 +10,17 @@ namespace tilegrab {
 class PosixDirectories : public Directories {
  public:
   bool make_directory(const std::string& path) override;
-  FileLock lock_file(const std::string& path) override;
+  std::unique_ptr<OpenDirectory> open_directory(const std::string& path,
+                                                std::string& reason) override;
   std::optional<FileStamp> directory_stamp(const std::string& path) override;
-  std::optional<std::string> make_private_directory(
-      const std::string& path_prefix, std::string& reason) override;
-  void remove_private_directory(const std::string& path) override;
-  std::vector<std::string> directory_names(const std::string& path) override;
+  FileLock lock_directory(OpenDirectory& dir,
+                          const std::string& lock_name) override;
+  std::unique_ptr<OpenDirectory> make_private_directory(
+      OpenDirectory& in, const std::string& prefix, std::string& name,
+      std::string& reason) override;
+  void remove_private_directory(OpenDirectory& in, const std::string& name,
+                                std::optional<FileStamp> only) override;
+  std::vector<std::string> directory_names(OpenDirectory& dir) override;
 };
 
 }  // namespace tilegrab

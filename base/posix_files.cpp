@@ -21,18 +21,24 @@ int open_for_appending(const std::string& path, std::string& reason) {
   return posix::open_own_file(path, O_WRONLY | O_APPEND | O_CREAT, reason);
 }
 
+int open_for_appending_at(int dir, const std::string& name,
+                          std::string& reason) {
+  return posix::open_own_at(dir, name, O_WRONLY | O_APPEND | O_CREAT, reason);
+}
+
 // Opened anew by its path for every append: a file held open would keep
 // taking lines after its directory was removed (and perhaps made again),
 // and the run would report them written to a file no longer there.
 class PosixAppendFile : public AppendFile {
  public:
-  explicit PosixAppendFile(std::string path) : path_(std::move(path)) {}
+  PosixAppendFile(int dir, std::string name)
+      : dir_(dir), name_(std::move(name)) {}
 
   // Exactly one write, so that the file never holds part of a line; a
   // short write is as much a failure as none.
   bool append(std::string_view bytes) override {
     std::string reason;
-    int fd = open_for_appending(path_, reason);
+    int fd = open_for_appending_at(dir_, name_, reason);
     if (fd < 0) return false;
     ssize_t n;
     do {
@@ -55,7 +61,8 @@ class PosixAppendFile : public AppendFile {
     return ::ftruncate(fd, end - written) == 0;
   }
 
-  std::string path_;
+  int dir_;
+  std::string name_;
 };
 
 // Blocking reads, as a FIFO or a pipe given for a file needs; a signal
@@ -83,11 +90,51 @@ class PosixReadFile : public ReadFile {
   StopSignal& stop_;
 };
 
+}  // namespace
+
+namespace posix {
+
+namespace {
+
 long long nanoseconds(const struct timespec& t) {
   return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
 }
 
 }  // namespace
+
+FileStamp stamp_of(const struct stat& st) {
+  return FileStamp{static_cast<unsigned long long>(st.st_dev),
+                   static_cast<unsigned long long>(st.st_ino),
+                   static_cast<long long>(st.st_size), nanoseconds(st.st_mtim),
+                   nanoseconds(st.st_ctim)};
+}
+
+std::unique_ptr<AppendFile> append_file_at(int dir, std::string name) {
+  return std::make_unique<PosixAppendFile>(dir, std::move(name));
+}
+
+std::optional<std::string> read_prefix_of(int fd, std::size_t limit) {
+  // The text grows with what is read, so that a generous limit costs
+  // nothing for a small file.
+  std::string data;
+  char chunk[65536];
+  while (data.size() < limit) {
+    std::size_t want = std::min(sizeof chunk, limit - data.size());
+    ssize_t n = ::read(fd, chunk, want);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      // Unreadable (a directory, say) counts as not opened.
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    data.append(chunk, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return data;
+}
+
+}  // namespace posix
 
 PosixFiles::PosixFiles(Console& console, StopSignal& stop)
     : console_(console), stop_(stop) {}
@@ -98,7 +145,7 @@ std::unique_ptr<AppendFile> PosixFiles::open_append(const std::string& path) {
   int fd = open_for_appending(path, reason);
   if (fd < 0) return nullptr;
   ::close(fd);
-  return std::make_unique<PosixAppendFile>(path);
+  return posix::append_file_at(AT_FDCWD, path);
 }
 
 std::string PosixFiles::append_failure(const std::string& path) {
@@ -129,24 +176,7 @@ std::optional<std::string> PosixFiles::read_prefix(const std::string& path,
                                                    std::size_t limit) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
-  // The text grows with what is read, so that a generous limit costs
-  // nothing for a small file.
-  std::string data;
-  char chunk[65536];
-  while (data.size() < limit) {
-    std::size_t want = std::min(sizeof chunk, limit - data.size());
-    ssize_t n = ::read(fd, chunk, want);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      // Unreadable (a directory, say) counts as not opened.
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    data.append(chunk, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return data;
+  return posix::read_prefix_of(fd, limit);
 }
 
 void PosixFiles::remove_file(const std::string& path) {
@@ -162,10 +192,7 @@ std::optional<FileStamp> PosixFiles::file_stamp(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
     return std::nullopt;
-  return FileStamp{static_cast<unsigned long long>(st.st_dev),
-                   static_cast<unsigned long long>(st.st_ino),
-                   static_cast<long long>(st.st_size), nanoseconds(st.st_mtim),
-                   nanoseconds(st.st_ctim)};
+  return posix::stamp_of(st);
 }
 
 bool PosixFiles::rename_file(const std::string& from, const std::string& to,

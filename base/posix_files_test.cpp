@@ -211,19 +211,26 @@ TEST(PosixWorld, PlantedNamesAreRefused) {
   EXPECT_FALSE(world.open_append(fifo));
   EXPECT_EQ(world.append_failure(fifo),
             fifo + " is a FIFO, not a regular file");
-  FileLock lock = world.lock_file(fifo);
-  EXPECT_EQ(lock.result, FileLock::kFailed);
-  EXPECT_EQ(lock.reason, "a FIFO, not a regular file");
+  std::string reason;
+  std::unique_ptr<OpenDirectory> held = world.open_directory(dir / "", reason);
+  ASSERT_TRUE(held) << reason;
+  EXPECT_FALSE(held->open_append("fifo", "shown", reason));
+  EXPECT_EQ(reason, "shown is a FIFO, not a regular file");
   if (can_give_away) {
     EXPECT_FALSE(world.open_append(foreign));
     EXPECT_EQ(world.append_failure(foreign),
               foreign + " is a symbolic link of another user");
-    EXPECT_EQ(world.lock_file(foreign).result, FileLock::kFailed);
+    EXPECT_FALSE(held->open_append("foreign", "shown", reason));
+    EXPECT_EQ(reason, "shown is a symbolic link of another user");
   }
   std::unique_ptr<AppendFile> through = world.open_append(own);
   ASSERT_TRUE(through);
   EXPECT_TRUE(through->append("line\r\n"));
   EXPECT_EQ(world.read_prefix(dir / "own-target", 100), "line\r\n");
+  std::unique_ptr<AppendFile> within = held->open_append("own", "own", reason);
+  ASSERT_TRUE(within) << reason;
+  EXPECT_TRUE(within->append("more\r\n"));
+  EXPECT_EQ(world.read_prefix(dir / "own-target", 100), "line\r\nmore\r\n");
   EXPECT_EQ(world.read_prefix(outside, 100), "untouched");
 }
 

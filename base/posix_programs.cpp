@@ -1,6 +1,7 @@
 #include "base/posix_programs.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -63,11 +64,18 @@ constexpr double kGraceSeconds = 2.0;
 // (its end wakes the nap at once); the first looks come sooner.
 constexpr long kLongestNapNs = 20000000;
 
-// The size of the file at `path`; -1 when there is none.
-long long size_of(const std::string& path) {
+// The size of the file `name` in the directory open at `dir` (AT_FDCWD:
+// tilegrab's own); -1 when there is none.
+long long size_of(int dir, const std::string& name) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return -1;
+  if (::fstatat(dir, name.c_str(), &st, 0) != 0) return -1;
   return static_cast<long long>(st.st_size);
+}
+
+// The descriptor of the directory a program runs in; AT_FDCWD: ours.
+int directory_of(const ProgramLimits& limits) {
+  if (limits.directory == nullptr) return AT_FDCWD;
+  return posix::descriptor_of(*limits.directory);
 }
 
 // Sleeps up to `nanoseconds_to_sleep` with `mask` as the signal mask, so
@@ -156,7 +164,10 @@ CommandStatus PosixPrograms::run_program(const std::vector<std::string>& argv,
   // hundreds of times a run, and each search tries every directory of
   // PATH before theirs.
   const std::string path = program_path(argv[0]);
-  int rc = path.empty() ? ENOENT : spawn(pid, path, args.data());
+  const int directory = directory_of(limits);
+  int rc = path.empty()      ? ENOENT
+           : directory == -1 ? EBADF
+                             : spawn(pid, path, args.data(), directory);
   if (rc != 0) {
     if (path.empty()) return {CommandStatus::kNotFound, kExecFailed};
     // Found, so it is there: the system refused to run it.
@@ -190,7 +201,8 @@ CommandStatus PosixPrograms::wait_within(pid_t pid,
       if (limits.deadline > 0.0 && now >= limits.deadline)
         ended_by = CommandStatus::kTimedOut;
       else if (!limits.watched_path.empty() &&
-               size_of(limits.watched_path) > limits.watched_limit)
+               size_of(directory_of(limits), limits.watched_path) >
+                   limits.watched_limit)
         ended_by = CommandStatus::kTooLarge;
       // A stop asked for: the handler has sent SIGTERM already.
       if (ended_by != CommandStatus::kFinished ||
@@ -223,8 +235,8 @@ std::string PosixPrograms::program_path(const std::string& name) {
   return found.path;
 }
 
-int PosixPrograms::spawn(pid_t& pid, const std::string& path,
-                         char* const* argv) {
+int PosixPrograms::spawn(pid_t& pid, const std::string& path, char* const* argv,
+                         int directory) {
   // The programs get SIGXFSZ as tilegrab was given it, not ignored as
   // tilegrab ignores it for itself; a spawned program inherits ignored
   // signals.  (Caught signals are reset by the exec anyway.)
@@ -242,8 +254,19 @@ int PosixPrograms::spawn(pid_t& pid, const std::string& path,
   if (rc == 0)
     rc = posix_spawnattr_setflags(
         &attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+  // The program enters its directory by the descriptor, never by a path
+  // that someone may have redirected since it was opened.
+  posix_spawn_file_actions_t actions;
+  if (rc == 0) rc = posix_spawn_file_actions_init(&actions);
+  if (rc != 0) {
+    posix_spawnattr_destroy(&attributes);
+    return rc;
+  }
+  if (directory != AT_FDCWD)
+    rc = posix_spawn_file_actions_addfchdir_np(&actions, directory);
   if (rc == 0)
-    rc = posix_spawn(&pid, path.c_str(), nullptr, &attributes, argv, environ);
+    rc = posix_spawn(&pid, path.c_str(), &actions, &attributes, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   return rc;
 }

@@ -25,8 +25,10 @@ class PosixPrograms : public Programs {
 
  private:
   // Starts the program at `path` (posix_spawn) with the signals the
-  // programs should have back; its error number, 0 when started.
-  int spawn(pid_t& pid, const std::string& path, char* const* argv);
+  // programs should have back, in the directory open at `directory`
+  // (AT_FDCWD: ours); its error number, 0 when started.
+  int spawn(pid_t& pid, const std::string& path, char* const* argv,
+            int directory);
   // Where the program `name` is: found on PATH the first time, and again
   // when PATH has changed or the program is no longer there; empty when
   // it is nowhere.

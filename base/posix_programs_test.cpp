@@ -157,5 +157,34 @@ TEST(PosixWorld, ProgramsAreEndedAtTheirBounds) {
   EXPECT_EQ(quick.status, 3);
 }
 
+// A program given a directory held open runs in that directory, however
+// its path was changed after the opening, and its watched file is named
+// within it.
+TEST(PosixWorld, ProgramsRunInTheirDirectoryByItsDescriptor) {
+  Scratch dir;
+  PosixWorld world;
+  ASSERT_EQ(mkdir((dir / "work").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((dir / "elsewhere").c_str(), 0700), 0);
+  std::string reason;
+  std::unique_ptr<OpenDirectory> work =
+      world.open_directory(dir / "work", reason);
+  ASSERT_TRUE(work) << reason;
+  ASSERT_EQ(rename((dir / "work").c_str(), (dir / "aside").c_str()), 0);
+  ASSERT_EQ(symlink((dir / "elsewhere").c_str(), (dir / "work").c_str()), 0);
+  ProgramLimits limits;
+  limits.directory = work.get();
+  CommandStatus wrote =
+      world.run_program({"sh", "-c", "echo written > out"}, limits);
+  EXPECT_TRUE(wrote.succeeded());
+  EXPECT_EQ(world.read_prefix(dir / "aside/out", 100), "written\n");
+  EXPECT_FALSE(world.is_file(dir / "elsewhere/out"));
+  limits = {world.clock_seconds() + 20, "grows", 4096, work.get()};
+  CommandStatus large = world.run_program(
+      {"sh", "-c", "while :; do echo 0123456789; done > grows"}, limits);
+  EXPECT_EQ(large.outcome, CommandStatus::kTooLarge);
+  // tilegrab's own directory is not changed.
+  EXPECT_FALSE(world.is_file("out"));
+}
+
 }  // namespace
 }  // namespace tilegrab

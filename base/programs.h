@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/open_directory.h"
+
 namespace tilegrab {
 
 // How a started program ended.
@@ -24,13 +26,17 @@ struct CommandStatus {
   bool succeeded() const { return outcome == kFinished && status == 0; }
 };
 
-// Bounds on one started program.  The run ends it (SIGTERM, and SIGKILL a
-// moment later) when the clock passes `deadline`, or when the file at
-// `watched_path` has grown beyond `watched_limit` bytes.
+// Bounds on one started program and where it runs.  The run ends it
+// (SIGTERM, and SIGKILL a moment later) when the clock passes `deadline`,
+// or when the file `watched_path` has grown beyond `watched_limit` bytes.
 struct ProgramLimits {
   double deadline = 0.0;     // on Clock::clock_seconds(); 0: none
-  std::string watched_path;  // empty: none
+  std::string watched_path;  // within `directory`; empty: none
   long long watched_limit = 0;
+  // The program's current directory, entered by its descriptor, so that
+  // names without a directory reach the files there whatever happens to
+  // its path; null: tilegrab's own.
+  OpenDirectory* directory = nullptr;
 };
 
 class Programs {

@@ -33,9 +33,10 @@ std::vector<std::string> wget_prefix(const WgetSettings& wget,
 // less than a disk or a handheld's memory would miss.
 inline constexpr long long kImageSizeLimit = 64LL << 20;
 
-// "gif2png", "-O", "-d" and the tile's GIF, behind "./" where its path
-// would begin with "-".
-std::vector<std::string> conversion_command(const std::string& maps_dir,
+// "gif2png", "-O", "-d" and the tile's GIF in `dir` (empty: the name
+// alone, for a program run in the working directory), behind "./" where
+// it would begin with "-".
+std::vector<std::string> conversion_command(const std::string& dir,
                                             const std::string& tile_name);
 
 // The tile's files in a directory (the maps directory, or the run's

@@ -62,10 +62,10 @@ bool converter_said_why(const CommandStatus& status) {
 // or conversion cut short by a signal, leaves no image behind.
 class GifGuard {
  public:
-  GifGuard(Files& files, std::string path)
-      : files_(files), path_(std::move(path)) {}
+  GifGuard(OpenDirectory& dir, std::string name)
+      : dir_(dir), name_(std::move(name)) {}
   ~GifGuard() {
-    if (!kept_) files_.remove_file(path_);
+    if (!kept_) dir_.remove_file(name_);
   }
   GifGuard(const GifGuard&) = delete;
   GifGuard& operator=(const GifGuard&) = delete;
@@ -73,8 +73,8 @@ class GifGuard {
   void keep() { kept_ = true; }
 
  private:
-  Files& files_;
-  std::string path_;
+  OpenDirectory& dir_;
+  std::string name_;
   bool kept_ = false;
 };
 
@@ -89,6 +89,7 @@ class TileSteps {
         maps_dir_(job.settings.maps_dir),
         source_(source),
         index_(index),
+        maps_(index.directory()),
         world_(world),
         progress_(job.progress),
         quiet_downloads_(job.settings.quiet_downloads),
@@ -112,10 +113,13 @@ class TileSteps {
     if (job_.resume != nullptr &&
         job_.resume->skips(
             without_line_end(line),
-            world_.files.is_file(png_path(maps_dir_, tile.name)))) {
+            maps_.file_stamp(png_path("", tile.name)).has_value())) {
       progress_.skip_tile();
       return;
     }
+    // Nothing goes into a directory that the user no longer finds at the
+    // path they gave.
+    job_.lock.confirm();
     find_programs_once();
     progress_.start_tile(tile.name);
     std::string reason;
@@ -152,11 +156,11 @@ class TileSteps {
         world_.clock.clock_seconds() + job_.settings.tile_timeout_seconds;
     for (int attempt = 0; attempt < 2; ++attempt) {
       if (!obtain_image(tile, reason)) return false;
-      std::string gif = gif_path(work_.path(), work_file_name(tile.name));
-      std::optional<std::string> bytes = world_.files.read_prefix(
+      std::string gif = gif_path("", work_file_name(tile.name));
+      std::optional<std::string> bytes = work_.directory().read_prefix(
           gif, static_cast<std::size_t>(kImageSizeLimit) + 1);
       if (bytes && gif_is_whole(*bytes)) return true;
-      world_.files.remove_file(gif);
+      work_.directory().remove_file(gif);
     }
     reason =
         "the image fetched twice was not one whole GIF (joined from two "
@@ -202,8 +206,7 @@ class TileSteps {
 
   // The image source's command, then whatever the source still has to do.
   bool obtain_image(const Tile& tile, std::string& reason) {
-    GifGuard gif(world_.files,
-                 gif_path(work_.path(), work_file_name(tile.name)));
+    GifGuard gif(work_.directory(), gif_path("", work_file_name(tile.name)));
     // wget with -q prints nothing; one told otherwise would print over
     // the progress line.
     if (!quiet_downloads_) progress_.hide();
@@ -239,10 +242,11 @@ class TileSteps {
   // into place.  A PNG in the maps directory from an earlier run stays as
   // it is until a new one replaces it.
   bool convert(const Tile& tile, std::string& reason) {
-    std::string converted = png_path(work_.path(), work_file_name(tile.name));
+    OpenDirectory& work = work_.directory();
+    std::string converted = png_path("", work_file_name(tile.name));
     // What the user knows it by.
     std::string png = png_path(maps_dir_, tile.name);
-    std::optional<FileStamp> before = world_.files.file_stamp(converted);
+    std::optional<FileStamp> before = work.file_stamp(converted);
     // gif2png says on the terminal why it fails.
     progress_.hide();
     CommandStatus status;
@@ -250,17 +254,18 @@ class TileSteps {
       // A conversion cut short by a stop leaves no GIF behind, as a
       // download does; one that ended on its own removed it, or failed and
       // leaves it as it was.
-      GifGuard gif(world_.files,
-                   gif_path(work_.path(), work_file_name(tile.name)));
+      GifGuard gif(work, gif_path("", work_file_name(tile.name)));
+      ProgramLimits in_work;
+      in_work.directory = &work;
       status = world_.programs.run_program(
-          conversion_command(work_.path(), work_file_name(tile.name)), {});
+          conversion_command("", work_file_name(tile.name)), in_work);
       gif.keep();
     }
     end_if_cannot_run("gif2png", gif2png_started_, status, kCantExecuteGif2png,
                       ExitStatus::kGif2pngCannotStart);
     if (status.outcome == CommandStatus::kCouldNotStart)
       fatal(kCantExecuteGif2png, ExitStatus::kGif2pngCannotStart);
-    std::optional<FileStamp> after = world_.files.file_stamp(converted);
+    std::optional<FileStamp> after = work.file_stamp(converted);
     if (after && after != before) return true;
     if (!after)
       world_.console.print(
@@ -282,9 +287,9 @@ class TileSteps {
   // would be placed wrongly by the index line, which states the size
   // asked for.
   bool check_size(const Tile& tile, std::string& reason) {
-    std::string png = png_path(work_.path(), work_file_name(tile.name));
+    std::string name = png_path("", work_file_name(tile.name));
     std::optional<std::string> header =
-        world_.files.read_prefix(png, kPngHeaderBytes);
+        work_.directory().read_prefix(name, kPngHeaderBytes);
     // No header reads as no size: a PNG is never 0 pixels wide.
     const PixelSize got =
         header ? png_size(*header).value_or(PixelSize{}) : PixelSize{};
@@ -292,9 +297,10 @@ class TileSteps {
     const PixelSize wanted{std::trunc(job_.plan.image_size.width),
                            std::trunc(job_.plan.image_size.height)};
     if (got == wanted) return true;
-    world_.files.remove_file(png);
+    work_.directory().remove_file(name);
     if (got == PixelSize{})
-      reason = "gif2png wrote no PNG header to " + png;
+      reason = "gif2png wrote no PNG header to " +
+               png_path(work_.path(), work_file_name(tile.name));
     else
       reason = text_format(
           "the service sent a %lldx%lld image, not the %lldx%lld one asked "
@@ -310,12 +316,13 @@ class TileSteps {
   bool move_into_place(const Tile& tile, std::string& reason) {
     // The directory the line goes to must be this run's.
     job_.lock.confirm();
-    std::string from = png_path(work_.path(), work_file_name(tile.name));
-    std::string to = png_path(maps_dir_, tile.name);
+    std::string from = png_path("", work_file_name(tile.name));
+    std::string to = png_path("", tile.name);
     std::string why;
-    if (world_.files.rename_file(from, to, why)) return true;
-    world_.files.remove_file(from);
-    reason = "the PNG could not be moved into place as " + to + ": " + why;
+    if (work_.directory().move_file(from, maps_, to, why)) return true;
+    work_.directory().remove_file(from);
+    reason = "the PNG could not be moved into place as " +
+             png_path(maps_dir_, tile.name) + ": " + why;
     return false;
   }
 
@@ -385,6 +392,8 @@ class TileSteps {
   const std::string& maps_dir_;
   ImageSource& source_;
   MapIndex& index_;
+  // The maps directory held open: the PNGs are renamed into it.
+  OpenDirectory& maps_;
   const FetchWorld& world_;
   Progress& progress_;
   // Downloads print nothing to the terminal.

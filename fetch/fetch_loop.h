@@ -7,7 +7,6 @@
 
 #include "base/clock.h"
 #include "base/console.h"
-#include "base/files.h"
 #include "base/programs.h"
 #include "base/stop_signal.h"
 #include "fetch/image_source.h"
@@ -51,19 +50,19 @@ struct FetchJob {
   // Where the downloads and conversions happen; the PNG is renamed into
   // the maps directory from there.
   WorkDirectory& work;
-  // The run's lock, confirmed before each index line.
+  // The run's lock, confirmed before each tile and each PNG moved in.
   MapsLock& lock;
 };
 
 // What the loop acts through: its lines and the progress, the pause and
-// the tile's deadline, a stop asked for, wget and gif2png, the files of a
-// tile.
+// the tile's deadline, a stop asked for, wget and gif2png.  The files of a
+// tile are those of the working directory and of the map index's
+// directory, both held open.
 struct FetchWorld {
   Console& console;
   Clock& clock;
   StopSignal& stop;
   Programs& programs;
-  Files& files;
 };
 
 // Opens the source, fetches the tiles of plan.tiles in order, closes the

@@ -36,10 +36,14 @@ constexpr char kCantExecuteWget[] = "no wget started\n";
 struct LoopRun {
   explicit LoopRun(int snapped = 300000)
       : plan(testing::one_row_plan(snapped)),
-        work(settings.maps_dir, world),
-        source(source_settings, world, work.path()) {
+        index(open_index(settings.maps_dir, world)),
+        work(settings.maps_dir, index->directory(), world),
+        source(source_settings, world, work) {}
+
+  static std::unique_ptr<MapIndex> open_index(const std::string& maps_dir,
+                                              FakeWorld& world) {
     world.directories.insert("maps");
-    index = MapIndex::open(settings.maps_dir, world, world, world);
+    return MapIndex::open(maps_dir, world, world);
   }
 
   // The failure count, or the status the run ended with.  The run shows
@@ -47,12 +51,13 @@ struct LoopRun {
   // the test took it already.
   int run(Progress* progress = nullptr, Resume* resume = nullptr) {
     if (!lock)
-      lock = std::make_unique<MapsLock>(settings.maps_dir, world, world);
+      lock = std::make_unique<MapsLock>(settings.maps_dir, index->directory(),
+                                        world, world);
     int status = testing::ended_with([&] {
       failures = fetch_tiles(
           {settings, plan, kCantExecuteWget,
            progress != nullptr ? *progress : no_progress, resume, work, *lock},
-          source, *index, {world, world, world, world, world});
+          source, *index, {world, world, world, world});
     });
     return status == testing::kReturned ? failures : status;
   }
@@ -63,21 +68,16 @@ struct LoopRun {
   SourceSettings source_settings = testing::plain_source_settings();
   ScalePlan plan;
   OrderedWorld world;
+  std::unique_ptr<MapIndex> index;
   WorkDirectory work;
   testing::WgetSource source;
   Progress no_progress{world, world, ProgressStyle::kNone, 0};
-  std::unique_ptr<MapIndex> index;
   std::unique_ptr<MapsLock> lock;
   int failures = -1;
 };
 
 const char kFirst[] = "m198-47.0000-1.0000";
 
-// The PNG a conversion command writes.
-std::string output_png(const std::vector<std::string>& argv) {
-  const std::string& gif = argv.back();
-  return gif.substr(0, gif.size() - 4) + ".png";
-}
 // The run's working directory, where the downloads and conversions go.
 const std::string kWork = "maps/.tilegrab-work-100001/";
 const char kSecond[] = "m198-47.0000-1.8615";
@@ -106,10 +106,13 @@ TEST(FetchLoop, WholeGridInOrderWithIndexLinesAndPauses) {
   EXPECT_EQ(r.world.events, expected);
   EXPECT_EQ(r.index_file(),
             direct_line(kFirst, "1.000000") + direct_line(kSecond, "1.861531"));
+  // Names without a directory, for programs that run in the working
+  // directory.
   std::vector<std::string> convert = {"gif2png", "-O", "-d",
-                                      kWork + kFirst + ".gif"};
+                                      std::string(kFirst) + ".gif"};
   EXPECT_EQ(r.world.runs[1], convert);
-  EXPECT_EQ(testing::output_of(r.world.runs[0]), kWork + kFirst + ".gif");
+  EXPECT_EQ(testing::output_of(r.world.runs[0]), std::string(kFirst) + ".gif");
+  EXPECT_EQ(r.world.run_directories, std::vector<std::string>(4, kWork));
   // Each PNG renamed into the maps directory, and nothing else left but
   // the run's lock file, which stays.
   EXPECT_EQ(
@@ -935,7 +938,8 @@ TEST(FetchLoop, DownloadsAreBounded) {
     EXPECT_EQ(r.world.out, download_problem());
     ASSERT_GE(r.world.limits.size(), 2u);
     EXPECT_EQ(r.world.limits[0].deadline, 130.0);
-    EXPECT_EQ(r.world.limits[0].watched_path, kWork + kFirst + ".gif");
+    EXPECT_EQ(r.world.limits[0].watched_path, std::string(kFirst) + ".gif");
+    EXPECT_EQ(r.world.run_directories[0], kWork);
     EXPECT_EQ(r.world.limits[0].watched_limit, kImageSizeLimit);
     // The converter is not bounded.
     ASSERT_EQ(r.world.runs[2][0], "gif2png");
@@ -944,14 +948,17 @@ TEST(FetchLoop, DownloadsAreBounded) {
   }
 }
 
-// The maps directory removed and made anew during the run: the run locks
-// the new one before the next PNG and line go in, or stops with 21 when
-// another run holds it.
-TEST(FetchLoop, LockFollowsAReplacedMapsDirectory) {
+// The maps directory replaced during the run (removed and made anew, or
+// moved aside and another put at its path): nothing of the run goes into
+// the one its path names now, and the run ends with 21 and one line
+// before anything more is done; whether another run holds the new one
+// changes nothing.
+TEST(FetchLoop, ReplacedMapsDirectoryEndsTheRun) {
   for (bool taken : {false, true}) {
     SCOPED_TRACE(taken ? "another run holds the new one" : "free");
     LoopRun r;
-    r.lock = std::make_unique<MapsLock>(r.settings.maps_dir, r.world, r.world);
+    r.lock = std::make_unique<MapsLock>(r.settings.maps_dir,
+                                        r.index->directory(), r.world, r.world);
     ASSERT_TRUE(r.lock->held());
     testing::install_tools(r.world, {});
     auto tools = r.world.on_run;
@@ -960,27 +967,24 @@ TEST(FetchLoop, LockFollowsAReplacedMapsDirectory) {
       // While the first tile is converted, another program replaces the
       // maps directory; perhaps a second run locks the new one.
       if (argv[0] == "gif2png" && r.world.runs.size() == 2) {
-        std::string png = r.world.files[output_png(argv)];
         r.world.renew_directory("maps");
-        r.world.directories.insert(kWork.substr(0, kWork.size() - 1));
-        r.world.put(output_png(argv), png);
-        if (taken) r.world.locked_elsewhere.insert("maps/.tilegrab.lock");
+        if (taken) r.world.locked_elsewhere.insert("maps");
       }
       return status;
     };
     int status = r.run();
-    if (taken) {
-      EXPECT_EQ(status, static_cast<int>(ExitStatus::kMapsDirectoryInUse));
-      EXPECT_EQ(r.index_file(), "");
-      EXPECT_EQ(r.world.files.count(std::string("maps/") + kFirst + ".png"),
-                0u);
-      EXPECT_TRUE(r.world.err.starts_with("tilegrab: maps/ is in use"));
-    } else {
-      EXPECT_EQ(status, 0);
-      EXPECT_EQ(r.world.held, std::set<std::string>{"maps/.tilegrab.lock"});
-      EXPECT_EQ(r.index_file(), direct_line(kFirst, "1.000000") +
-                                    direct_line(kSecond, "1.861531"));
-    }
+    EXPECT_EQ(status, static_cast<int>(ExitStatus::kMapsDirectoryInUse));
+    EXPECT_EQ(r.world.runs.size(), 2u);
+    // The new directory holds nothing of the run's.
+    EXPECT_EQ(r.world.directory_names("maps"), std::vector<std::string>{});
+    // The first tile lost its working directory with the old one; the
+    // next tile does not start.
+    EXPECT_EQ(r.world.err,
+              "tilegrab: tile m198-47.0000-1.0000 failed: converting the GIF: "
+              "gif2png wrote no maps/m198-47.0000-1.0000.png\n"
+              "tilegrab: maps/ is no longer the directory this run started "
+              "in (it was moved or replaced during the run); ending here, so "
+              "that no tile goes elsewhere: run again with --resume.\n");
   }
 }
 

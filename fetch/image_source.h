@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "base/console.h"
-#include "base/files.h"
 #include "base/programs.h"
 #include "fetch/commands.h"
+#include "fetch/work_directory.h"
 #include "geo/scale_plan.h"
 
 namespace tilegrab {
@@ -41,14 +41,13 @@ struct SourceSettings {
 struct SourceContext {
   const SourceSettings& settings;
   const ScalePlan& plan;
-  // What the source acts through: wget started, the page read and removed,
-  // its messages.
+  // What the source acts through: wget started, its messages.
   Programs& programs;
-  Files& files;
   Console& console;
-  // The run's private working directory (ending with "/"), where every
-  // download goes; the text changes when the directory is made anew.
-  const std::string& work_dir;
+  // The run's private working directory, where every download goes:
+  // wget runs in it and writes the name it is given; the page is read
+  // and removed there.  It is made anew when it has gone.
+  WorkDirectory& work;
 };
 
 class ImageSource {

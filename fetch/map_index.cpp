@@ -5,21 +5,24 @@
 namespace tilegrab {
 
 std::unique_ptr<MapIndex> MapIndex::open(const std::string& maps_dir,
-                                         Files& files, Directories& directories,
+                                         Directories& directories,
                                          Console& console) {
   std::string path = maps_dir + kIndexFileName;
-  std::unique_ptr<AppendFile> file = files.open_append(path);
-  if (!file) {
+  std::string reason;
+  std::unique_ptr<OpenDirectory> maps =
+      directories.open_directory(maps_dir, reason);
+  if (!maps) {
     // Only the last level is created, and with the user's umask: a maps
-    // directory that anyone may write to would let others plant links that
-    // wget then writes through.  Whether it worked shows in the retry.
+    // directory that anyone may write to would let others plant links.
+    // Whether it worked shows in the retry.
     directories.make_directory(maps_dir);
-    file = files.open_append(path);
+    maps = directories.open_directory(maps_dir, reason);
   }
+  std::unique_ptr<AppendFile> file;
+  if (maps) file = maps->open_append(kIndexFileName, path, reason);
   if (!file) {
     // The line of old, and the reason beside it: also what was planted
     // there (a FIFO, another user's link), which is never written through.
-    std::string reason = files.append_failure(path);
     console.print("can't open mapfile: " + path + "\n");
     console.print_error("tilegrab: the maps directory " + maps_dir +
                         " cannot be used: " +
@@ -27,10 +30,12 @@ std::unique_ptr<MapIndex> MapIndex::open(const std::string& maps_dir,
                         "; give -md a directory that you can write to.\n");
     end_run(ExitStatus::kMapIndexUnusable);
   }
-  return std::make_unique<MapIndex>(std::move(file));
+  return std::make_unique<MapIndex>(std::move(maps), std::move(file));
 }
 
-MapIndex::MapIndex(std::unique_ptr<AppendFile> file) : file_(std::move(file)) {}
+MapIndex::MapIndex(std::unique_ptr<OpenDirectory> maps,
+                   std::unique_ptr<AppendFile> file)
+    : maps_(std::move(maps)), file_(std::move(file)) {}
 
 bool MapIndex::append_line(const std::string& line) {
   if (!file_) return false;

@@ -8,21 +8,28 @@
 #include "base/console.h"
 #include "base/directories.h"
 #include "base/files.h"
+#include "base/open_directory.h"
 #include "geo/index_line.h"
 
 namespace tilegrab {
 
 class MapIndex {
  public:
-  // Opens maps_dir + kIndexFileName for appending, creating the maps
-  // directory (one level, mode 0777 under the umask) when the first attempt
-  // fails.  Prints "can't open mapfile: ..." and ends the run with
-  // ExitStatus::kMapIndexUnusable when it still cannot be opened.
+  // Opens the maps directory (following its path as given; the only time
+  // the run goes by that path), creating it (one level, mode 0777 under
+  // the umask) when it cannot be opened, and kIndexFileName in it for
+  // appending.  Prints "can't open mapfile: ..." and ends the run with
+  // ExitStatus::kMapIndexUnusable when either cannot be opened.
   static std::unique_ptr<MapIndex> open(const std::string& maps_dir,
-                                        Files& files, Directories& directories,
+                                        Directories& directories,
                                         Console& console);
 
-  explicit MapIndex(std::unique_ptr<AppendFile> file);
+  // The index file `file` within `maps`, which it keeps open.
+  MapIndex(std::unique_ptr<OpenDirectory> maps,
+           std::unique_ptr<AppendFile> file);
+
+  // The maps directory held open: every file of the run goes in there.
+  OpenDirectory& directory() { return *maps_; }
 
   // Appends one index line (format_index_line's, with its CR LF) in a
   // single write, so that the file holds only whole lines whenever the
@@ -33,6 +40,8 @@ class MapIndex {
   void close();
 
  private:
+  // Before the file: the file names itself within the directory.
+  std::unique_ptr<OpenDirectory> maps_;
   std::unique_ptr<AppendFile> file_;
 };
 

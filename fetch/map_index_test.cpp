@@ -15,8 +15,7 @@ using testing::FakeWorld;
 TEST(MapIndex, CreatesTheMissingMapsDirectory) {
   FakeWorld world;
   world.directories.insert("base");
-  std::unique_ptr<MapIndex> index =
-      MapIndex::open("base/maps/", world, world, world);
+  std::unique_ptr<MapIndex> index = MapIndex::open("base/maps/", world, world);
   EXPECT_EQ(world.directories.count("base/maps"), 1u);
   EXPECT_EQ(world.files.count("base/maps/maps.txt"), 1u);
   EXPECT_EQ(world.out, "");
@@ -25,7 +24,7 @@ TEST(MapIndex, CreatesTheMissingMapsDirectory) {
 TEST(MapIndex, MissingParentEndsTheRunWithOne) {
   FakeWorld world;
   EXPECT_EQ(testing::ended_with(
-                [&] { MapIndex::open("nowhere/maps/", world, world, world); }),
+                [&] { MapIndex::open("nowhere/maps/", world, world); }),
             1);
   EXPECT_EQ(world.out, "can't open mapfile: nowhere/maps/maps.txt\n");
   EXPECT_TRUE(world.files.empty());
@@ -48,9 +47,8 @@ TEST(MapIndex, AnUnusableMapsDirectorySaysWhy) {
     FakeWorld world;
     c.setup(world);
     std::string dir = std::string(c.what) == "a file" ? "afile/" : "a/b/";
-    EXPECT_EQ(
-        testing::ended_with([&] { MapIndex::open(dir, world, world, world); }),
-        1);
+    EXPECT_EQ(testing::ended_with([&] { MapIndex::open(dir, world, world); }),
+              1);
     EXPECT_EQ(world.out, "can't open mapfile: " + dir + "maps.txt\n");
     EXPECT_EQ(world.err, "tilegrab: the maps directory " + dir +
                              " cannot be used: " + c.reason +
@@ -63,8 +61,7 @@ TEST(MapIndex, RunsAppendBehindEarlierLines) {
   FakeWorld world;
   world.directories.insert("maps");
   for (double lat : {47.0, 48.0}) {
-    std::unique_ptr<MapIndex> index =
-        MapIndex::open("maps/", world, world, world);
+    std::unique_ptr<MapIndex> index = MapIndex::open("maps/", world, world);
     EXPECT_TRUE(index->append_line(format_index_line(
         tile_index_entry("m300-x", 300000, 900, 900, lat, 1))));
   }
@@ -77,8 +74,7 @@ TEST(MapIndex, FailedWriteIsReported) {
   FakeWorld world;
   world.directories.insert("maps");
   world.unwritable.insert("maps/maps.txt");
-  std::unique_ptr<MapIndex> index =
-      MapIndex::open("maps/", world, world, world);
+  std::unique_ptr<MapIndex> index = MapIndex::open("maps/", world, world);
   EXPECT_FALSE(index->append_line("FRITZ m1.png 1 1 1 0.000000 0.000000\r\n"));
 }
 

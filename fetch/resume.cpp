@@ -22,10 +22,10 @@ Resume::Resume(std::string_view index_text) {
   }
 }
 
-Resume Resume::read(const std::string& maps_dir, Files& files, Console& console,
-                    std::size_t limit) {
+Resume Resume::read(const std::string& maps_dir, OpenDirectory& maps,
+                    Console& console, std::size_t limit) {
   std::string path = maps_dir + kIndexFileName;
-  std::optional<std::string> text = files.read_prefix(path, limit + 1);
+  std::optional<std::string> text = maps.read_prefix(kIndexFileName, limit + 1);
   if (!text) {
     console.print_error("tilegrab: can't read " + path +
                         " to resume from it; check its permissions.\n");

@@ -11,6 +11,7 @@
 
 #include "base/console.h"
 #include "base/files.h"
+#include "base/open_directory.h"
 
 namespace tilegrab {
 
@@ -23,11 +24,12 @@ class Resume {
   // LF).
   explicit Resume(std::string_view index_text);
 
-  // Reads maps_dir's map index, which the run has opened and so exists.
+  // Reads the map index in `maps`, the maps directory held open, which
+  // messages name `maps_dir`; the run has opened the index, so it exists.
   // One that cannot be read, or holds more than `limit` bytes (a device,
   // say), ends the run with ExitStatus::kMapIndexUnusable, as one that
   // cannot be opened does.
-  static Resume read(const std::string& maps_dir, Files& files,
+  static Resume read(const std::string& maps_dir, OpenDirectory& maps,
                      Console& console, std::size_t limit = kIndexReadLimit);
 
   // True when `line` (without its line end) is in the map index.

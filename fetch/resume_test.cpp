@@ -46,16 +46,27 @@ TEST(Resume, SkipsOnlyWithThePngInPlace) {
   EXPECT_EQ(resume.skipped(), 1);
 }
 
+// The maps directory "maps/" of `world`, held open.
+std::unique_ptr<OpenDirectory> open_maps(testing::FakeWorld& world) {
+  world.directories.insert("maps");
+  std::string reason;
+  return world.open_directory("maps/", reason);
+}
+
 TEST(Resume, ReadsTheMapIndexOrEndsTheRun) {
   testing::FakeWorld world;
+  std::unique_ptr<OpenDirectory> maps = open_maps(world);
+  ASSERT_TRUE(maps);
   world.files["maps/maps.txt"] = kLine + "\r\n";
-  Resume resume = Resume::read("maps/", world, world);
+  Resume resume = Resume::read("maps/", *maps, world);
   EXPECT_TRUE(resume.indexed(kLine));
 
   testing::FakeWorld unreadable;
-  EXPECT_EQ(testing::ended_with(
-                [&] { Resume::read("maps/", unreadable, unreadable); }),
-            1);
+  std::unique_ptr<OpenDirectory> none = open_maps(unreadable);
+  ASSERT_TRUE(none);
+  EXPECT_EQ(
+      testing::ended_with([&] { Resume::read("maps/", *none, unreadable); }),
+      1);
   EXPECT_EQ(unreadable.err,
             "tilegrab: can't read maps/maps.txt to resume from it; check its "
             "permissions.\n");
@@ -63,16 +74,18 @@ TEST(Resume, ReadsTheMapIndexOrEndsTheRun) {
 
   // Far larger than any map index: a device, say.
   testing::FakeWorld large;
+  std::unique_ptr<OpenDirectory> held = open_maps(large);
+  ASSERT_TRUE(held);
   large.files["maps/maps.txt"] = std::string((3 << 20) + 1, 'x');
   EXPECT_EQ(testing::ended_with([&] {
-              Resume::read("maps/", large, large, std::size_t{3} << 20);
+              Resume::read("maps/", *held, large, std::size_t{3} << 20);
             }),
             1);
   EXPECT_EQ(large.err,
             "tilegrab: can't resume from maps/maps.txt: it is larger than 3 "
             "MiB.\n");
   large.files["maps/maps.txt"].pop_back();
-  Resume::read("maps/", large, large, std::size_t{3} << 20);
+  Resume::read("maps/", *held, large, std::size_t{3} << 20);
 }
 
 }  // namespace

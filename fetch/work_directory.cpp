@@ -4,31 +4,45 @@
 
 namespace tilegrab {
 
-WorkDirectory::WorkDirectory(std::string maps_dir, Directories& directories)
-    : maps_dir_(std::move(maps_dir)), directories_(directories) {}
+WorkDirectory::WorkDirectory(std::string maps_dir, OpenDirectory& maps,
+                             Directories& directories)
+    : maps_dir_(std::move(maps_dir)), maps_(maps), directories_(directories) {}
 
-WorkDirectory::~WorkDirectory() {
-  if (!path_.empty()) directories_.remove_private_directory(path_);
+WorkDirectory::~WorkDirectory() { remove(); }
+
+void WorkDirectory::remove() {
+  if (!dir_) return;
+  for (const std::string& name : directories_.directory_names(*dir_))
+    dir_->remove_file(name);
+  // Moved aside by someone else, it stays where they put it, empty; what
+  // is at its name now is not the run's to remove.
+  if (std::optional<FileStamp> self = dir_->stamp())
+    directories_.remove_private_directory(maps_, name_, self);
+  dir_.reset();
 }
 
 bool WorkDirectory::ready(std::string& reason) {
-  if (!path_.empty() && directories_.directory_stamp(path_)) return true;
-  std::optional<std::string> made = directories_.make_private_directory(
-      maps_dir_ + kWorkDirectoryPrefix, reason);
-  if (!made) {
+  if (dir_ && dir_->stamp()) return true;
+  remove();
+  std::string name;
+  dir_ = directories_.make_private_directory(maps_, kWorkDirectoryPrefix, name,
+                                             reason);
+  if (!dir_) {
+    path_.clear();
     reason = "no working directory could be made in " + maps_dir_ + " (" +
              reason + ")";
     return false;
   }
-  path_ = *made + "/";
+  name_ = name;
+  path_ = maps_dir_ + name + "/";
   return true;
 }
 
-void WorkDirectory::remove_leftovers(const std::string& maps_dir,
+void WorkDirectory::remove_leftovers(OpenDirectory& maps,
                                      Directories& directories) {
-  for (const std::string& name : directories.directory_names(maps_dir))
+  for (const std::string& name : directories.directory_names(maps))
     if (name.starts_with(kWorkDirectoryPrefix))
-      directories.remove_private_directory(maps_dir + name);
+      directories.remove_private_directory(maps, name, std::nullopt);
 }
 
 }  // namespace tilegrab

@@ -16,10 +16,12 @@ class DirectSource : public ImageSource {
   void source_open() override {}
 
   Download source_command(const Tile& tile) override {
-    std::string gif = gif_path(context_.work_dir, work_file_name(tile.name));
+    // A name without a directory: wget runs in the working directory.
+    std::string gif = gif_path("", work_file_name(tile.name));
     std::vector<std::string> argv = wget_prefix(context_.settings.wget, gif);
     argv.push_back(agent_address(tile));
-    return {std::move(argv), {tile.deadline, gif, kImageSizeLimit}};
+    return {std::move(argv),
+            {tile.deadline, gif, kImageSizeLimit, &context_.work.directory()}};
   }
 
   // After a successful download the GIF is in place; nothing is left to do.

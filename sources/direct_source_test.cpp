@@ -35,16 +35,18 @@ Words command(double lat, double lon,
   plan.image_size = {1332.0, 1332.0};
   if (adjust) adjust(settings, plan);
   FakeWorld world;
-  const std::string work_dir = "work/";
+  testing::MadeWork made(world);
   std::unique_ptr<ImageSource> source =
-      make_direct_source({settings, plan, world, world, world, work_dir});
+      make_direct_source({settings, plan, world, world, made.work});
   Tile tile{lat, lon, tile_name(prefix, plan.actual_scale, lat, lon), 99.0};
   source->source_open();
   Download download = source->source_command(tile);
   // Into the working directory, bounded by the tile's time and the image
   // bound.
   EXPECT_EQ(download.limits.deadline, 99.0);
-  EXPECT_EQ(download.limits.watched_path, "work/" + tile.name + ".gif");
+  // wget runs there and gets the name alone.
+  EXPECT_EQ(download.limits.watched_path, tile.name + ".gif");
+  EXPECT_EQ(download.limits.directory, &made.work.directory());
   EXPECT_EQ(download.limits.watched_limit, kImageSizeLimit);
   Words argv = download.argv;
   std::string reason;
@@ -58,12 +60,11 @@ Words command(double lat, double lon,
 }
 
 TEST(DirectSource, DefaultCommand) {
-  EXPECT_EQ(
-      command(47, 1),
-      (Words{"wget", "-nd", "-t", "7", "-T", "60", "--start-pos=0",
-             "--max-redirect=0", "-q", "-O", "work/m198-47.0000-1.0000.gif",
-             agent("&CenP=47.000000,1.000000&Lang=EUR0809&Alti=50"
-                   "&Size=1332,1332&Offs=0.000000,0.000000")}));
+  EXPECT_EQ(command(47, 1),
+            (Words{"wget", "-nd", "-t", "7", "-T", "60", "--start-pos=0",
+                   "--max-redirect=0", "-q", "-O", "m198-47.0000-1.0000.gif",
+                   agent("&CenP=47.000000,1.000000&Lang=EUR0809&Alti=50"
+                         "&Size=1332,1332&Offs=0.000000,0.000000")}));
 }
 
 TEST(DirectSource, SouthWestHighResolutionVerboseWithParameters) {
@@ -78,7 +79,7 @@ TEST(DirectSource, SouthWestHighResolutionVerboseWithParameters) {
   EXPECT_EQ(argv,
             (Words{"wget", "-nd", "-t", "7", "-T", "60", "--start-pos=0",
                    "--max-redirect=0", "-nv", "--no-proxy", "-O",
-                   "work/t198--33.8000--70.6000.gif",
+                   "t198--33.8000--70.6000.gif",
                    agent("&CenP=-33.800000,-70.600000&Lang=WLD0409"
                          "&Alti=50&Size=1998,1998&Offs=0.000000,0.000000")}));
 }

@@ -17,7 +17,7 @@
 
 #include "fetch/commands.h"
 #include "sources/scrape_source.h"
-#include "tests/fake_world.h"
+#include "tests/fetch_test_support.h"
 
 namespace tilegrab {
 namespace {
@@ -75,13 +75,12 @@ void check_source(const std::string& page, const std::string& signature) {
   SourceSettings settings = {"maps/", {"-q", ""}, false, signature};
   ScalePlan plan;
   plan.snapped_scale = plan.actual_scale = 300000;
-  world.directories.insert("maps");
   // The run's working directory, where the page file lies.
-  const std::string work_dir = "maps/.tilegrab-work-100001/";
-  world.directories.insert("maps/.tilegrab-work-100001");
+  testing::MadeWork made(world);
+  const std::string work_dir = made.work.path();
   world.files[work_dir + "tmp.htm"] = page;
   std::unique_ptr<ImageSource> source =
-      make_scrape_source({settings, plan, world, world, world, work_dir});
+      make_scrape_source({settings, plan, world, world, made.work});
   Tile tile{47, 1, "m300-47.0000-1.0000"};
   source->source_open();
   std::string reason;
@@ -99,7 +98,7 @@ void check_source(const std::string& page, const std::string& signature) {
   check(got && world.runs.size() == 1, "one fetch for an address");
   check(reason.empty(), "a reason for a fetch that went well");
   std::vector<std::string> expected =
-      wget_prefix(settings.wget, gif_path(work_dir, work_file_name(tile.name)));
+      wget_prefix(settings.wget, gif_path("", work_file_name(tile.name)));
   expected.push_back("--");
   expected.push_back(cut.address);
   check(world.runs[0] == expected, "the image command");

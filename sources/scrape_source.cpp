@@ -18,13 +18,16 @@ class ScrapeSource : public ImageSource {
   void source_open() override {}
 
   Download source_command(const Tile& tile) override {
+    // Names without a directory: wget runs in the working directory.
     std::vector<std::string> argv =
-        wget_prefix(context_.settings.wget, page_path());
+        wget_prefix(context_.settings.wget, kPageFileName);
     argv.push_back(text_format(
         "http://%s/map/browse.cgi?lat=%s&lon=%s&scale=%i&icon=x",
         build::kPageHost, fixed_decimals(tile.lat, 6).c_str(),
         fixed_decimals(tile.lon, 6).c_str(), context_.plan.snapped_scale));
-    return {std::move(argv), {tile.deadline, page_path(), kPageSizeLimit}};
+    return {std::move(argv),
+            {tile.deadline, kPageFileName, kPageSizeLimit,
+             &context_.work.directory()}};
   }
 
   std::string_view command_fetches() const override { return "the map page"; }
@@ -35,12 +38,13 @@ class ScrapeSource : public ImageSource {
     const SourceSettings& settings = context_.settings;
     // The address is the page's, not ours: behind "--" no page can make it
     // an option of wget.
-    std::string gif = gif_path(context_.work_dir, work_file_name(tile.name));
+    std::string gif = gif_path("", work_file_name(tile.name));
     std::vector<std::string> argv = wget_prefix(settings.wget, gif);
     argv.push_back("--");
     argv.push_back(std::move(address));
     CommandStatus status = context_.programs.run_program(
-        argv, {tile.deadline, gif, kImageSizeLimit});
+        argv,
+        {tile.deadline, gif, kImageSizeLimit, &context_.work.directory()});
     if (status.succeeded()) return true;
     // "directoy": the message's wording, kept as it stands.
     context_.console.print("Error Can't download gif file (" + tile.name +
@@ -54,17 +58,18 @@ class ScrapeSource : public ImageSource {
   void source_close() override {
     // There may be no page file at all; that is fine.  Without a working
     // directory there is none.
-    if (!context_.work_dir.empty()) context_.files.remove_file(page_path());
+    if (!context_.work.path().empty())
+      context_.work.directory().remove_file(kPageFileName);
   }
 
  private:
-  // In the working directory, as every download.
-  std::string page_path() const { return context_.work_dir + kPageFileName; }
+  // In the working directory, as every download; as messages name it.
+  std::string page_path() const { return context_.work.path() + kPageFileName; }
 
   bool read_image_address(std::string& address, std::string& reason) {
     Console& console = context_.console;
     std::optional<std::string> page =
-        context_.files.read_prefix(page_path(), kPageLimit);
+        context_.work.directory().read_prefix(kPageFileName, kPageLimit);
     if (!page) {
       console.print(text_format(
           "Fatal error: can't open downloaded file \"%s\"\n", kPageFileName));

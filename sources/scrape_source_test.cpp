@@ -80,7 +80,8 @@ ScalePlan scrape_plan(const Borders& borders) {
 struct ScrapeTile {
   ScrapeTile()
       : plan(scrape_plan({47, 1, 47, 1})),
-        context{settings, plan, world, world, world, work_dir},
+        made(world),
+        context{settings, plan, world, world, made.work},
         source(make_scrape_source(context)) {
     settings.signature = kSignature;
     source->source_open();
@@ -88,7 +89,7 @@ struct ScrapeTile {
 
   // The page the page command left behind, then the rest of the tile.
   bool complete(const std::string& page) {
-    world.files["work/tmp.htm"] = page;
+    world.files[made.work.path() + "tmp.htm"] = page;
     return source->source_complete(tile, reason);
   }
 
@@ -96,7 +97,7 @@ struct ScrapeTile {
   ScalePlan plan;
   FakeWorld world;
   // Where the downloads go: not the maps directory.
-  std::string work_dir = "work/";
+  testing::MadeWork made;
   SourceContext context;
   std::unique_ptr<ImageSource> source;
   Tile tile{47, 1, "m300-47.0000-1.0000"};
@@ -114,7 +115,7 @@ Words image_command(const std::string& address) {
           "--max-redirect=0",
           "-q",
           "-O",
-          "work/m300-47.0000-1.0000.gif",
+          "m300-47.0000-1.0000.gif",
           "--",
           address};
 }
@@ -125,13 +126,14 @@ TEST(ScrapeSource, PageCommand) {
   Download page = t.source->source_command(t.tile);
   EXPECT_EQ(page.argv,
             (Words{"wget", "-nd", "-t", "7", "-T", "60", "--start-pos=0",
-                   "--max-redirect=0", "-q", "-O", "work/tmp.htm",
+                   "--max-redirect=0", "-q", "-O", "tmp.htm",
                    std::string("http://") + build::kPageHost +
                        "/map/browse.cgi?lat=47.000000&lon=1.000000"
                        "&scale=300000&icon=x"}));
   // The page is bounded in time by the tile and in size by its own bound.
   EXPECT_EQ(page.limits.deadline, 1234.5);
-  EXPECT_EQ(page.limits.watched_path, "work/tmp.htm");
+  EXPECT_EQ(page.limits.watched_path, "tmp.htm");
+  EXPECT_EQ(page.limits.directory, &t.made.work.directory());
   EXPECT_EQ(page.limits.watched_limit, kPageSizeLimit);
   EXPECT_TRUE(t.world.runs.empty());
 }
@@ -196,7 +198,8 @@ TEST(ScrapeSource, TilesThatFailBeforeTheImage) {
   const std::vector<FailedTile> cases = {
       {"no page file", std::nullopt,
        "Fatal error: can't open downloaded file \"tmp.htm\"\n",
-       "the map page could not be read back from work/tmp.htm"},
+       "the map page could not be read back from "
+       "maps/.tilegrab-work-100001/tmp.htm"},
       {"no signature", "<html></html>",
        "Fatal error no \"" + kSignature + "\" in the file.\n",
        "the map page holds no image address: no \"" + kSignature + "\" in it"},
@@ -260,7 +263,7 @@ TEST(ScrapeSource, ItsCommandFetchesThePage) {
 TEST(ScrapeSource, CloseRemovesThePageFileEvenWhenThereIsNone) {
   ScrapeTile t;
   t.source->source_close();
-  EXPECT_EQ(t.world.events, Words{"remove:work/tmp.htm"});
+  EXPECT_EQ(t.world.events, Words{"remove:maps/.tilegrab-work-100001/tmp.htm"});
 }
 
 }  // namespace
@@ -275,18 +278,20 @@ struct ScrapeLoop {
     source_settings.signature = "\"http://i/cs/";
     settings.no_pause = true;
     world.directories.insert("maps");
-    index = MapIndex::open(settings.maps_dir, world, world, world);
-    lock = std::make_unique<MapsLock>(settings.maps_dir, world, world);
-    source = make_scrape_source(
-        {source_settings, plan, world, world, world, work.path()});
+    index = MapIndex::open(settings.maps_dir, world, world);
+    lock = std::make_unique<MapsLock>(settings.maps_dir, index->directory(),
+                                      world, world);
+    work = std::make_unique<WorkDirectory>(settings.maps_dir,
+                                           index->directory(), world);
+    source = make_scrape_source({source_settings, plan, world, world, *work});
   }
 
   int run() {
     int failures = -1;
     int status = testing::ended_with([&] {
       failures = fetch_tiles(
-          {settings, plan, "no wget\n", progress, nullptr, work, *lock},
-          *source, *index, {world, world, world, world, world});
+          {settings, plan, "no wget\n", progress, nullptr, *work, *lock},
+          *source, *index, {world, world, world, world});
     });
     return status == testing::kReturned ? failures : status;
   }
@@ -295,10 +300,10 @@ struct ScrapeLoop {
   SourceSettings source_settings = testing::plain_source_settings();
   ScalePlan plan;
   FakeWorld world;
-  WorkDirectory work{"maps/", world};
   Progress progress{world, world, ProgressStyle::kNone, 0};
   std::unique_ptr<MapIndex> index;
   std::unique_ptr<MapsLock> lock;
+  std::unique_ptr<WorkDirectory> work;
   std::unique_ptr<ImageSource> source;
 };
 
@@ -306,7 +311,7 @@ TEST(ScrapeSourceInTheLoop, PageRemovedAfterTheLastTile) {
   ScrapeLoop l;
   testing::install_tools(l.world, {.page = "\"http://i/cs/W500H300.gif\""});
   EXPECT_EQ(l.run(), 0);
-  const std::string page = l.work.path() + "tmp.htm";
+  const std::string page = l.work->path() + "tmp.htm";
   EXPECT_EQ(page, "maps/.tilegrab-work-100001/tmp.htm");
   EXPECT_EQ(l.world.events.back(), "remove:" + page);
   EXPECT_EQ(l.world.runs.size(), 6u);  // page, image, conversion per tile
@@ -327,9 +332,9 @@ TEST(ScrapeSourceInTheLoop, ASecondFromTheImageToTheNextPage) {
     testing::take_time(l.world, {0.5, conversion}, requests);
     EXPECT_EQ(l.run(), 0);
     ASSERT_EQ(requests.size(), 4u);
-    const std::string page = l.work.path() + "tmp.htm";
+    const std::string page = l.work->path() + "tmp.htm";
     EXPECT_EQ(requests[0].output, page);
-    EXPECT_EQ(requests[1].output, l.work.path() + "m300-47.0000-1.0000.gif");
+    EXPECT_EQ(requests[1].output, l.work->path() + "m300-47.0000-1.0000.gif");
     EXPECT_EQ(requests[2].output, page);
     // Page and image follow each other as they always did; from the
     // image to the next page at least a second.
@@ -352,7 +357,7 @@ TEST(ScrapeSourceInTheLoop, ConverterThatCannotStartLeavesThePageUntilTheEnd) {
   EXPECT_EQ(
       l.world.files["maps/maps.txt"],
       "FRITZ m300-47.0000-1.0000.png 300000 900 900 47.000000 1.000000\r\n");
-  EXPECT_EQ(l.world.files.count(l.work.path() + "tmp.htm"), 1u);
+  EXPECT_EQ(l.world.files.count(l.work->path() + "tmp.htm"), 1u);
 }
 
 }  // namespace

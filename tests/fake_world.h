@@ -62,6 +62,11 @@ class FakeWorld : public Console,
   // How many private directories were made; the next one's suffix.
   unsigned private_made = 0;
   std::set<std::string> missing_programs;  // not on PATH; others are
+  bool no_locks = false;  // the file system has no locks at all
+  // The path of the directory the program started now runs in (its
+  // FakeOpenDirectory's), ending with "/"; empty: the run's own.
+  std::string run_directory;
+  std::vector<std::string> run_directories;  // each run's, as `runs`
 
   // Answers a started program; may change `files`.  Default: success.
   std::function<CommandStatus(const std::vector<std::string>&)> on_run;
@@ -96,6 +101,10 @@ class FakeWorld : public Console,
     runs.push_back(argv);
     limits.push_back(program_limits);
     events.push_back("run:" + (argv.empty() ? std::string() : argv[0]));
+    run_directory = program_limits.directory != nullptr
+                        ? path_of(*program_limits.directory) + "/"
+                        : "";
+    run_directories.push_back(run_directory);
     if (on_run) return on_run(argv);
     return {};
   }
@@ -176,27 +185,43 @@ class FakeWorld : public Console,
     return stamp;
   }
 
-  // The file is made as the real one is; a directory of that name, or
-  // none to make it in, fails the lock.
-  FileLock lock_file(const std::string& path) override {
-    std::string dir = parent_of(path);
-    if (directories.count(path) != 0)
-      return {FileLock::kFailed, nullptr, "Is a directory"};
-    if (!dir.empty() && directories.count(dir) == 0)
+  // The directory itself is locked (a second holder of it is refused),
+  // and the lock file made in it as the real one is; something planted
+  // at its name is told as the real one tells it.
+  FileLock lock_directory(OpenDirectory& dir,
+                          const std::string& lock_name) override {
+    std::string base = path_of(dir);
+    std::string path = base + "/" + lock_name;
+    if (!dir.stamp())
       return {FileLock::kFailed, nullptr, "No such file or directory"};
-    if (auto it = planted.find(path); it != planted.end())
-      return {FileLock::kFailed, nullptr, it->second};
-    files[path];
-    if (locked_elsewhere.count(path) != 0 || held.count(path) != 0)
+    if (auto it = planted.find(path); it != planted.end()) {
+      if (it->second.find("symbolic link") != std::string::npos)
+        return {FileLock::kPlanted, nullptr, "a symbolic link"};
+    }
+    if (held.count(base) != 0 || locked_elsewhere.count(base) != 0 ||
+        locked_elsewhere.count(path) != 0 || held.count(path) != 0)
       return {FileLock::kTaken, nullptr, ""};
-    held.insert(path);
-    return {FileLock::kHeld, std::make_unique<FakeHeldLock>(held, path), ""};
+    std::string beside;
+    if (directories.count(path) != 0)
+      beside = "Is a directory";
+    else if (auto it = planted.find(path); it != planted.end())
+      beside = it->second;
+    else
+      files[path];
+    if (no_locks) return {FileLock::kFailed, nullptr, "No locks available"};
+    held.insert(base);
+    if (beside.empty()) held.insert(path);
+    return {
+        FileLock::kHeld,
+        std::make_unique<FakeHeldLock>(held, base, beside.empty() ? path : ""),
+        beside};
   }
 
   std::optional<FileStamp> directory_stamp(const std::string& path) override {
     std::string p = without_slash(path);
     if (directories.count(p) == 0) return std::nullopt;
     FileStamp stamp;
+    stamp.device = std::hash<std::string>{}(p);
     stamp.inode = directory_generation[p];
     return stamp;
   }
@@ -223,27 +248,46 @@ class FakeWorld : public Console,
     return true;
   }
 
-  std::optional<std::string> make_private_directory(
-      const std::string& path_prefix, std::string& reason) override {
-    std::string parent = parent_of(path_prefix);
-    if (!parent.empty() && directories.count(parent) == 0) {
-      reason = "No such file or directory";
-      return std::nullopt;
+  std::unique_ptr<OpenDirectory> open_directory(const std::string& path,
+                                                std::string& reason) override {
+    std::string p = without_slash(path);
+    if (directories.count(p) == 0) {
+      reason =
+          files.count(p) != 0 ? "Not a directory" : "No such file or directory";
+      return nullptr;
     }
-    std::string path = path_prefix + std::to_string(100000 + ++private_made);
-    directories.insert(path);
-    return path;
+    return std::make_unique<FakeOpenDirectory>(*this, p);
   }
 
-  void remove_private_directory(const std::string& path) override {
-    events.push_back("remove-private:" + path);
-    std::string p = without_slash(path);
+  std::unique_ptr<OpenDirectory> make_private_directory(
+      OpenDirectory& in, const std::string& prefix, std::string& name,
+      std::string& reason) override {
+    if (!in.stamp()) {
+      reason = "No such file or directory";
+      return nullptr;
+    }
+    name = prefix + std::to_string(100000 + ++private_made);
+    std::string path = path_of(in) + "/" + name;
+    directories.insert(path);
+    return std::make_unique<FakeOpenDirectory>(*this, path);
+  }
+
+  void remove_private_directory(OpenDirectory& in, const std::string& name,
+                                std::optional<FileStamp> only) override {
+    std::string p = path_of(in) + "/" + name;
+    events.push_back("remove-private:" + p);
+    if (only && directory_stamp(p) != only) return;
     if (directories.erase(p) == 0) return;
     std::erase_if(files,
                   [&](const auto& file) { return parent_of(file.first) == p; });
   }
 
-  std::vector<std::string> directory_names(const std::string& path) override {
+  std::vector<std::string> directory_names(OpenDirectory& dir) override {
+    if (!dir.stamp()) return {};
+    return directory_names(path_of(dir));
+  }
+
+  std::vector<std::string> directory_names(const std::string& path) {
     std::string p = without_slash(path);
     std::set<std::string> names;
     for (const auto& [file, contents] : files)
@@ -265,7 +309,7 @@ class FakeWorld : public Console,
     });
     // The old lock file went with it: a lock is on a file, not a path.
     std::erase_if(held, [&](const std::string& lock) {
-      return lock.starts_with(p + "/");
+      return lock == p || lock.starts_with(p + "/");
     });
     directories.insert(p);
     ++directory_generation[p];
@@ -287,17 +331,97 @@ class FakeWorld : public Console,
  private:
   class FakeHeldLock : public HeldLock {
    public:
-    FakeHeldLock(std::set<std::string>& held, std::string path)
-        : held_(held), path_(std::move(path)) {}
-    ~FakeHeldLock() override { held_.erase(path_); }
+    FakeHeldLock(std::set<std::string>& held, std::string dir, std::string file)
+        : held_(held), dir_(std::move(dir)), file_(std::move(file)) {}
+    ~FakeHeldLock() override {
+      held_.erase(dir_);
+      held_.erase(file_);
+    }
     FakeHeldLock(const FakeHeldLock&) = delete;
     FakeHeldLock& operator=(const FakeHeldLock&) = delete;
 
    private:
     std::set<std::string>& held_;
-    std::string path_;
+    std::string dir_;
+    std::string file_;
   };
 
+  // A directory of `directories` held open: its files are those of
+  // `files` under its path, as long as it is the directory that was
+  // opened (not removed, nor made anew under the same path).
+  class FakeOpenDirectory : public OpenDirectory {
+   public:
+    FakeOpenDirectory(FakeWorld& world, std::string path)
+        : world_(world),
+          path_(std::move(path)),
+          generation_(world_.directory_generation[path_]) {}
+
+    const std::string& path() const { return path_; }
+
+    std::unique_ptr<AppendFile> open_append(const std::string& name,
+                                            const std::string& shown,
+                                            std::string& reason) override {
+      std::string file = at(name);
+      if (!alive()) {
+        reason = "No such file or directory";
+        return nullptr;
+      }
+      if (world_.directories.count(file) != 0) {
+        reason = "Is a directory";
+        return nullptr;
+      }
+      if (auto it = world_.planted.find(file); it != world_.planted.end()) {
+        reason = shown + " is " + it->second;
+        return nullptr;
+      }
+      world_.files[file];  // created when missing
+      return std::make_unique<FakeAppendFile>(world_, file);
+    }
+    std::optional<std::string> read_prefix(const std::string& name,
+                                           std::size_t limit) override {
+      if (!alive()) return std::nullopt;
+      return world_.read_prefix(at(name), limit);
+    }
+    std::optional<FileStamp> file_stamp(const std::string& name) override {
+      if (!alive()) return std::nullopt;
+      return world_.file_stamp(at(name));
+    }
+    void remove_file(const std::string& name) override {
+      if (alive()) world_.remove_file(at(name));
+    }
+    bool move_file(const std::string& name, OpenDirectory& to,
+                   const std::string& to_name, std::string& reason) override {
+      auto& target = dynamic_cast<FakeOpenDirectory&>(to);
+      if (!alive() || !target.alive()) {
+        reason = "No such file or directory";
+        return false;
+      }
+      return world_.rename_file(at(name), target.at(to_name), reason);
+    }
+    std::optional<FileStamp> stamp() override {
+      if (!alive()) return std::nullopt;
+      return world_.directory_stamp(path_);
+    }
+
+   private:
+    bool alive() const {
+      return world_.directories.count(path_) != 0 &&
+             world_.directory_generation[path_] == generation_;
+    }
+    std::string at(const std::string& name) const { return path_ + "/" + name; }
+
+    FakeWorld& world_;
+    std::string path_;
+    unsigned long long generation_;
+  };
+
+ public:
+  // The path of a directory this world opened.
+  static std::string path_of(OpenDirectory& dir) {
+    return dynamic_cast<FakeOpenDirectory&>(dir).path();
+  }
+
+ private:
   class FakeReadFile : public ReadFile {
    public:
     FakeReadFile(std::string contents, bool fails, std::size_t piece,

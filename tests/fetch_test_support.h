@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -70,15 +71,15 @@ inline std::string png_header(unsigned width, unsigned height) {
 class WgetSource : public ImageSource {
  public:
   WgetSource(const SourceSettings& settings, FakeWorld& world,
-             const std::string& work_dir)
-      : settings_(settings), world_(world), work_dir_(work_dir) {}
+             WorkDirectory& work)
+      : settings_(settings), world_(world), work_(work) {}
 
   void source_open() override { world_.events.push_back("source:open"); }
   Download source_command(const Tile& tile) override {
-    std::string gif = gif_path(work_dir_, work_file_name(tile.name));
+    std::string gif = gif_path("", work_file_name(tile.name));
     std::vector<std::string> argv = wget_prefix(settings_.wget, gif);
     argv.push_back("http://tiles.test/" + tile.name);
-    return {argv, {tile.deadline, gif, kImageSizeLimit}};
+    return {argv, {tile.deadline, gif, kImageSizeLimit, &work_.directory()}};
   }
   bool source_complete(const Tile&, std::string&) override { return true; }
   void source_close() override { world_.events.push_back("source:close"); }
@@ -86,7 +87,28 @@ class WgetSource : public ImageSource {
  private:
   const SourceSettings& settings_;
   FakeWorld& world_;
-  const std::string& work_dir_;
+  WorkDirectory& work_;
+};
+
+// The maps directory "maps/" of a world, opened, and the run's working
+// directory made in it as a run makes it: maps/.tilegrab-work-100001/.
+struct MadeWork {
+  explicit MadeWork(FakeWorld& world)
+      : maps(open_maps(world)), work("maps/", *maps, world) {
+    std::string reason;
+    if (!work.ready(reason)) std::abort();
+  }
+
+  static std::unique_ptr<OpenDirectory> open_maps(FakeWorld& world) {
+    world.directories.insert("maps");
+    std::string reason;
+    std::unique_ptr<OpenDirectory> maps = world.open_directory("maps/", reason);
+    if (!maps) std::abort();
+    return maps;
+  }
+
+  std::unique_ptr<OpenDirectory> maps;
+  WorkDirectory work;
 };
 
 // The value behind the first "-O" of an argument vector.
@@ -141,7 +163,8 @@ inline void install_tools(FakeWorld& world, const ToolPlan& plan) {
       std::size_t call = (*wget_calls)++;
       CommandStatus status =
           call < plan.wget.size() ? plan.wget[call] : CommandStatus{};
-      std::string out = output_of(argv);
+      // Named within the directory the program runs in.
+      std::string out = world.run_directory + output_of(argv);
       bool page = out.size() >= 7 && out.ends_with("tmp.htm");
       std::size_t image = page ? 0 : (*image_calls)++;
       if (!page) *asked = size_asked(argv.back());
@@ -159,7 +182,7 @@ inline void install_tools(FakeWorld& world, const ToolPlan& plan) {
         call < plan.gif2png.size() ? plan.gif2png[call] : CommandStatus{};
     bool writes = call < plan.png_written.size() ? plan.png_written[call]
                                                  : status.succeeded();
-    const std::string& gif = argv.back();
+    const std::string gif = world.run_directory + argv.back();
     if (writes) {
       world.put(gif.substr(0, gif.size() - 4) + ".png",
                 plan.png_width != 0
@@ -196,7 +219,9 @@ inline void take_time(FakeWorld& world, ProgramTimes times,
     const double start = world.clock;
     const bool wget = argv[0] == "wget";
     world.clock += wget ? times.wget : times.gif2png;
-    if (wget) requests.push_back({start, world.clock, output_of(argv)});
+    if (wget)
+      requests.push_back(
+          {start, world.clock, world.run_directory + output_of(argv)});
     return tools(argv);
   };
 }

@@ -110,19 +110,38 @@ class Run:
         out, self.stderr = proc.communicate(timeout=TIMEOUT)
         return out, proc.returncode
 
-    def raw_calls(self):
-        """[(program, [arguments])] in the order the doubles ran."""
+    def logged(self):
+        """Every call the doubles logged, in order: its "prog", "args",
+        "pid" and "cwd"."""
         if not os.path.exists(self.log):
             return []
         with open(self.log, encoding="utf-8") as f:
-            return [(c["prog"], c["args"]) for c in map(json.loads, f)]
+            return [json.loads(line) for line in f]
+
+    def raw_calls(self):
+        """[(program, [arguments])] in the order the doubles ran."""
+        return [(c["prog"], c["args"]) for c in self.logged()]
 
     def calls(self):
-        """raw_calls() with the run's private working directory left out
-        of each path: what the tests compare is which file in the maps
-        directory a program works on."""
-        return [(prog, [WORK_DIR.sub(r"\1", arg) for arg in args])
-                for prog, args in self.raw_calls()]
+        """raw_calls() with each file a program writes or converts named
+        as it will lie in the maps directory: the programs run in the
+        run's private working directory and get names within it; what the
+        tests compare is which file in the maps directory a program works
+        on."""
+        return [(c["prog"], self._in_maps(c)) for c in self.logged()]
+
+    def _in_maps(self, call):
+        args = list(call["args"])
+        work = call["cwd"]
+        if not os.path.basename(work).startswith(".tilegrab-work-"):
+            return [WORK_DIR.sub(r"\1", arg) for arg in args]
+        maps = os.path.relpath(os.path.dirname(work), self.cwd)
+        at = (args.index("-O") + 1 if call["prog"] == "wget" and
+              "-O" in args[:-1] else len(args) - 1)
+        name = args[at]
+        args[at] = os.path.join(maps, name[2:] if name.startswith("./")
+                                else name)
+        return args
 
     def pids(self):
         with open(self.log, encoding="utf-8") as f:

@@ -352,18 +352,20 @@ class MapIndexFile(unittest.TestCase):
 
     def test_maps_directory_made_anew_during_the_run(self):
         # The first tile's download loses its working directory with the
-        # old maps directory; the second tile's line goes to the maps.txt
-        # that is there when it is written, not to the one removed with the
-        # old directory, and its PNG to the new directory, whose lock the
-        # run now holds.
+        # old maps directory; the run then sees that maps/ names another
+        # directory than the one it holds and ends with 21 before the
+        # second tile, writing nothing into the new one.
         run = Run(self)
         run.env["TG_WGET_RENEW"] = "1"
         out, status = run.run("direct", GRID)
-        self.assertEqual(status, 127, out)
-        self.assertEqual(run.index(), direct_line(*DIRECT_TILES[1]))
-        self.assertEqual(sorted(os.listdir(run.path("maps"))),
-                         [".tilegrab.lock", DIRECT_TILES[1][0] + ".png",
-                          "maps.txt"])
+        self.assertEqual(status, 21, out)
+        self.assertEqual(os.listdir(run.path("maps")), [])
+        self.assertEqual([p for p, _ in run.calls()], ["wget"])
+        self.assertTrue(run.stderr.endswith(
+            b"tilegrab: maps/ is no longer the directory this run started in "
+            b"(it was moved or replaced during the run); ending here, so that "
+            b"no tile goes elsewhere: run again with --resume.\n"),
+            run.stderr)
 
     def test_two_runs_append(self):
         run = Run(self)

@@ -113,17 +113,26 @@ class MapsDirectoryLock(unittest.TestCase):
 
     def test_lock_that_cannot_be_taken(self):
         # No file can be locked where a directory of its name stands: the
-        # run says so and goes on as it would have without a lock.
+        # run says so and goes on under the lock of the maps directory
+        # itself, which still keeps a second run out.
         run = Run(self)
         os.makedirs(run.path("maps", LOCK))
         out, err, status = finish(run, "direct", GRID)
         self.assertEqual(status, 0, out + err)
         self.assertEqual(err, (
             b"tilegrab: can't lock maps/.tilegrab.lock (Is a directory); "
-            b"going on, but another run on maps/ at the same time would not "
-            b"be noticed.\n"))
+            b"going on under the lock of maps/ itself, which runs of earlier "
+            b"tilegrab versions do not see.\n"))
         self.assertEqual(run.index(), b"".join(
             direct_line(*tile) for tile in DIRECT_TILES))
+        run.env["TG_WGET_SLEEP"] = "600"
+        first = run.start("direct", GRID)
+        self.addCleanup(terminate, first)
+        run.wait_for(lambda: wget_calls(run) == 3)
+        out, err, status = finish(run, "direct", GRID)
+        self.assertEqual(status, IN_USE_STATUS, out + err)
+        self.assertEqual(err, IN_USE)
+        self.assertEqual(wget_calls(run), 3)
 
 
 if __name__ == "__main__":
