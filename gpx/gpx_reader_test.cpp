@@ -330,6 +330,12 @@ TEST(GpxReader, PiecesOfAnySizeReadAsTheWholeFile) {
        "<gpx xns=\"h\"/>" + std::string(53, 'o') + "\xd4",
        {},
        "line 1: not readable as XML: junk after document element"},
+      // And a word whose last character, a colon, comes in a piece of its
+      // own.
+      {"a word ending in a colon after the root element",
+       "<gpx xns=\"h\"/>" + std::string(47, 'o') + ":",
+       {},
+       "line 1: not readable as XML: junk after document element"},
       {"a comment longer than 1 MiB",
        gpx(wpt + "<!--" + std::string(std::size_t{1} << 20, 'c') + "-->"),
        {},

@@ -198,8 +198,12 @@ void XmlReader::parse(const char* data, std::size_t length, bool last) {
   // A handler that stopped the parser has said why.
   if (failed()) return;
   XML_Error code = XML_GetErrorCode(expat_->get());
+  // After the root has closed, expat names a word it could not finish by
+  // where the file or a piece happened to end it ("invalid token",
+  // "partial character", "unclosed token"): each is junk after the root.
   if (format_.junk_after_root_alike && root_ended_ &&
-      (code == XML_ERROR_INVALID_TOKEN || code == XML_ERROR_PARTIAL_CHAR))
+      (code == XML_ERROR_INVALID_TOKEN || code == XML_ERROR_PARTIAL_CHAR ||
+       code == XML_ERROR_UNCLOSED_TOKEN))
     code = XML_ERROR_JUNK_AFTER_DOC_ELEMENT;
   fail(std::string("not readable as XML: ") + XML_ErrorString(code));
 }
