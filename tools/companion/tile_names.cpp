@@ -6,8 +6,22 @@
 namespace tilegrab {
 namespace {
 
-// The length of the well-formed UTF-8 sequence at name[i], or 0.
-size_t utf8_length(std::string_view name, size_t i) {
+// C0, DEL and C1 (U+0080 to U+009F, C2 80 to C2 9F in UTF-8).
+bool is_control(std::string_view name, size_t i, size_t length) {
+  const uint8_t lead = uint8_t(name[i]);
+  if (length == 1) return lead < 0x20 || lead == 0x7F;
+  return length == 2 && lead == 0xC2 && uint8_t(name[i + 1]) < 0xA0;
+}
+
+std::string hex_byte(char c) {
+  char text[5];
+  std::snprintf(text, sizeof text, "\\x%02X", unsigned(uint8_t(c)));
+  return text;
+}
+
+}  // namespace
+
+size_t utf8_sequence_length(std::string_view name, size_t i) {
   const auto byte = [name](size_t k) { return uint8_t(name[k]); };
   const uint8_t lead = byte(i);
   if (lead < 0x80) return 1;
@@ -36,26 +50,11 @@ size_t utf8_length(std::string_view name, size_t i) {
   return length;
 }
 
-// C0, DEL and C1 (U+0080 to U+009F, C2 80 to C2 9F in UTF-8).
-bool is_control(std::string_view name, size_t i, size_t length) {
-  const uint8_t lead = uint8_t(name[i]);
-  if (length == 1) return lead < 0x20 || lead == 0x7F;
-  return length == 2 && lead == 0xC2 && uint8_t(name[i + 1]) < 0xA0;
-}
-
-std::string hex_byte(char c) {
-  char text[5];
-  std::snprintf(text, sizeof text, "\\x%02X", unsigned(uint8_t(c)));
-  return text;
-}
-
-}  // namespace
-
 std::string unfit_name_reason(std::string_view name) {
   bool control = false;
   bool not_utf8 = false;
   for (size_t i = 0; i < name.size();) {
-    const size_t length = utf8_length(name, i);
+    const size_t length = utf8_sequence_length(name, i);
     if (length == 0) {
       not_utf8 = true;
       ++i;
@@ -72,7 +71,7 @@ std::string unfit_name_reason(std::string_view name) {
 std::string escaped_name(std::string_view name) {
   std::string out;
   for (size_t i = 0; i < name.size();) {
-    const size_t length = utf8_length(name, i);
+    const size_t length = utf8_sequence_length(name, i);
     if (length == 0 || is_control(name, i, length)) {
       // Each byte of a C1 character too: \xC2\x85.
       for (size_t k = 0; k < (length == 0 ? 1 : length); ++k)

@@ -2,6 +2,7 @@
 // maps directory or go into the calibration files' text.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,11 @@ namespace tilegrab {
 // The name is quoted escaped: "tile name 'x\x01y.png' holds a control
 // character".
 std::string unfit_name_reason(std::string_view name);
+
+// The length of the well-formed UTF-8 sequence that begins at text[i]
+// (1 to 4 bytes), or 0 when none does there: an overlong form, a
+// surrogate or a code beyond U+10FFFF is none.
+std::size_t utf8_sequence_length(std::string_view text, std::size_t i);
 
 // `name` as it can stand in a message of one line: each control
 // character and each byte that is no UTF-8 as \xHH, a backslash as \\.
