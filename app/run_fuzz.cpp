@@ -189,6 +189,12 @@ struct Download {
 
 // Checks one run against its input, program by program, then the map
 // index and the report.
+// `dir` (ending with "/") with its trailing slashes made one.
+std::string held_path(std::string dir) {
+  while (dir.size() > 1 && dir.ends_with("//")) dir.pop_back();
+  return dir;
+}
+
 class RunCheck {
  public:
   RunCheck(const Input& input, const Edition& edition,
@@ -197,7 +203,8 @@ class RunCheck {
         edition_(edition),
         request_(request),
         world_(world),
-        status_(static_cast<ExitStatus>(status)) {}
+        status_(static_cast<ExitStatus>(status)),
+        maps_dir_(held_path(request.maps_dir)) {}
 
   void run() {
     programs();
@@ -206,7 +213,7 @@ class RunCheck {
     check(world_.held.empty(), "the maps directory is still locked");
     standard_error();
     for (const auto& [path, contents] : world_.files)
-      check(path.starts_with(request_.maps_dir), "a file elsewhere: " + path);
+      check(path.starts_with(maps_dir_), "a file elsewhere: " + path);
   }
 
  private:
@@ -243,7 +250,7 @@ class RunCheck {
   // A path in the run's working directory without that directory; the
   // path itself when it lies elsewhere.
   std::string in_work(const std::string& path) const {
-    std::string work = request_.maps_dir + kWorkDirectoryPrefix;
+    std::string work = maps_dir_ + kWorkDirectoryPrefix;
     std::size_t slash = path.find('/', work.size());
     if (!path.starts_with(work) || slash == std::string::npos) return path;
     return path.substr(slash + 1);
@@ -323,8 +330,8 @@ class RunCheck {
     // where that names a folder that is there can the PNG go into place.
     std::string name =
         request_.tile_prefix + in_work(png).substr(request_.tile_prefix.size());
-    if (there && world_.directories.count(testing::FakeWorld::parent_of(
-                     request_.maps_dir + name)) != 0)
+    if (there && world_.directories.count(
+                     testing::FakeWorld::parent_of(maps_dir_ + name)) != 0)
       indexed_.push_back(name);
     next_ = Next::kTile;
   }
@@ -369,7 +376,7 @@ class RunCheck {
 
   // One whole line per converted tile, in order, and nothing else.
   void index() const {
-    auto it = world_.files.find(request_.maps_dir + kIndexFileName);
+    auto it = world_.files.find(maps_dir_ + kIndexFileName);
     std::string_view rest;
     if (it != world_.files.end()) rest = it->second;
     for (const std::string& png : indexed_) {
@@ -489,6 +496,9 @@ class RunCheck {
   const RunRequest& request_;
   const ScriptedWorld& world_;
   ExitStatus status_;
+  // The maps directory as the run holds it open: the path given, its
+  // trailing slashes made one ("maps///" is "maps/").
+  std::string maps_dir_;
   Next next_ = Next::kTile;
   bool page_there_ = false;
   bool refetching_ = false;  // the tile's second try
