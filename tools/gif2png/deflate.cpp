@@ -118,17 +118,15 @@ struct Job {
   std::vector<std::unique_ptr<PieceParser>> parsers;  // one per worker
 };
 
-// The blocks of piece `k` of `job` into its PieceStream.
-void make_piece(Job& job, size_t k, size_t worker) {
-  const std::span<const uint8_t> data = job.job.data;
-  const size_t stride = std::max<size_t>(job.job.stride, 1);
-  const DeflateEffort effort = job.job.effort;
-  const Segment part = job.parts[k];
-  const bool last = k + 1 == job.parts.size();
-  PieceStream& piece = job.pieces[k];
+// The blocks of `part` of `data` into `piece`; `parser` is the worker's
+// own, made here if need be.
+void make_piece(const DeflateJob& job, Segment part, bool last,
+                std::unique_ptr<PieceParser>& parser, PieceStream& piece) {
+  const std::span<const uint8_t> data = job.data;
+  const size_t stride = std::max<size_t>(job.stride, 1);
+  const DeflateEffort effort = job.effort;
   BitWriter bits(piece.bytes);
   if (effort.optimal_passes > 0) {
-    std::unique_ptr<PieceParser>& parser = job.parsers[worker];
     if (!parser) parser = std::make_unique<PieceParser>(data, stride, effort);
     write_blocks(parser->parse(part), data, part.begin, last, bits);
   } else {
@@ -145,6 +143,12 @@ void make_piece(Job& job, size_t k, size_t worker) {
   piece.length = part.end - part.begin;
   piece.adler =
       adler32_z(adler32(0, nullptr, 0), data.data() + part.begin, piece.length);
+}
+
+// The blocks of piece `k` of `job` into its PieceStream.
+void make_piece(Job& job, size_t k, size_t worker) {
+  make_piece(job.job, job.parts[k], k + 1 == job.parts.size(),
+             job.parsers[worker], job.pieces[k]);
 }
 
 // The zlib stream of the pieces: the header, their bits joined and the
@@ -167,8 +171,9 @@ std::vector<uint8_t> joined(const std::vector<PieceStream>& pieces) {
   return out;
 }
 
-std::vector<std::vector<uint8_t>> compress_all(std::span<const DeflateJob> jobs,
-                                               size_t workers) {
+std::vector<std::vector<uint8_t>> compress_all(
+    std::span<const DeflateJob> jobs, size_t workers,
+    std::vector<PieceBits>* first_pieces = nullptr) {
   std::vector<Job> work(jobs.size());
   // Every piece of every stream, in the order of the jobs.
   std::vector<std::pair<size_t, size_t>> items;
@@ -186,6 +191,13 @@ std::vector<std::vector<uint8_t>> compress_all(std::span<const DeflateJob> jobs,
   for_each_index(items.size(), workers, [&](size_t i, size_t worker) {
     make_piece(work[items[i].first], items[i].second, worker);
   });
+  if (first_pieces && !work.empty()) {
+    first_pieces->clear();
+    const Job& job = work.front();
+    for (size_t k = 0; k < job.parts.size(); ++k)
+      first_pieces->push_back(
+          PieceBits{job.parts[k].begin, job.parts[k].end, job.pieces[k].bits});
+  }
   std::vector<std::vector<uint8_t>> streams;
   streams.reserve(work.size());
   for (const Job& job : work) streams.push_back(joined(job.pieces));
@@ -201,6 +213,27 @@ std::vector<uint8_t> zlib_compress(std::span<const uint8_t> data, size_t stride,
   // others.
   const size_t workers = effort.optimal_passes > 0 ? usable_processors() : 1;
   return std::move(compress_all({&job, 1}, workers).front());
+}
+
+std::vector<uint8_t> zlib_compress(std::span<const uint8_t> data, size_t stride,
+                                   DeflateEffort effort,
+                                   std::vector<PieceBits>& pieces) {
+  const DeflateJob job{data, stride, effort};
+  const size_t workers = effort.optimal_passes > 0 ? usable_processors() : 1;
+  return std::move(compress_all({&job, 1}, workers, &pieces).front());
+}
+
+void measure_pieces(std::span<const uint8_t> data, size_t stride,
+                    DeflateEffort effort, std::span<PieceBits> pieces) {
+  const DeflateJob job{data, stride, effort};
+  const size_t workers = std::min(usable_processors(), pieces.size());
+  std::vector<std::unique_ptr<PieceParser>> parsers(workers);
+  for_each_index(pieces.size(), workers, [&](size_t i, size_t worker) {
+    PieceStream piece;
+    make_piece(job, Segment{pieces[i].begin, pieces[i].end}, false,
+               parsers[worker], piece);
+    pieces[i].bits = piece.bits;
+  });
 }
 
 std::vector<std::vector<uint8_t>> zlib_compress_together(

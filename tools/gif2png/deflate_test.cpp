@@ -145,5 +145,41 @@ TEST(Deflate, StreamsMadeTogetherAreThoseMadeAlone) {
   }
 }
 
+// A piece measured on its own takes the bits it takes in the stream: it
+// sees the same window before it, so plain mode's stream can be judged
+// from samples of it.
+TEST(Deflate, MeasuredPiecesTakeTheirBitsInTheStream) {
+  for (const Input& c : inputs()) {
+    for (DeflateEffort effort : {DeflateEffort{8, 0}, DeflateEffort{8, 1}}) {
+      SCOPED_TRACE(std::string(c.name) + ", passes " +
+                   std::to_string(effort.optimal_passes));
+      std::vector<PieceBits> pieces;
+      const std::vector<uint8_t> z =
+          zlib_compress(c.data, c.stride, effort, pieces);
+      EXPECT_EQ(z, zlib_compress(c.data, c.stride, effort));
+      ASSERT_FALSE(pieces.empty());
+      EXPECT_EQ(pieces.front().begin, 0u);
+      EXPECT_EQ(pieces.back().end, c.data.size());
+      size_t bits = 0;
+      for (size_t k = 0; k < pieces.size(); ++k) {
+        EXPECT_EQ(pieces[k].begin % c.stride, 0u);
+        if (k > 0) {
+          EXPECT_EQ(pieces[k].begin, pieces[k - 1].end);
+        }
+        bits += pieces[k].bits;
+      }
+      // The header, the blocks' whole bytes and the Adler-32.
+      EXPECT_EQ((bits + 7) / 8 + 6, z.size());
+      // All but the last piece: that one ends the stream, the measured
+      // ones do not.
+      std::vector<PieceBits> measured(pieces.begin(), pieces.end() - 1);
+      for (PieceBits& piece : measured) piece.bits = 0;
+      measure_pieces(c.data, c.stride, effort, measured);
+      for (size_t k = 0; k < measured.size(); ++k)
+        EXPECT_EQ(measured[k].bits, pieces[k].bits) << "piece " << k;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tilegrab

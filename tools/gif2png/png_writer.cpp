@@ -315,6 +315,45 @@ std::vector<uint8_t> plain_rows(const IndexedImage& image, size_t workers,
                      workers, stride);
 }
 
+// Whether -O's colours are the image's own, index for index: then its
+// unfiltered rows are plain mode's.
+bool keeps_colours(const IndexedImage& image, const ColourReduction& reduced) {
+  if (reduced.palette.size() != image.palette.size() ||
+      reduced.transparent != image.transparent)
+    return false;
+  for (size_t c = 0; c < image.palette.size(); ++c)
+    if (reduced.map[c] != c) return false;
+  return true;
+}
+
+// Plain mode's rows below this many bytes: its whole stream is cheap.
+constexpr size_t kSmallPlain = size_t{1} << 16;
+// Samples of -O's stream this many times plain mode's or less show -O
+// clearly ahead: what the samples leave out will not turn it round.
+constexpr size_t kAheadNumerator = 49;
+constexpr size_t kAheadDenominator = 50;
+constexpr size_t kSamples = 4;
+
+// Whether plain mode's stream can be the smaller, judged on some of
+// -O's `pieces`, spread over the image: the same rows of plain mode's
+// stream, deflated as its pieces are, against -O's.
+bool plain_can_win(std::span<const uint8_t> plain, size_t plain_stride,
+                   std::span<const PieceBits> pieces, size_t stride) {
+  std::vector<PieceBits> samples;
+  size_t own_bits = 0;
+  for (size_t i = 0; i < kSamples; ++i) {
+    const size_t k = pieces.size() * (2 * i + 1) / (2 * kSamples);
+    const PieceBits& piece = pieces[k];
+    const size_t begin = piece.begin / stride * plain_stride;
+    if (!samples.empty() && samples.back().begin == begin) continue;
+    samples.push_back(PieceBits{begin, piece.end / stride * plain_stride, 0});
+    own_bits += piece.bits;
+  }
+  measure_pieces(plain, plain_stride, kQuick, samples);
+  size_t plain_bits = 0;
+  for (const PieceBits& sample : samples) plain_bits += sample.bits;
+  return own_bits * kAheadDenominator > plain_bits * kAheadNumerator;
+}
 }  // namespace
 
 bool encode_png(const IndexedImage& image, Effort effort,
@@ -336,22 +375,42 @@ bool encode_png(const IndexedImage& image, Effort effort,
   const ColourReduction reduced = used_colours(image);
   const int depth = png_bit_depth(reduced.palette.size());
   size_t stride = 0;
-  std::vector<uint8_t> rows =
+  const std::vector<uint8_t> packed =
       packed_rows(image, reduced.map, depth, workers, stride);
-  if (filters_pay(rows, stride)) rows = filtered_rows(rows, stride);
-  // -O is never larger than plain mode: plain mode's stream is made too,
-  // its pieces shared out first with those of -O's own, and the smaller
-  // PNG kept.
-  size_t plain_stride = 0;
-  const std::vector<uint8_t> plain = plain_rows(image, workers, plain_stride);
-  const DeflateJob jobs[] = {{plain, plain_stride, kQuick},
-                             {rows, stride, kThorough}};
-  std::vector<std::vector<uint8_t>> streams = zlib_compress_together(jobs);
+  std::vector<uint8_t> filtered;
+  if (filters_pay(packed, stride)) filtered = filtered_rows(packed, stride);
+  const std::span<const uint8_t> rows =
+      filtered.empty() ? std::span<const uint8_t>(packed) : filtered;
+  // Plain mode's rows are the packed ones when the colours stay as they
+  // are: packed once, not again.
+  std::vector<uint8_t> own_plain;
+  size_t plain_stride = stride;
+  std::span<const uint8_t> plain = packed;
+  if (!keeps_colours(image, reduced)) {
+    own_plain = plain_rows(image, workers, plain_stride);
+    plain = own_plain;
+  }
+  std::vector<uint8_t> idat, quick_idat;
+  if (plain.size() < kSmallPlain) {
+    // Plain mode's stream costs little here: its pieces are shared out
+    // first, beside those of -O's own.
+    const DeflateJob jobs[] = {{plain, plain_stride, kQuick},
+                               {rows, stride, kThorough}};
+    std::vector<std::vector<uint8_t>> streams = zlib_compress_together(jobs);
+    quick_idat.swap(streams[0]);
+    idat.swap(streams[1]);
+  } else {
+    std::vector<PieceBits> pieces;
+    idat = zlib_compress(rows, stride, kThorough, pieces);
+    if (plain_can_win(plain, plain_stride, pieces, stride))
+      quick_idat = zlib_compress(plain, plain_stride, kQuick);
+  }
   png = assemble(reduced.palette, reduced.transparent, image.width,
-                 image.height, depth, streams[1]);
+                 image.height, depth, idat);
+  if (quick_idat.empty()) return true;
   std::vector<uint8_t> quick =
       assemble(image.palette, image.transparent, image.width, image.height,
-               plain_depth, streams[0]);
+               plain_depth, quick_idat);
   if (quick.size() < png.size()) png.swap(quick);
   return true;
 }
