@@ -88,7 +88,9 @@ class PieceParser {
   // The tokens of `part`, the finder starting out knowing the window
   // before it.
   std::vector<Token> parse(Segment part) {
-    finder_.reset();
+    // A new finder's tables are clear already.
+    if (!fresh_) finder_.reset();
+    fresh_ = false;
     for (size_t pos = window_start(part); pos < part.begin; ++pos)
       finder_.insert(pos);
     std::vector<Token> tokens;
@@ -99,6 +101,7 @@ class PieceParser {
  private:
   MatchFinder finder_;
   OptimalParser parser_;
+  bool fresh_ = true;
 };
 
 // A piece's blocks, written by the thread that parsed it, and the
