@@ -116,6 +116,7 @@ struct PieceStream {
 // One stream to make, and what its pieces need.
 struct Job {
   DeflateJob job;
+  bool measured_only = false;  // its pieces' bits wanted, not its stream
   std::vector<Segment> parts;
   std::vector<PieceStream> pieces;
   std::vector<std::unique_ptr<PieceParser>> parsers;  // one per worker
@@ -150,7 +151,8 @@ void make_piece(const DeflateJob& job, Segment part, bool last,
 
 // The blocks of piece `k` of `job` into its PieceStream.
 void make_piece(Job& job, size_t k, size_t worker) {
-  make_piece(job.job, job.parts[k], k + 1 == job.parts.size(),
+  make_piece(job.job, job.parts[k],
+             !job.measured_only && k + 1 == job.parts.size(),
              job.parsers[worker], job.pieces[k]);
 }
 
@@ -174,12 +176,33 @@ std::vector<uint8_t> joined(const std::vector<PieceStream>& pieces) {
   return out;
 }
 
+// Some pieces of `data` to measure, and where their bits go.
+struct Samples {
+  DeflateJob data;
+  std::span<PieceBits> pieces;
+};
+
+// The streams of `jobs`; with `first_pieces`, the pieces of the first and
+// their bits; with `samples`, the bits of those, measured side by side
+// with the streams, before their pieces.
 std::vector<std::vector<uint8_t>> compress_all(
     std::span<const DeflateJob> jobs, size_t workers,
-    std::vector<PieceBits>* first_pieces = nullptr) {
-  std::vector<Job> work(jobs.size());
-  // Every piece of every stream, in the order of the jobs.
+    std::vector<PieceBits>* first_pieces = nullptr,
+    const Samples* samples = nullptr) {
+  std::vector<Job> work(jobs.size() + (samples ? 1 : 0));
+  // Every piece of every stream, in the order of the jobs, after the
+  // samples: those are small, and what is decided on them waits for all.
   std::vector<std::pair<size_t, size_t>> items;
+  if (samples) {
+    Job& job = work.back();
+    job.job = samples->data;
+    job.measured_only = true;
+    for (const PieceBits& piece : samples->pieces)
+      job.parts.push_back(Segment{piece.begin, piece.end});
+    job.pieces.resize(job.parts.size());
+    for (size_t k = 0; k < job.parts.size(); ++k)
+      items.emplace_back(jobs.size(), k);
+  }
   for (size_t j = 0; j < jobs.size(); ++j) {
     Job& job = work[j];
     job.job = jobs[j];
@@ -189,12 +212,15 @@ std::vector<std::vector<uint8_t>> compress_all(
     job.pieces.resize(job.parts.size());
     for (size_t k = 0; k < job.parts.size(); ++k) items.emplace_back(j, k);
   }
-  workers = std::min(workers, items.size());
+  workers = std::max<size_t>(1, std::min(workers, items.size()));
   for (Job& job : work) job.parsers.resize(workers);
   for_each_index(items.size(), workers, [&](size_t i, size_t worker) {
     make_piece(work[items[i].first], items[i].second, worker);
   });
-  if (first_pieces && !work.empty()) {
+  if (samples)
+    for (size_t k = 0; k < samples->pieces.size(); ++k)
+      samples->pieces[k].bits = work.back().pieces[k].bits;
+  if (first_pieces && !jobs.empty()) {
     first_pieces->clear();
     const Job& job = work.front();
     for (size_t k = 0; k < job.parts.size(); ++k)
@@ -202,8 +228,9 @@ std::vector<std::vector<uint8_t>> compress_all(
           PieceBits{job.parts[k].begin, job.parts[k].end, job.pieces[k].bits});
   }
   std::vector<std::vector<uint8_t>> streams;
-  streams.reserve(work.size());
-  for (const Job& job : work) streams.push_back(joined(job.pieces));
+  streams.reserve(jobs.size());
+  for (size_t j = 0; j < jobs.size(); ++j)
+    streams.push_back(joined(work[j].pieces));
   return streams;
 }
 
@@ -228,15 +255,25 @@ std::vector<uint8_t> zlib_compress(std::span<const uint8_t> data, size_t stride,
 
 void measure_pieces(std::span<const uint8_t> data, size_t stride,
                     DeflateEffort effort, std::span<PieceBits> pieces) {
-  const DeflateJob job{data, stride, effort};
-  const size_t workers = std::min(usable_processors(), pieces.size());
-  std::vector<std::unique_ptr<PieceParser>> parsers(workers);
-  for_each_index(pieces.size(), workers, [&](size_t i, size_t worker) {
-    PieceStream piece;
-    make_piece(job, Segment{pieces[i].begin, pieces[i].end}, false,
-               parsers[worker], piece);
-    pieces[i].bits = piece.bits;
-  });
+  const Samples samples{{data, stride, effort}, pieces};
+  compress_all({}, usable_processors(), nullptr, &samples);
+}
+
+std::vector<uint8_t> zlib_compress_measuring(const DeflateJob& job,
+                                             std::vector<PieceBits>& pieces,
+                                             const DeflateJob& sampled,
+                                             std::span<PieceBits> samples) {
+  const Samples wanted{sampled, samples};
+  return std::move(
+      compress_all({&job, 1}, usable_processors(), &pieces, &wanted).front());
+}
+
+std::vector<PieceBits> pieces_of(size_t size, size_t stride,
+                                 DeflateEffort effort) {
+  std::vector<PieceBits> pieces;
+  for (Segment part : segments_of(size, std::max<size_t>(stride, 1), effort))
+    pieces.push_back(PieceBits{part.begin, part.end, 0});
+  return pieces;
 }
 
 std::vector<std::vector<uint8_t>> zlib_compress_together(

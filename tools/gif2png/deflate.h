@@ -63,4 +63,17 @@ std::vector<uint8_t> zlib_compress(std::span<const uint8_t> data, size_t stride,
 void measure_pieces(std::span<const uint8_t> data, size_t stride,
                     DeflateEffort effort, std::span<PieceBits> pieces);
 
+// Both at once, side by side: zlib_compress(job..., pieces) and
+// measure_pieces(sampled..., samples), the samples taken first.
+std::vector<uint8_t> zlib_compress_measuring(const DeflateJob& job,
+                                             std::vector<PieceBits>& pieces,
+                                             const DeflateJob& sampled,
+                                             std::span<PieceBits> samples);
+
+// The pieces, their bits not yet known, that zlib_compress cuts `size`
+// bytes of rows `stride` apart into for `effort`: they depend on these
+// alone.
+std::vector<PieceBits> pieces_of(size_t size, size_t stride,
+                                 DeflateEffort effort);
+
 }  // namespace tilegrab

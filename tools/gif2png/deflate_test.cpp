@@ -177,6 +177,26 @@ TEST(Deflate, MeasuredPiecesTakeTheirBitsInTheStream) {
       measure_pieces(c.data, c.stride, effort, measured);
       for (size_t k = 0; k < measured.size(); ++k)
         EXPECT_EQ(measured[k].bits, pieces[k].bits) << "piece " << k;
+      // The cut is known beforehand, and measuring beside the stream
+      // changes neither.
+      const std::vector<PieceBits> cut =
+          pieces_of(c.data.size(), c.stride, effort);
+      ASSERT_EQ(cut.size(), pieces.size());
+      for (size_t k = 0; k < cut.size(); ++k) {
+        EXPECT_EQ(cut[k].begin, pieces[k].begin);
+        EXPECT_EQ(cut[k].end, pieces[k].end);
+      }
+      std::vector<PieceBits> beside(measured);
+      for (PieceBits& piece : beside) piece.bits = 0;
+      std::vector<PieceBits> again;
+      EXPECT_EQ(zlib_compress_measuring({c.data, c.stride, effort}, again,
+                                        {c.data, c.stride, effort}, beside),
+                z);
+      ASSERT_EQ(again.size(), pieces.size());
+      for (size_t k = 0; k < again.size(); ++k)
+        EXPECT_EQ(again[k].bits, pieces[k].bits) << "piece " << k;
+      for (size_t k = 0; k < beside.size(); ++k)
+        EXPECT_EQ(beside[k].bits, pieces[k].bits) << "piece " << k;
     }
   }
 }

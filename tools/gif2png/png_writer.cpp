@@ -334,26 +334,32 @@ constexpr size_t kAheadNumerator = 49;
 constexpr size_t kAheadDenominator = 50;
 constexpr size_t kSamples = 4;
 
-// Whether plain mode's stream can be the smaller, judged on some of
-// -O's `pieces`, spread over the image: the same rows of plain mode's
-// stream, deflated as its pieces are, against -O's.
-bool plain_can_win(std::span<const uint8_t> plain, size_t plain_stride,
-                   std::span<const PieceBits> pieces, size_t stride) {
-  std::vector<PieceBits> samples;
-  size_t own_bits = 0;
+// Some of -O's `pieces`, spread over the image: their indices, and the
+// same rows of plain mode's, whose rows are `plain_stride` bytes apart.
+void choose_samples(std::span<const PieceBits> pieces, size_t stride,
+                    size_t plain_stride, std::vector<size_t>& chosen,
+                    std::vector<PieceBits>& samples) {
   for (size_t i = 0; i < kSamples; ++i) {
     const size_t k = pieces.size() * (2 * i + 1) / (2 * kSamples);
-    const PieceBits& piece = pieces[k];
-    const size_t begin = piece.begin / stride * plain_stride;
-    if (!samples.empty() && samples.back().begin == begin) continue;
-    samples.push_back(PieceBits{begin, piece.end / stride * plain_stride, 0});
-    own_bits += piece.bits;
+    if (!chosen.empty() && chosen.back() == k) continue;
+    chosen.push_back(k);
+    samples.push_back(PieceBits{pieces[k].begin / stride * plain_stride,
+                                pieces[k].end / stride * plain_stride, 0});
   }
-  measure_pieces(plain, plain_stride, kQuick, samples);
-  size_t plain_bits = 0;
+}
+
+// Whether plain mode's stream can be the smaller, judged on the chosen
+// of -O's `pieces` against the same rows of plain mode's stream,
+// deflated as its pieces are.
+bool plain_can_win(std::span<const PieceBits> pieces,
+                   std::span<const size_t> chosen,
+                   std::span<const PieceBits> samples) {
+  size_t own_bits = 0, plain_bits = 0;
+  for (size_t k : chosen) own_bits += pieces[k].bits;
   for (const PieceBits& sample : samples) plain_bits += sample.bits;
   return own_bits * kAheadDenominator > plain_bits * kAheadNumerator;
 }
+
 }  // namespace
 
 bool encode_png(const IndexedImage& image, Effort effort,
@@ -400,9 +406,15 @@ bool encode_png(const IndexedImage& image, Effort effort,
     quick_idat.swap(streams[0]);
     idat.swap(streams[1]);
   } else {
-    std::vector<PieceBits> pieces;
-    idat = zlib_compress(rows, stride, kThorough, pieces);
-    if (plain_can_win(plain, plain_stride, pieces, stride))
+    // A few stretches of plain mode's rows, deflated first beside -O's
+    // own pieces, tell whether its whole stream is worth making.
+    std::vector<size_t> chosen;
+    std::vector<PieceBits> samples, pieces;
+    choose_samples(pieces_of(rows.size(), stride, kThorough), stride,
+                   plain_stride, chosen, samples);
+    idat = zlib_compress_measuring({rows, stride, kThorough}, pieces,
+                                   {plain, plain_stride, kQuick}, samples);
+    if (plain_can_win(pieces, chosen, samples))
       quick_idat = zlib_compress(plain, plain_stride, kQuick);
   }
   png = assemble(reduced.palette, reduced.transparent, image.width,
