@@ -332,6 +332,11 @@ constexpr size_t kSmallPlain = size_t{1} << 16;
 // clearly ahead: what the samples leave out will not turn it round.
 constexpr size_t kAheadNumerator = 49;
 constexpr size_t kAheadDenominator = 50;
+// And ahead by at least this many bits a sample: each sample of plain
+// mode's pays for block headers that its whole stream, cut into fewer
+// pieces, pays for less often; on rows that deflate to a few bytes the
+// headers are most of it.
+constexpr size_t kAheadBits = 512;
 constexpr size_t kSamples = 4;
 
 // Some of -O's `pieces`, spread over the image: their indices, and the
@@ -357,7 +362,8 @@ bool plain_can_win(std::span<const PieceBits> pieces,
   size_t own_bits = 0, plain_bits = 0;
   for (size_t k : chosen) own_bits += pieces[k].bits;
   for (const PieceBits& sample : samples) plain_bits += sample.bits;
-  return own_bits * kAheadDenominator > plain_bits * kAheadNumerator;
+  return own_bits * kAheadDenominator > plain_bits * kAheadNumerator ||
+         own_bits + kAheadBits * samples.size() > plain_bits;
 }
 
 }  // namespace
