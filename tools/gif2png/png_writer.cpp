@@ -425,6 +425,7 @@ bool encode_png(const IndexedImage& image, Effort effort,
   }
   png = assemble(reduced.palette, reduced.transparent, image.width,
                  image.height, depth, idat);
+  // No stream of plain mode's: -O's own is clearly the smaller.
   if (quick_idat.empty()) return true;
   std::vector<uint8_t> quick =
       assemble(image.palette, image.transparent, image.width, image.height,
