@@ -355,15 +355,19 @@ void choose_samples(std::span<const PieceBits> pieces, size_t stride,
 
 // Whether plain mode's stream can be the smaller, judged on the chosen
 // of -O's `pieces` against the same rows of plain mode's stream,
-// deflated as its pieces are.
+// deflated as its pieces are: unless -O is clearly ahead on them all
+// and ahead on every one.
 bool plain_can_win(std::span<const PieceBits> pieces,
                    std::span<const size_t> chosen,
                    std::span<const PieceBits> samples) {
   size_t own_bits = 0, plain_bits = 0;
-  for (size_t k : chosen) own_bits += pieces[k].bits;
-  for (const PieceBits& sample : samples) plain_bits += sample.bits;
-  return own_bits * kAheadDenominator > plain_bits * kAheadNumerator ||
-         own_bits + kAheadBits * samples.size() > plain_bits;
+  for (size_t i = 0; i < chosen.size(); ++i) {
+    const size_t own = pieces[chosen[i]].bits, plain = samples[i].bits;
+    if (own + kAheadBits > plain) return true;
+    own_bits += own;
+    plain_bits += plain;
+  }
+  return own_bits * kAheadDenominator > plain_bits * kAheadNumerator;
 }
 
 }  // namespace
@@ -420,7 +424,7 @@ bool encode_png(const IndexedImage& image, Effort effort,
                    plain_stride, chosen, samples);
     idat = zlib_compress_measuring({rows, stride, kThorough}, pieces,
                                    {plain, plain_stride, kQuick}, samples);
-    if (plain_can_win(pieces, chosen, samples))
+    if (!filtered.empty() || plain_can_win(pieces, chosen, samples))
       quick_idat = zlib_compress(plain, plain_stride, kQuick);
   }
   png = assemble(reduced.palette, reduced.transparent, image.width,

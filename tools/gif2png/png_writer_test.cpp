@@ -145,12 +145,38 @@ IndexedImage gradient() {
   return image;
 }
 
+// A map tile with every eighth of its rows for which `keep` is false
+// drawn over by `other(x, y)`: an image whose parts deflate very
+// differently, so that a few stretches of it need not tell the whole.
+template <typename Keep, typename Other>
+IndexedImage banded_tile(int colours, int size, Keep keep, Other other) {
+  IndexedImage image = bench::map_tile(colours, size);
+  const auto width = static_cast<size_t>(image.width);
+  const auto height = static_cast<size_t>(image.height);
+  for (size_t y = 0; y < height; ++y) {
+    if (keep(y * 8 / height)) continue;
+    for (size_t x = 0; x < width; ++x)
+      image.pixels[y * width + x] = static_cast<uint8_t>(other(x, y));
+  }
+  return image;
+}
+
 TEST(PngWriter, BestEffortIsNeverLarger) {
   std::vector<IndexedImage> images = {testing::pattern(200, 150, 8),
                                       testing::pattern(333, 77, 1),
                                       image_of(17, -1), gradient()};
   for (int colours : {9, 32, 256})
     images.push_back(bench::map_tile(colours, 700));
+  // Diagonal stripes, which row filters make small, in every other
+  // eighth: -O's filters for the whole lose on the map between.
+  images.push_back(banded_tile(
+      256, 885, [](size_t eighth) { return eighth % 2 == 0; },
+      [](size_t x, size_t y) { return (x / 3 + y) % 256; }));
+  // One colour but for two eighths of map: -O's pieces that start flat
+  // parse the map after with the costs of the flat rows.
+  images.push_back(banded_tile(
+      17, 1087, [](size_t eighth) { return eighth == 3 || eighth == 5; },
+      [](size_t, size_t) { return 0; }));
   for (const IndexedImage& image : images) {
     SCOPED_TRACE(std::to_string(image.width) + " x " +
                  std::to_string(image.height) + ", " +
