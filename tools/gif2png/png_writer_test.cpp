@@ -172,8 +172,8 @@ TEST(PngWriter, BestEffortIsNeverLarger) {
   images.push_back(banded_tile(
       256, 885, [](size_t eighth) { return eighth % 2 == 0; },
       [](size_t x, size_t y) { return (x / 3 + y) % 256; }));
-  // One colour but for two eighths of map: -O's pieces that start flat
-  // parse the map after with the costs of the flat rows.
+  // One colour but for two eighths of map: -O's own stream is twice
+  // plain mode's, on rows that a few stretches need not show.
   images.push_back(banded_tile(
       17, 1087, [](size_t eighth) { return eighth == 3 || eighth == 5; },
       [](size_t, size_t) { return 0; }));
