@@ -11,8 +11,8 @@ on gif2png's plain PNG, and netpbm's giftopnm | pnmtopng, each --runs times,
 and prints the median wall time and the size of each output, with -O's
 speed as a multiple of convert's and its size against optipng's.  Where
 taskset is installed, gif2png, -O and convert also run held to one core,
-as on a single-core handheld, and -O's speed against convert's is shown
-for that too.  With --emulator (for example qemu-arm) the converter runs
+as on a single-core handheld, in a second table printed beside the first,
+with -O's speed against convert's there too.  With --emulator (for example qemu-arm) the converter runs
 under it; the other programs run natively, unless --reference-root names
 a directory holding the target's own convert and optipng (usr/bin/ of
 Debian's packages for it, unpacked): those then run under the emulator
@@ -150,12 +150,11 @@ def main():
         sys.exit("converter_bench: no GIFs in " + args.tiles)
     tools = ["gif2png", "gif2png -O", "convert", "optipng -o2", "netpbm"]
     single = ["gif2png, 1 core", "-O, 1 core", "convert, 1 core"]
-    print("| tile | " + " | ".join(f"`{t}`" for t in tools) +
-          " | -O speed vs convert | -O size vs optipng | " +
-          " | ".join(single) + " | -O speed vs convert, 1 core |")
-    print("|---" * (len(tools) + len(single) + 4) + "|")
     worst_speed, worst_size, worst_single = None, None, None
     differ = []
+    # Two tables, printed when every tile is measured: all the processors,
+    # then held to one core.
+    all_cores, one_core = [], []
     with tempfile.TemporaryDirectory() as work:
         for gif in gifs:
             if args.native and args.native != args.gif2png and \
@@ -182,8 +181,21 @@ def main():
             single_cells = ["%.0f ms" % rows[t][0] if t in rows else "-"
                             for t in single]
             name = gif[:-4].replace("c-", " colours, ") + " px"
-            print(f"| {name} | " + " | ".join(cells) + f" | {speed} | {size} | " +
-                  " | ".join(single_cells) + f" | {single_speed} |")
+            all_cores.append(f"| {name} | " + " | ".join(cells) +
+                             f" | {speed} | {size} |")
+            one_core.append(f"| {name} | " + " | ".join(single_cells) +
+                            f" | {single_speed} | {size} |")
+    print("All processors:\n")
+    print("| tile | " + " | ".join(f"`{t}`" for t in tools) +
+          " | -O speed vs convert | -O size vs optipng |")
+    print("|---" * (len(tools) + 3) + "|")
+    print("\n".join(all_cores))
+    if shutil.which("taskset"):
+        print("\nHeld to one core (taskset):\n")
+        print("| tile | " + " | ".join(single) +
+              " | -O speed vs convert, 1 core | -O size vs optipng |")
+        print("|---" * (len(single) + 3) + "|")
+        print("\n".join(one_core))
     if worst_speed is not None:
         print(f"\nslowest -O: {worst_speed:.1f}x as fast as convert")
     if worst_size is not None:

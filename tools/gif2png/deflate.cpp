@@ -88,7 +88,9 @@ class PieceParser {
   // The tokens of `part`, the finder starting out knowing the window
   // before it.
   std::vector<Token> parse(Segment part) {
-    finder_.reset();
+    // A new finder's tables are clear already.
+    if (!fresh_) finder_.reset();
+    fresh_ = false;
     for (size_t pos = window_start(part); pos < part.begin; ++pos)
       finder_.insert(pos);
     std::vector<Token> tokens;
@@ -99,6 +101,7 @@ class PieceParser {
  private:
   MatchFinder finder_;
   OptimalParser parser_;
+  bool fresh_ = true;
 };
 
 // A piece's blocks, written by the thread that parsed it, and the
@@ -113,22 +116,21 @@ struct PieceStream {
 // One stream to make, and what its pieces need.
 struct Job {
   DeflateJob job;
+  bool measured_only = false;  // its pieces' bits wanted, not its stream
   std::vector<Segment> parts;
   std::vector<PieceStream> pieces;
   std::vector<std::unique_ptr<PieceParser>> parsers;  // one per worker
 };
 
-// The blocks of piece `k` of `job` into its PieceStream.
-void make_piece(Job& job, size_t k, size_t worker) {
-  const std::span<const uint8_t> data = job.job.data;
-  const size_t stride = std::max<size_t>(job.job.stride, 1);
-  const DeflateEffort effort = job.job.effort;
-  const Segment part = job.parts[k];
-  const bool last = k + 1 == job.parts.size();
-  PieceStream& piece = job.pieces[k];
+// The blocks of `part` of `data` into `piece`; `parser` is the worker's
+// own, made here if need be.
+void make_piece(const DeflateJob& job, Segment part, bool last,
+                std::unique_ptr<PieceParser>& parser, PieceStream& piece) {
+  const std::span<const uint8_t> data = job.data;
+  const size_t stride = std::max<size_t>(job.stride, 1);
+  const DeflateEffort effort = job.effort;
   BitWriter bits(piece.bytes);
   if (effort.optimal_passes > 0) {
-    std::unique_ptr<PieceParser>& parser = job.parsers[worker];
     if (!parser) parser = std::make_unique<PieceParser>(data, stride, effort);
     write_blocks(parser->parse(part), data, part.begin, last, bits);
   } else {
@@ -145,6 +147,13 @@ void make_piece(Job& job, size_t k, size_t worker) {
   piece.length = part.end - part.begin;
   piece.adler =
       adler32_z(adler32(0, nullptr, 0), data.data() + part.begin, piece.length);
+}
+
+// The blocks of piece `k` of `job` into its PieceStream.
+void make_piece(Job& job, size_t k, size_t worker) {
+  make_piece(job.job, job.parts[k],
+             !job.measured_only && k + 1 == job.parts.size(),
+             job.parsers[worker], job.pieces[k]);
 }
 
 // The zlib stream of the pieces: the header, their bits joined and the
@@ -167,11 +176,33 @@ std::vector<uint8_t> joined(const std::vector<PieceStream>& pieces) {
   return out;
 }
 
-std::vector<std::vector<uint8_t>> compress_all(std::span<const DeflateJob> jobs,
-                                               size_t workers) {
-  std::vector<Job> work(jobs.size());
-  // Every piece of every stream, in the order of the jobs.
+// Some pieces of `data` to measure, and where their bits go.
+struct Samples {
+  DeflateJob data;
+  std::span<PieceBits> pieces;
+};
+
+// The streams of `jobs`; with `first_pieces`, the pieces of the first and
+// their bits; with `samples`, the bits of those, measured side by side
+// with the streams, before their pieces.
+std::vector<std::vector<uint8_t>> compress_all(
+    std::span<const DeflateJob> jobs, size_t workers,
+    std::vector<PieceBits>* first_pieces = nullptr,
+    const Samples* samples = nullptr) {
+  std::vector<Job> work(jobs.size() + (samples ? 1 : 0));
+  // Every piece of every stream, in the order of the jobs, after the
+  // samples: those are small, and what is decided on them waits for all.
   std::vector<std::pair<size_t, size_t>> items;
+  if (samples) {
+    Job& job = work.back();
+    job.job = samples->data;
+    job.measured_only = true;
+    for (const PieceBits& piece : samples->pieces)
+      job.parts.push_back(Segment{piece.begin, piece.end});
+    job.pieces.resize(job.parts.size());
+    for (size_t k = 0; k < job.parts.size(); ++k)
+      items.emplace_back(jobs.size(), k);
+  }
   for (size_t j = 0; j < jobs.size(); ++j) {
     Job& job = work[j];
     job.job = jobs[j];
@@ -181,14 +212,25 @@ std::vector<std::vector<uint8_t>> compress_all(std::span<const DeflateJob> jobs,
     job.pieces.resize(job.parts.size());
     for (size_t k = 0; k < job.parts.size(); ++k) items.emplace_back(j, k);
   }
-  workers = std::min(workers, items.size());
+  workers = std::max<size_t>(1, std::min(workers, items.size()));
   for (Job& job : work) job.parsers.resize(workers);
   for_each_index(items.size(), workers, [&](size_t i, size_t worker) {
     make_piece(work[items[i].first], items[i].second, worker);
   });
+  if (samples)
+    for (size_t k = 0; k < samples->pieces.size(); ++k)
+      samples->pieces[k].bits = work.back().pieces[k].bits;
+  if (first_pieces && !jobs.empty()) {
+    first_pieces->clear();
+    const Job& job = work.front();
+    for (size_t k = 0; k < job.parts.size(); ++k)
+      first_pieces->push_back(
+          PieceBits{job.parts[k].begin, job.parts[k].end, job.pieces[k].bits});
+  }
   std::vector<std::vector<uint8_t>> streams;
-  streams.reserve(work.size());
-  for (const Job& job : work) streams.push_back(joined(job.pieces));
+  streams.reserve(jobs.size());
+  for (size_t j = 0; j < jobs.size(); ++j)
+    streams.push_back(joined(work[j].pieces));
   return streams;
 }
 
@@ -201,6 +243,37 @@ std::vector<uint8_t> zlib_compress(std::span<const uint8_t> data, size_t stride,
   // others.
   const size_t workers = effort.optimal_passes > 0 ? usable_processors() : 1;
   return std::move(compress_all({&job, 1}, workers).front());
+}
+
+std::vector<uint8_t> zlib_compress(std::span<const uint8_t> data, size_t stride,
+                                   DeflateEffort effort,
+                                   std::vector<PieceBits>& pieces) {
+  const DeflateJob job{data, stride, effort};
+  const size_t workers = effort.optimal_passes > 0 ? usable_processors() : 1;
+  return std::move(compress_all({&job, 1}, workers, &pieces).front());
+}
+
+void measure_pieces(std::span<const uint8_t> data, size_t stride,
+                    DeflateEffort effort, std::span<PieceBits> pieces) {
+  const Samples samples{{data, stride, effort}, pieces};
+  compress_all({}, usable_processors(), nullptr, &samples);
+}
+
+std::vector<uint8_t> zlib_compress_measuring(const DeflateJob& job,
+                                             std::vector<PieceBits>& pieces,
+                                             const DeflateJob& sampled,
+                                             std::span<PieceBits> samples) {
+  const Samples wanted{sampled, samples};
+  return std::move(
+      compress_all({&job, 1}, usable_processors(), &pieces, &wanted).front());
+}
+
+std::vector<PieceBits> pieces_of(size_t size, size_t stride,
+                                 DeflateEffort effort) {
+  std::vector<PieceBits> pieces;
+  for (Segment part : segments_of(size, std::max<size_t>(stride, 1), effort))
+    pieces.push_back(PieceBits{part.begin, part.end, 0});
+  return pieces;
 }
 
 std::vector<std::vector<uint8_t>> zlib_compress_together(

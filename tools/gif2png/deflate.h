@@ -42,4 +42,38 @@ struct DeflateJob {
 std::vector<std::vector<uint8_t>> zlib_compress_together(
     std::span<const DeflateJob> jobs);
 
+// A stretch of whole rows of the data, bytes [begin, end), and the bits
+// of the deflate blocks made of it.
+struct PieceBits {
+  size_t begin = 0;
+  size_t end = 0;
+  size_t bits = 0;
+};
+
+// As zlib_compress, and sets `pieces` to the stretches the stream was
+// made of, in order, with the bits of each.
+std::vector<uint8_t> zlib_compress(std::span<const uint8_t> data, size_t stride,
+                                   DeflateEffort effort,
+                                   std::vector<PieceBits>& pieces);
+
+// Sets the bits of each of `pieces` (their begin and end at rows of
+// `data`): the deflate blocks of its bytes alone, the window before it
+// known, as a stream made of such pieces would hold them.  The pieces are
+// shared out to the processors.
+void measure_pieces(std::span<const uint8_t> data, size_t stride,
+                    DeflateEffort effort, std::span<PieceBits> pieces);
+
+// Both at once, side by side: zlib_compress(job..., pieces) and
+// measure_pieces(sampled..., samples), the samples taken first.
+std::vector<uint8_t> zlib_compress_measuring(const DeflateJob& job,
+                                             std::vector<PieceBits>& pieces,
+                                             const DeflateJob& sampled,
+                                             std::span<PieceBits> samples);
+
+// The pieces, their bits not yet known, that zlib_compress cuts `size`
+// bytes of rows `stride` apart into for `effort`: they depend on these
+// alone.
+std::vector<PieceBits> pieces_of(size_t size, size_t stride,
+                                 DeflateEffort effort);
+
 }  // namespace tilegrab

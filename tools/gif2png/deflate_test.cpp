@@ -145,5 +145,61 @@ TEST(Deflate, StreamsMadeTogetherAreThoseMadeAlone) {
   }
 }
 
+// A piece measured on its own takes the bits it takes in the stream: it
+// sees the same window before it, so plain mode's stream can be judged
+// from samples of it.
+TEST(Deflate, MeasuredPiecesTakeTheirBitsInTheStream) {
+  for (const Input& c : inputs()) {
+    for (DeflateEffort effort : {DeflateEffort{8, 0}, DeflateEffort{8, 1}}) {
+      SCOPED_TRACE(std::string(c.name) + ", passes " +
+                   std::to_string(effort.optimal_passes));
+      std::vector<PieceBits> pieces;
+      const std::vector<uint8_t> z =
+          zlib_compress(c.data, c.stride, effort, pieces);
+      EXPECT_EQ(z, zlib_compress(c.data, c.stride, effort));
+      ASSERT_FALSE(pieces.empty());
+      EXPECT_EQ(pieces.front().begin, 0u);
+      EXPECT_EQ(pieces.back().end, c.data.size());
+      size_t bits = 0;
+      for (size_t k = 0; k < pieces.size(); ++k) {
+        EXPECT_EQ(pieces[k].begin % c.stride, 0u);
+        if (k > 0) {
+          EXPECT_EQ(pieces[k].begin, pieces[k - 1].end);
+        }
+        bits += pieces[k].bits;
+      }
+      // The header, the blocks' whole bytes and the Adler-32.
+      EXPECT_EQ((bits + 7) / 8 + 6, z.size());
+      // All but the last piece: that one ends the stream, the measured
+      // ones do not.
+      std::vector<PieceBits> measured(pieces.begin(), pieces.end() - 1);
+      for (PieceBits& piece : measured) piece.bits = 0;
+      measure_pieces(c.data, c.stride, effort, measured);
+      for (size_t k = 0; k < measured.size(); ++k)
+        EXPECT_EQ(measured[k].bits, pieces[k].bits) << "piece " << k;
+      // The cut is known beforehand, and measuring beside the stream
+      // changes neither.
+      const std::vector<PieceBits> cut =
+          pieces_of(c.data.size(), c.stride, effort);
+      ASSERT_EQ(cut.size(), pieces.size());
+      for (size_t k = 0; k < cut.size(); ++k) {
+        EXPECT_EQ(cut[k].begin, pieces[k].begin);
+        EXPECT_EQ(cut[k].end, pieces[k].end);
+      }
+      std::vector<PieceBits> beside(measured);
+      for (PieceBits& piece : beside) piece.bits = 0;
+      std::vector<PieceBits> again;
+      EXPECT_EQ(zlib_compress_measuring({c.data, c.stride, effort}, again,
+                                        {c.data, c.stride, effort}, beside),
+                z);
+      ASSERT_EQ(again.size(), pieces.size());
+      for (size_t k = 0; k < again.size(); ++k)
+        EXPECT_EQ(again[k].bits, pieces[k].bits) << "piece " << k;
+      for (size_t k = 0; k < beside.size(); ++k)
+        EXPECT_EQ(beside[k].bits, pieces[k].bits) << "piece " << k;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tilegrab

@@ -25,12 +25,13 @@ MatchFinder::MatchFinder(std::span<const uint8_t> data, size_t stride,
       distances_[distance_count_++] = d;
 }
 
+// Only the heads: an entry of the window tables is read only for a place
+// a head or a link led to, which was inserted since, and that insert
+// wrote it.  (A place whose entry a later one took over is more than a
+// window back, and the chain stops there first.)
 void MatchFinder::reset() {
   std::fill(head_.begin(), head_.end(), -1);
-  std::fill(previous_.begin(), previous_.end(), -1);
   std::fill(run_head_.begin(), run_head_.end(), -1);
-  std::fill(run_previous_.begin(), run_previous_.end(), -1);
-  std::fill(run_length_.begin(), run_length_.end(), 0);
   run_before_ = 0;
   run_ = Run{};
 }

@@ -315,6 +315,61 @@ std::vector<uint8_t> plain_rows(const IndexedImage& image, size_t workers,
                      workers, stride);
 }
 
+// Whether -O's colours are the image's own, index for index: then its
+// unfiltered rows are plain mode's.
+bool keeps_colours(const IndexedImage& image, const ColourReduction& reduced) {
+  if (reduced.palette.size() != image.palette.size() ||
+      reduced.transparent != image.transparent)
+    return false;
+  for (size_t c = 0; c < image.palette.size(); ++c)
+    if (reduced.map[c] != c) return false;
+  return true;
+}
+
+// Plain mode's rows below this many bytes: its whole stream is cheap.
+constexpr size_t kSmallPlain = size_t{1} << 16;
+// Samples of -O's stream this many times plain mode's or less show -O
+// clearly ahead: what the samples leave out will not turn it round.
+constexpr size_t kAheadNumerator = 49;
+constexpr size_t kAheadDenominator = 50;
+// And ahead by at least this many bits a sample: each sample of plain
+// mode's pays for block headers that its whole stream, cut into fewer
+// pieces, pays for less often; on rows that deflate to a few bytes the
+// headers are most of it.
+constexpr size_t kAheadBits = 512;
+constexpr size_t kSamples = 4;
+
+// Some of -O's `pieces`, spread over the image: their indices, and the
+// same rows of plain mode's, whose rows are `plain_stride` bytes apart.
+void choose_samples(std::span<const PieceBits> pieces, size_t stride,
+                    size_t plain_stride, std::vector<size_t>& chosen,
+                    std::vector<PieceBits>& samples) {
+  for (size_t i = 0; i < kSamples; ++i) {
+    const size_t k = pieces.size() * (2 * i + 1) / (2 * kSamples);
+    if (!chosen.empty() && chosen.back() == k) continue;
+    chosen.push_back(k);
+    samples.push_back(PieceBits{pieces[k].begin / stride * plain_stride,
+                                pieces[k].end / stride * plain_stride, 0});
+  }
+}
+
+// Whether plain mode's stream can be the smaller, judged on the chosen
+// of -O's `pieces` against the same rows of plain mode's stream,
+// deflated as its pieces are: unless -O is clearly ahead on them all
+// and ahead on every one.
+bool plain_can_win(std::span<const PieceBits> pieces,
+                   std::span<const size_t> chosen,
+                   std::span<const PieceBits> samples) {
+  size_t own_bits = 0, plain_bits = 0;
+  for (size_t i = 0; i < chosen.size(); ++i) {
+    const size_t own = pieces[chosen[i]].bits, plain = samples[i].bits;
+    if (own + kAheadBits > plain) return true;
+    own_bits += own;
+    plain_bits += plain;
+  }
+  return own_bits * kAheadDenominator > plain_bits * kAheadNumerator;
+}
+
 }  // namespace
 
 bool encode_png(const IndexedImage& image, Effort effort,
@@ -336,22 +391,49 @@ bool encode_png(const IndexedImage& image, Effort effort,
   const ColourReduction reduced = used_colours(image);
   const int depth = png_bit_depth(reduced.palette.size());
   size_t stride = 0;
-  std::vector<uint8_t> rows =
+  const std::vector<uint8_t> packed =
       packed_rows(image, reduced.map, depth, workers, stride);
-  if (filters_pay(rows, stride)) rows = filtered_rows(rows, stride);
-  // -O is never larger than plain mode: plain mode's stream is made too,
-  // its pieces shared out first with those of -O's own, and the smaller
-  // PNG kept.
-  size_t plain_stride = 0;
-  const std::vector<uint8_t> plain = plain_rows(image, workers, plain_stride);
-  const DeflateJob jobs[] = {{plain, plain_stride, kQuick},
-                             {rows, stride, kThorough}};
-  std::vector<std::vector<uint8_t>> streams = zlib_compress_together(jobs);
+  std::vector<uint8_t> filtered;
+  if (filters_pay(packed, stride)) filtered = filtered_rows(packed, stride);
+  const std::span<const uint8_t> rows =
+      filtered.empty() ? std::span<const uint8_t>(packed) : filtered;
+  // Plain mode's rows are the packed ones when the colours stay as they
+  // are: packed once, not again.
+  std::vector<uint8_t> own_plain;
+  size_t plain_stride = stride;
+  std::span<const uint8_t> plain = packed;
+  if (!keeps_colours(image, reduced)) {
+    own_plain = plain_rows(image, workers, plain_stride);
+    plain = own_plain;
+  }
+  std::vector<uint8_t> idat, quick_idat;
+  if (plain.size() < kSmallPlain) {
+    // Plain mode's stream costs little here: its pieces are shared out
+    // first, beside those of -O's own.
+    const DeflateJob jobs[] = {{plain, plain_stride, kQuick},
+                               {rows, stride, kThorough}};
+    std::vector<std::vector<uint8_t>> streams = zlib_compress_together(jobs);
+    quick_idat.swap(streams[0]);
+    idat.swap(streams[1]);
+  } else {
+    // A few stretches of plain mode's rows, deflated first beside -O's
+    // own pieces, tell whether its whole stream is worth making.
+    std::vector<size_t> chosen;
+    std::vector<PieceBits> samples, pieces;
+    choose_samples(pieces_of(rows.size(), stride, kThorough), stride,
+                   plain_stride, chosen, samples);
+    idat = zlib_compress_measuring({rows, stride, kThorough}, pieces,
+                                   {plain, plain_stride, kQuick}, samples);
+    if (!filtered.empty() || plain_can_win(pieces, chosen, samples))
+      quick_idat = zlib_compress(plain, plain_stride, kQuick);
+  }
   png = assemble(reduced.palette, reduced.transparent, image.width,
-                 image.height, depth, streams[1]);
+                 image.height, depth, idat);
+  // No stream of plain mode's: -O's own is clearly the smaller.
+  if (quick_idat.empty()) return true;
   std::vector<uint8_t> quick =
       assemble(image.palette, image.transparent, image.width, image.height,
-               plain_depth, streams[0]);
+               plain_depth, quick_idat);
   if (quick.size() < png.size()) png.swap(quick);
   return true;
 }

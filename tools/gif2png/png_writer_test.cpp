@@ -145,12 +145,38 @@ IndexedImage gradient() {
   return image;
 }
 
+// A map tile with every eighth of its rows for which `keep` is false
+// drawn over by `other(x, y)`: an image whose parts deflate very
+// differently, so that a few stretches of it need not tell the whole.
+template <typename Keep, typename Other>
+IndexedImage banded_tile(int colours, int size, Keep keep, Other other) {
+  IndexedImage image = bench::map_tile(colours, size);
+  const auto width = static_cast<size_t>(image.width);
+  const auto height = static_cast<size_t>(image.height);
+  for (size_t y = 0; y < height; ++y) {
+    if (keep(y * 8 / height)) continue;
+    for (size_t x = 0; x < width; ++x)
+      image.pixels[y * width + x] = static_cast<uint8_t>(other(x, y));
+  }
+  return image;
+}
+
 TEST(PngWriter, BestEffortIsNeverLarger) {
   std::vector<IndexedImage> images = {testing::pattern(200, 150, 8),
                                       testing::pattern(333, 77, 1),
                                       image_of(17, -1), gradient()};
   for (int colours : {9, 32, 256})
     images.push_back(bench::map_tile(colours, 700));
+  // Diagonal stripes, which row filters make small, in every other
+  // eighth: -O's filters for the whole lose on the map between.
+  images.push_back(banded_tile(
+      256, 885, [](size_t eighth) { return eighth % 2 == 0; },
+      [](size_t x, size_t y) { return (x / 3 + y) % 256; }));
+  // One colour but for two eighths of map: -O's own stream is twice
+  // plain mode's, on rows that a few stretches need not show.
+  images.push_back(banded_tile(
+      17, 1087, [](size_t eighth) { return eighth == 3 || eighth == 5; },
+      [](size_t, size_t) { return 0; }));
   for (const IndexedImage& image : images) {
     SCOPED_TRACE(std::to_string(image.width) + " x " +
                  std::to_string(image.height) + ", " +
@@ -167,9 +193,12 @@ TEST(PngWriter, BestEffortIsNeverLarger) {
   }
 }
 
-// Three 114-byte GIFs the fuzzer found, images of a few colours hardly
-// changing over about 260,000 bytes of rows, on which -O once wrote
-// PNGs a quarter larger than plain mode.
+// 114-byte GIFs the fuzzer found, images of a few colours hardly
+// changing over hundreds of thousands of bytes of rows: on the first
+// three -O once wrote PNGs a quarter larger than plain mode; on the
+// fourth, whose rows deflate to some 500 bytes, samples of plain mode's
+// stream, each with block headers of its own, once made -O look ahead
+// when it was not, and it wrote a PNG an eighth larger.
 const std::vector<std::vector<uint8_t>> kFuzzerFinds = {
     {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x03, 0x01, 0x00, 0x08, 0xb3, 0x00,
      0xa1, 0x10, 0x00, 0x00, 0x47, 0x49, 0x01, 0x00, 0x00, 0x1d, 0x0a, 0x00,
@@ -201,6 +230,16 @@ const std::vector<std::vector<uint8_t>> kFuzzerFinds = {
      0xd8, 0x50, 0xa1, 0x91, 0x25, 0x92, 0x74, 0x18, 0xf2, 0x18, 0x5a, 0x30,
      0x55, 0x57, 0x80, 0x6c, 0xdd, 0x57, 0xa8, 0xc7, 0xa9, 0x51, 0x0c, 0x8b,
      0x71, 0x89, 0x3c, 0x45, 0x00, 0x3b},  // b2131c28
+    {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x03, 0x01, 0x23, 0x08, 0xb3, 0x00,
+     0xa1, 0x10, 0x00, 0x47, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+     0x00, 0x00, 0x00, 0x00, 0x4c, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+     0x00, 0x2b, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xf4, 0x1f, 0xfa,
+     0x1c, 0x0b, 0x8d, 0x57, 0xd8, 0x50, 0xa1, 0x91, 0x25, 0x06, 0x0f, 0x2b,
+     0xf9, 0x21, 0xf0, 0x04, 0x01, 0x00, 0xf7, 0x0a, 0x00, 0x2c, 0x00, 0x00,
+     0x00, 0x02, 0x08, 0x00, 0x08, 0x00, 0x00, 0x04, 0x1f, 0x10, 0x1c, 0x57,
+     0xd8, 0x50, 0xa1, 0x91, 0x25, 0x92, 0x74, 0x18, 0xf2, 0x18, 0x5a, 0x35,
+     0x55, 0x57, 0x80, 0x6c, 0xdd, 0x57, 0xa8, 0xc7, 0xa9, 0x51, 0x0c, 0x8b,
+     0x71, 0x89, 0x3c, 0x45, 0x00, 0x3b},  // 97b48440
 };
 
 TEST(PngWriter, BestEffortIsNeverLargerOnTheFuzzersFinds) {
