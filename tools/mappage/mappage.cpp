@@ -1,0 +1,153 @@
+#include "tools/mappage/mappage.h"
+
+#include <new>
+
+#include "build_settings.h"
+#include "geo/index_line.h"
+#include "geo/scale.h"
+#include "tools/companion/command_line.h"
+#include "tools/companion/files.h"
+#include "tools/mappage/asked_area.h"
+#include "tools/mappage/page_files.h"
+#include "tools/mappage/page_tiles.h"
+
+namespace mappage {
+namespace {
+
+const char kProgram[] = "tilegrab-mappage";
+const companion::Program kCommandLine = {
+    kProgram,
+    "usage: tilegrab-mappage [--borders SOUTH,WEST,NORTH,EAST] "
+    "[--track FILE.gpx]\n"
+    "         [--polygon FILE] [--leaflet DIR] [--] MAPS_DIR\n",
+    "Writes MAPS_DIR/maps.html, a map of the tiles that MAPS_DIR/maps.txt "
+    "names,\nwith maps-page/ beside it; any browser opens it from the "
+    "disk.\n",
+    TILEGRAB_VERSION};
+
+bool set_borders(const std::string& value, Options* options,
+                 std::string* error) {
+  GeoRect borders;
+  if (!read_borders(value, borders, *error)) return false;
+  options->asked.borders = borders;
+  return true;
+}
+
+bool set_track(const std::string& value, Options* options, std::string* error) {
+  if (value.empty()) {
+    *error = "--track takes the name of a GPX file";
+    return false;
+  }
+  options->track = value;
+  return true;
+}
+
+bool set_polygon(const std::string& value, Options* options,
+                 std::string* error) {
+  if (value.empty()) {
+    *error = "--polygon takes the name of a GeoJSON or KML file";
+    return false;
+  }
+  options->polygon = value;
+  return true;
+}
+
+bool set_leaflet(const std::string& value, Options* options,
+                 std::string* error) {
+  if (value.empty()) {
+    *error = "--leaflet takes the directory that holds leaflet.js";
+    return false;
+  }
+  options->leaflet_dir = value;
+  return true;
+}
+
+const companion::LongOptionRow<Options> kLongOptions[] = {
+    {"--borders", "SOUTH,WEST,NORTH,EAST",
+     "draw the area asked for, in decimal degrees", set_borders},
+    {"--track", "FILE.gpx", "draw the track of a GPX file", set_track},
+    {"--polygon", "FILE", "draw the polygons of a GeoJSON or KML file",
+     set_polygon},
+    {"--leaflet", "DIR",
+     "copy Leaflet from DIR (default " TILEGRAB_DEFAULT_LEAFLET_DIR ")",
+     set_leaflet},
+};
+
+int fail(std::ostream& err, const std::string& message, int status = 1) {
+  err << kProgram << ": " << message << "\n";
+  return status;
+}
+
+std::string count_of(int n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+int make_page(const Options& options, std::ostream& out, std::ostream& err) {
+  std::string error;
+  if (!has_leaflet(options.leaflet_dir, error))
+    return fail(err,
+                "cannot find Leaflet: " + error +
+                    "; install libjs-leaflet or name its directory with "
+                    "--leaflet",
+                2);
+  Options read = options;
+  if (!read.track.empty() && !read_track(read.track, read.asked, error))
+    return fail(err, error + "; --track needs a GPX file with points");
+  if (!read.polygon.empty() && !read_polygons(read.polygon, read.asked, error))
+    return fail(err, error + "; nothing written");
+  const std::string index_path =
+      companion::join_path(options.maps_dir, tilegrab::kIndexFileName);
+  companion::File index;
+  if (companion::open_regular(index_path, &index, &error) !=
+      companion::Opened::kOk)
+    return fail(err, "cannot read the map index " + index_path + ": " + error +
+                         "; name a maps directory that tilegrab wrote");
+  DirectoryTiles found;
+  read_tiles(index.get(), options.maps_dir, index_path, err, found);
+  if (std::ferror(index.get()))
+    return fail(err, "cannot read the map index " + index_path);
+  if (found.tiles.empty())
+    return fail(err, "no line of " + index_path +
+                         " places a tile; run tilegrab for the area first");
+  if (found.skipped > 0)
+    err << kProgram << ": " << count_of(found.skipped, "line", "lines")
+        << " of " << index_path << " skipped\n";
+
+  PageData data;
+  data.maps_dir = options.maps_dir;
+  data.tiles = found.tiles;
+  data.asked = &read.asked;
+  data.scales = tilegrab::kMapScales;
+  if (!write_page(options.maps_dir, options.leaflet_dir, options.maps_dir,
+                  page_data_script(data), error))
+    return fail(err, error + "; check that the maps directory is writable");
+  const int shown =
+      static_cast<int>(found.tiles.size()) - found.missing - found.unreadable;
+  out << companion::join_path(options.maps_dir, kPageName) << ": "
+      << count_of(shown, "tile", "tiles") << " shown, " << found.missing
+      << " missing, " << found.unreadable + found.skipped
+      << " unreadable; open it in a browser\n";
+  return 0;
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, const std::string& leaflet_dir,
+        std::ostream& out, std::ostream& err) {
+  Options options;
+  options.leaflet_dir = leaflet_dir;
+  size_t i = 0;
+  try {
+    int ended = companion::read_options<Options>(
+        kCommandLine, {}, args, &options, out, err, &i, kLongOptions);
+    if (ended >= 0) return ended;
+    ended = companion::read_maps_dir_operand(kCommandLine, args, i, err,
+                                             &options.maps_dir);
+    if (ended >= 0) return ended;
+    return make_page(options, out, err);
+  } catch (const std::bad_alloc&) {
+    return fail(err, "out of memory");
+  }
+}
+
+}  // namespace mappage
