@@ -41,25 +41,42 @@
         "'" + word.replace(/'/g, "'\\''") + "'";
   }
 
-  // ---- The projection: north up, a degree of longitude as long as it
-  // is at the middle of the directory's tiles, so that a tile looks as
-  // its image does.
+  // ---- The projection: north up, and every tile as its image looks.
+  // The services' tiles are squares whose ground is so many degrees of
+  // latitude high and 1/cos(latitude) as many degrees of longitude wide,
+  // times an edition's own factor.  Mercator's latitudes give each of
+  // them one shape wherever it lies; one stretch of the longitudes,
+  // taken from the tiles themselves, makes that shape the image's.
 
-  function middleLatitude() {
-    var south = 90, north = -90;
-    data.tiles.forEach(function (t) {
-      south = Math.min(south, t.south);
-      north = Math.max(north, t.north);
-    });
-    return south <= north ? (south + north) / 2 : 0;
+  var LIMIT = 85;
+
+  function mercator(lat) {
+    var clamped = Math.max(-LIMIT, Math.min(LIMIT, lat));
+    return Math.log(Math.tan(Math.PI / 4 + clamped * DEG / 2)) / DEG;
   }
 
-  var stretch = Math.max(Math.cos(middleLatitude() * DEG), 0.05);
+  function fromMercator(y) {
+    return (2 * Math.atan(Math.exp(y * DEG)) - Math.PI / 2) / DEG;
+  }
+
+  // The median of the stretches that make each tile as wide as its
+  // image for its height: one odd tile does not bend the others.
+  function tileStretch() {
+    var stretches = data.tiles.map(function (t) {
+      return (t.width / t.height) * (mercator(t.north) - mercator(t.south)) /
+          (t.east - t.west);
+    }).filter(function (k) { return isFinite(k) && k > 0; });
+    if (stretches.length === 0) return 1;
+    stretches.sort(function (a, b) { return a - b; });
+    return stretches[Math.floor(stretches.length / 2)];
+  }
+
+  var stretch = tileStretch();
   var crs = L.extend({}, L.CRS.Simple, {
     projection: {
-      project: function (ll) { return L.point(ll.lng * stretch, ll.lat); },
-      unproject: function (p) { return L.latLng(p.y, p.x / stretch); },
-      bounds: L.bounds([-180 * stretch, -90], [180 * stretch, 90])
+      project: function (ll) { return L.point(ll.lng * stretch, mercator(ll.lat)); },
+      unproject: function (p) { return L.latLng(fromMercator(p.y), p.x / stretch); },
+      bounds: L.bounds([-180 * stretch, mercator(-LIMIT)], [180 * stretch, mercator(LIMIT)])
     },
     transformation: new L.Transformation(1, 0, -1, 0),
     // The scale bar measures on the earth, not in degrees.
@@ -235,7 +252,8 @@
   }
 
   map.on("click", function (e) {
-    if (drawing) return;
+    // The click that ends a drawn rectangle shows no tile.
+    if (drawing || justDrawn) return;
     var t = tileAt(e.latlng);
     if (t) L.popup({ maxWidth: 420 }).setLatLng(e.latlng).setContent(describe(t)).openOn(map);
   });
@@ -243,6 +261,7 @@
   // ---- Drawing the next area.
 
   var drawing = null;  // "rectangle", "polygon" or null
+  var justDrawn = false;
   var shape = null;    // the drawn layer
   var drawn = null;    // { kind, points: [[lat, lon], ...] }
   var panel = document.getElementById("draw-panel");
@@ -384,6 +403,8 @@
       clearShape();
     }
     stopDrawing();
+    justDrawn = true;
+    setTimeout(function () { justDrawn = false; }, 0);
   });
   map.on("click", function (e) {
     if (drawing !== "polygon") return;
