@@ -224,7 +224,7 @@ class MapPageTest(unittest.TestCase):
                 # Each tile whose PNG is there is asked for; the gone one not.
                 asked = {urllib.parse.unquote(u[len(root):]) for u in urls if u.startswith(root)}
                 self.assertEqual({n for n in d.corners if n in asked}, set(d.corners) - d.gone)
-                self.screenshot("map-page-%s.png" % d.name)
+                self.screenshot("map-page-loaded-%s.png" % d.name)
 
     def test_images_on_calibrated_corners_at_two_zoom_levels(self):
         for d in self.dirs.values():
@@ -334,7 +334,7 @@ class MapPageTest(unittest.TestCase):
         lons = sorted(p[1] for p in drawn["points"])
         south, north, west, east = lats[0], lats[1], lons[0], lons[1]
         command = driver.find_element(By.ID, "command").get_attribute("value")
-        self.screenshot("map-page-drawn.png")
+        self.screenshot("map-page-drawn-rectangle.png")
         words = shlex.split(command)
 
         def value(option):
@@ -402,7 +402,7 @@ class MapPageTest(unittest.TestCase):
         self.assertGreater(area, 0)
 
         command = driver.find_element(By.ID, "command").get_attribute("value")
-        self.screenshot("map-page-polygon.png")
+        self.screenshot("map-page-drawn-polygon.png")
         where = tempfile.mkdtemp(dir=self.work)
         with open(os.path.join(where, "area.geojson"), "w", encoding="utf-8") as f:
             f.write(urllib.parse.unquote(href[len(prefix):]))

@@ -355,6 +355,7 @@
     map.dragging.enable();
     map.doubleClickZoom.enable();
     L.DomUtil.removeClass(map.getContainer(), "leaflet-crosshair");
+    L.DomUtil.removeClass(document.body, "tg-drawing");
     tools.mark();
   }
 
@@ -369,6 +370,8 @@
     map.dragging.disable();
     map.doubleClickZoom.disable();
     L.DomUtil.addClass(map.getContainer(), "leaflet-crosshair");
+    // A drag across the map selects no text of the controls.
+    L.DomUtil.addClass(document.body, "tg-drawing");
     tools.mark();
   }
 
