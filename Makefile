@@ -16,9 +16,15 @@ LIBRARIES = libexpat1-dev libgif-dev libpng-dev zlib1g-dev \
 # JSON parser.  gdal-bin and unzip: clients that nobody here wrote read
 # the calibration files back in the tests; pngcheck the converter's PNGs.
 HEADER_LIBRARIES = nlohmann-json3-dev
+# tilegrab-mappage copies Leaflet beside each page it writes (make demo
+# writes two); the page's tests open it in headless Chromium, driven by
+# chromedriver through Debian's Python bindings.
+MAP_PAGE_PACKAGES = libjs-leaflet
+BROWSER_TEST_PACKAGES = chromium chromium-driver python3-selenium
 BUILD_PACKAGES = cmake ninja-build g++ clang make libgtest-dev googletest \
                  $(LIBRARIES) $(HEADER_LIBRARIES) python3 wget mandoc \
-                 dpkg-dev lintian gdal-bin unzip pngcheck
+                 dpkg-dev lintian gdal-bin unzip pngcheck \
+                 $(MAP_PAGE_PACKAGES) $(BROWSER_TEST_PACKAGES)
 ENSURE = sh scripts/ensure-packages
 # How every tree is configured, the cross trees too: Ninja, warnings as
 # errors.  Each target adds its tree (-B) and its own settings.

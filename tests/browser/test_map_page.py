@@ -31,6 +31,8 @@ TRACK = """<?xml version="1.0"?>
 """
 POLYGON = {"type": "Polygon", "coordinates": [[[7.9, 46.95], [8.1, 46.95], [8.05, 47.08],
                                                [7.9, 46.95]]]}
+# Where the page keeps the tiles' reduced copies.
+REDUCED = "maps-page/reduced/"
 # How far, in screen pixels, the page may place a corner from where it
 # belongs.
 PIXEL = 1.0
@@ -221,9 +223,12 @@ class MapPageTest(unittest.TestCase):
                 outside = [u for u in urls
                            if not (u.startswith(root) or u.startswith("data:"))]
                 self.assertEqual(outside, [], d.name)
-                # Each tile whose PNG is there is asked for; the gone one not.
+                # Each tile whose PNG is there is asked for, itself or its
+                # reduced copy; the gone one not.
                 asked = {urllib.parse.unquote(u[len(root):]) for u in urls if u.startswith(root)}
-                self.assertEqual({n for n in d.corners if n in asked}, set(d.corners) - d.gone)
+                self.assertEqual({n for n in d.corners
+                                  if n in asked or REDUCED + n in asked},
+                                 set(d.corners) - d.gone)
                 self.screenshot("map-page-loaded-%s.png" % d.name)
 
     def test_images_on_calibrated_corners_at_two_zoom_levels(self):
@@ -238,6 +243,27 @@ class MapPageTest(unittest.TestCase):
                     "m.setView([arguments[0], arguments[1]], m.getZoom() + 2, {animate: false});",
                     (south + north) / 2, (west + east) / 2)
                 self.browser.wait_for_images()
+                self.check_placed(d, everything=False)
+
+    def test_reduced_copies_far_out_the_pngs_close_in(self):
+        d = self.dirs["scales"]
+        self.open(d)
+        map_zoom = "tilegrabPage.map.setZoom(arguments[0], {animate: false});"
+        zoom = self.browser.run("return tilegrabPage.map.getZoom();")
+        for change, reduced in ((-2, True), (3, False)):
+            self.browser.run(map_zoom, zoom + change)
+            self.browser.wait_for_images()
+            placed = self.placed()
+            self.assertTrue(placed)
+            for p in placed:
+                self.assertEqual(p["image"],
+                                 REDUCED + p["name"] if reduced else p["name"], change)
+                size = (p["naturalWidth"], p["naturalHeight"])
+                with open(os.path.join(d.path, p["image"]), "rb") as png:
+                    head = png.read(24)
+                self.assertEqual(size, (int.from_bytes(head[16:20], "big"),
+                                        int.from_bytes(head[20:24], "big")))
+            if reduced:
                 self.check_placed(d, everything=False)
 
     def test_layers_per_scale_finest_on_top(self):

@@ -10,6 +10,7 @@
 #include "tools/mappage/asked_area.h"
 #include "tools/mappage/page_files.h"
 #include "tools/mappage/page_tiles.h"
+#include "tools/mappage/reduced_copies.h"
 
 namespace mappage {
 namespace {
@@ -82,6 +83,37 @@ std::string count_of(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+struct Copies {
+  int made = 0;
+  int kept = 0;
+};
+
+// The reduced copy of every tile that is shown; a PNG that cannot be
+// decoded is marked as unreadable, as its image would not show either.
+Copies reduce_tiles(const std::string& maps_dir, DirectoryTiles& found,
+                    std::ostream& err) {
+  Copies copies;
+  for (PageTile& tile : found.tiles) {
+    if (!tile.problem.empty()) continue;
+    std::string error;
+    switch (reduce_tile(maps_dir, tile.entry.name, error)) {
+      case Reduced::kMade:
+        ++copies.made;
+        break;
+      case Reduced::kKept:
+        ++copies.kept;
+        break;
+      case Reduced::kFailed:
+        err << kProgram << ": " << error << "\n";
+        tile.problem = error;
+        ++found.unreadable;
+        continue;
+    }
+    tile.reduced = reduced_name(tile.entry.name);
+  }
+  return copies;
+}
+
 int make_page(const Options& options, std::ostream& out, std::ostream& err) {
   std::string error;
   if (!has_leaflet(options.leaflet_dir, error))
@@ -113,11 +145,16 @@ int make_page(const Options& options, std::ostream& out, std::ostream& err) {
     err << kProgram << ": " << count_of(found.skipped, "line", "lines")
         << " of " << index_path << " skipped\n";
 
+  if (!make_page_folders(options.maps_dir, error))
+    return fail(err, error + "; check that the maps directory is writable");
+  Copies copies = reduce_tiles(options.maps_dir, found, err);
+
   PageData data;
   data.maps_dir = options.maps_dir;
   data.tiles = found.tiles;
   data.asked = &read.asked;
   data.scales = tilegrab::kMapScales;
+  data.reduction = kReduction;
   if (!write_page(options.maps_dir, options.leaflet_dir, options.maps_dir,
                   page_data_script(data), error))
     return fail(err, error + "; check that the maps directory is writable");
@@ -125,8 +162,9 @@ int make_page(const Options& options, std::ostream& out, std::ostream& err) {
       static_cast<int>(found.tiles.size()) - found.missing - found.unreadable;
   out << companion::join_path(options.maps_dir, kPageName) << ": "
       << count_of(shown, "tile", "tiles") << " shown, " << found.missing
-      << " missing, " << found.unreadable + found.skipped
-      << " unreadable; open it in a browser\n";
+      << " missing, " << found.unreadable + found.skipped << " unreadable; "
+      << copies.made << " reduced " << (copies.made == 1 ? "copy" : "copies")
+      << " made, " << copies.kept << " kept; open it in a browser\n";
   return 0;
 }
 

@@ -59,14 +59,14 @@ TEST(MapPage, WritesThePageAndEverythingItLoads) {
   write_text(maps + "/maps.txt",
              std::string(kLine) +
                  "FRITZ gone.png 197500 1332 1332 47.000000 8.861531\r\n");
-  write_text(maps + "/m198-47.0000-8.0000.png",
-             fixtures::png_header(1332, 1332));
+  ASSERT_TRUE(fixtures::write_png(maps + "/m198-47.0000-8.0000.png", 1332, 1332,
+                                  {200, 220, 200}));
 
   Ran ran = run_with({maps}, leaflet);
   EXPECT_EQ(ran.status, 0) << ran.err;
   EXPECT_EQ(ran.out, maps +
                          "/maps.html: 1 tile shown, 1 missing, 0 unreadable; "
-                         "open it in a browser\n");
+                         "1 reduced copy made, 0 kept; open it in a browser\n");
   EXPECT_EQ(ran.err, "");
   for (const char* name : kLeafletFiles)
     EXPECT_EQ(read_text(maps + "/maps-page/" + name),
@@ -83,8 +83,28 @@ TEST(MapPage, WritesThePageAndEverythingItLoads) {
   EXPECT_FALSE(read_text(maps + "/maps-page/page.js").empty());
   EXPECT_FALSE(read_text(maps + "/maps-page/page.css").empty());
 
-  // Written again over its own files, as after a second run of tilegrab.
-  EXPECT_EQ(run_with({maps}, leaflet).status, 0);
+  EXPECT_NE(
+      data.find("\"reduced\":\"maps-page/reduced/m198-47.0000-8.0000.png\""),
+      std::string::npos);
+  EXPECT_FALSE(
+      read_text(maps + "/maps-page/reduced/m198-47.0000-8.0000.png").empty());
+
+  // Written again over its own files, as after a second run of tilegrab;
+  // the reduced copy is kept.
+  ran = run_with({maps}, leaflet);
+  EXPECT_EQ(ran.status, 0);
+  EXPECT_NE(ran.out.find("0 reduced copies made, 1 kept;"), std::string::npos)
+      << ran.out;
+
+  // A PNG whose header is whole but its pixels are not shows no image.
+  write_text(maps + "/m198-47.0000-8.0000.png",
+             fixtures::png_header(1332, 1332));
+  ran = run_with({maps}, leaflet);
+  EXPECT_EQ(ran.status, 0);
+  EXPECT_NE(ran.out.find("0 tiles shown, 1 missing, 1 unreadable"),
+            std::string::npos)
+      << ran.out;
+  EXPECT_NE(ran.err.find("m198-47.0000-8.0000.png: "), std::string::npos);
 }
 
 TEST(MapPage, TitleIsEscapedForHtml) {
@@ -156,6 +176,8 @@ TEST(MapPage, AskedAreaGoesIntoTheData) {
   const std::string maps = scratch.file("maps");
   ASSERT_EQ(std::system(("mkdir '" + maps + "'").c_str()), 0);
   write_text(maps + "/maps.txt", kLine);
+  ASSERT_TRUE(fixtures::write_png(maps + "/m198-47.0000-8.0000.png", 1332, 1332,
+                                  {200, 220, 200}));
   write_text(scratch.file("trip.gpx"),
              "<gpx><trk><trkseg><trkpt lat=\"47.1\" lon=\"8.2\"/>"
              "<trkpt lat=\"47.2\" lon=\"8.3\"/></trkseg></trk></gpx>");

@@ -34,7 +34,8 @@ std::string tile(const PageTile& t) {
          ",\"west\":" + number(t.ground.west) +
          ",\"east\":" + number(t.ground.east) +
          ",\"line\":" + json_string(t.line) +
-         ",\"problem\":" + json_string(t.problem) + "}";
+         ",\"problem\":" + json_string(t.problem) +
+         ",\"reduced\":" + json_string(t.reduced) + "}";
 }
 
 std::string borders(const std::optional<GeoRect>& b) {
@@ -66,7 +67,7 @@ std::string page_data_script(const PageData& page) {
   const AskedArea& asked = page.asked ? *page.asked : kNone;
   std::string out =
       "window.tilegrabData = {\n\"mapsDir\":" + json_string(page.maps_dir) +
-      ",\n\"scales\":[";
+      ",\n\"reduction\":" + std::to_string(page.reduction) + ",\n\"scales\":[";
   for (size_t i = 0; i < page.scales.size(); ++i)
     out += (i ? "," : "") + std::to_string(page.scales[i]);
   out += "],\n\"borders\":" + borders(asked.borders) +

@@ -31,6 +31,7 @@ struct PageData {
   std::span<const PageTile> tiles;
   const AskedArea* asked = nullptr;
   std::span<const int> scales;  // the scales tilegrab offers
+  int reduction = 1;            // a reduced copy's sides, a tile's / this
 };
 
 // `text` as a JSON string, quotes included.

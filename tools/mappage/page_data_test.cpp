@@ -56,6 +56,8 @@ TEST(PageData, EveryNumberComesBackExactly) {
   page.tiles = {&tile, 1};
   page.asked = &asked;
   page.scales = scales;
+  page.reduction = 8;
+  tile.reduced = "maps-page/reduced/m198-47.0000-8.0000.png";
 
   nlohmann::json data = script_data(page_data_script(page));
   EXPECT_EQ(data["mapsDir"], "my maps");
@@ -74,6 +76,8 @@ TEST(PageData, EveryNumberComesBackExactly) {
   EXPECT_EQ(t["east"].get<double>(), tile.ground.east);
   EXPECT_EQ(t["line"], tile.line);
   EXPECT_EQ(t["problem"], tile.problem);
+  EXPECT_EQ(t["reduced"], tile.reduced);
+  EXPECT_EQ(data["reduction"], 8);
   EXPECT_EQ(data["borders"]["south"].get<double>(), 46.5);
   EXPECT_EQ(data["borders"]["north"].get<double>(), 47.5);
   EXPECT_EQ(data["borders"]["west"].get<double>(), 7.25);

@@ -9,6 +9,7 @@
 
 #include "tools/companion/files.h"
 #include "tools/mappage/page_assets.h"
+#include "tools/mappage/reduced_copies.h"
 
 namespace mappage {
 namespace {
@@ -114,13 +115,18 @@ std::string page_html(const std::string& title) {
   return page;
 }
 
+bool make_page_folders(const std::string& maps_dir, std::string& error) {
+  const std::string folder = join_path(maps_dir, kPageFolder);
+  return make_directory(folder, error) &&
+         make_directory(join_path(folder, "images"), error) &&
+         make_directory(join_path(maps_dir, kReducedFolder), error);
+}
+
 bool write_page(const std::string& maps_dir, const std::string& leaflet_dir,
                 const std::string& title, const std::string& data_script,
                 std::string& error) {
   const std::string folder = join_path(maps_dir, kPageFolder);
-  if (!make_directory(folder, error) ||
-      !make_directory(join_path(folder, "images"), error))
-    return false;
+  if (!make_page_folders(maps_dir, error)) return false;
   for (const char* name : kLeafletFiles) {
     std::string bytes;
     if (!read_whole(join_path(leaflet_dir, name), bytes, error) ||

@@ -16,6 +16,9 @@ inline constexpr char kPageFolder[] = "maps-page";
 // with `error` set to the first one missing, when it does not.
 bool has_leaflet(const std::string& leaflet_dir, std::string& error);
 
+// Makes maps-page/ and its folders in `maps_dir` where they are not.
+bool make_page_folders(const std::string& maps_dir, std::string& error);
+
 // Writes the page for `maps_dir`, titled `title`, with `data_script` as
 // maps-page/data.js; each file is written whole or not at all.  False,
 // with `error` set to one line, on the first file that cannot be written.

@@ -22,6 +22,7 @@ struct PageTile {
   std::string line;      // the index line as it stands, without CR LF
   std::string problem;   // "": the PNG is there; else why it is not shown
   bool missing = false;  // no file by the tile's name
+  std::string reduced;   // its reduced copy, relative to the directory; ""
 };
 
 struct DirectoryTiles {

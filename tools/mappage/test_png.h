@@ -1,10 +1,15 @@
-// For the map page's tests: the first bytes of a PNG, all that the page
-// reads of one.
+// For the map page's tests: PNGs, the first bytes of one (all that the
+// page reads of a tile) or a whole one of one colour.
 
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
+
+#include "tools/companion/files.h"
+#include "tools/overview/png_writer.h"
+#include "tools/overview/raster.h"
 
 namespace mappage::fixtures {
 
@@ -15,6 +20,17 @@ inline std::string png_header(uint32_t width, uint32_t height) {
     for (int shift = 24; shift >= 0; shift -= 8)
       bytes += static_cast<char>((v >> shift) & 0xff);
   return bytes + std::string("\x08\x06\0\0\0", 5);
+}
+
+// A whole PNG of `width` x `height` pixels of `colour`; false when it
+// cannot be written.
+inline bool write_png(const std::string& path, int width, int height,
+                      overview::Rgb colour) {
+  overview::Canvas canvas(width, height, colour);
+  companion::File file(std::fopen(path.c_str(), "wb"));
+  std::string error;
+  return file && overview::write_png(canvas, file.get(), &error) &&
+         std::fflush(file.get()) == 0;
 }
 
 }  // namespace mappage::fixtures

@@ -145,21 +145,30 @@
     return Math.abs(b.x - a.x);
   }
 
+  // Where a tile shows smaller than its reduced copy is large, with a
+  // margin for sharpness, the copy stands in for the PNG.
+  function imageFor(t, width) {
+    return t.reduced && width < 1.5 * t.width / data.reduction ? t.reduced : t.name;
+  }
+
   function refresh() {
     var near = map.getBounds().pad(0.5);
     byScale.forEach(function (layer) {
       var shown = map.hasLayer(layer.group);
       layer.tiles.forEach(function (t) {
         if (t.problem) return;
-        var wanted = shown && near.intersects(t.bounds) &&
-            onScreenWidth(t) >= SMALLEST_SHOWN;
-        if (wanted && !t.overlay) {
-          t.overlay = L.imageOverlay(encodeURI(t.name), t.bounds,
-                                     { pane: layer.pane, interactive: false });
-          t.overlay.addTo(layer.group);
-        } else if (!wanted && t.overlay) {
+        var width = onScreenWidth(t);
+        var wanted = shown && near.intersects(t.bounds) && width >= SMALLEST_SHOWN;
+        var image = wanted ? imageFor(t, width) : null;
+        if (t.overlay && t.image !== image) {
           layer.group.removeLayer(t.overlay);
           t.overlay = null;
+        }
+        if (image && !t.overlay) {
+          t.image = image;
+          t.overlay = L.imageOverlay(encodeURI(image), t.bounds,
+                                     { pane: layer.pane, interactive: false });
+          t.overlay.addTo(layer.group);
         }
       });
     });
@@ -477,7 +486,7 @@
         var img = t.overlay.getElement();
         var r = img.getBoundingClientRect();
         var m = map.getContainer().getBoundingClientRect();
-        out.push({ name: t.name, left: r.left - m.left, top: r.top - m.top,
+        out.push({ name: t.name, image: t.image, left: r.left - m.left, top: r.top - m.top,
                    right: r.right - m.left, bottom: r.bottom - m.top,
                    loaded: img.complete && img.naturalWidth > 0,
                    naturalWidth: img.naturalWidth, naturalHeight: img.naturalHeight });

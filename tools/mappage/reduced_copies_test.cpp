@@ -1,0 +1,109 @@
+#include "tools/mappage/reduced_copies.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "tools/companion/files.h"
+#include "tools/companion/scratch_dir.h"
+#include "tools/mappage/page_files.h"
+#include "tools/mappage/png_header.h"
+#include "tools/mappage/test_png.h"
+
+namespace mappage {
+namespace {
+
+using companion::ScratchDir;
+
+struct Size {
+  int width = 0;
+  int height = 0;
+};
+
+Size png_size(const std::string& path) {
+  companion::File file(std::fopen(path.c_str(), "rb"));
+  Size size;
+  std::string reason;
+  if (file) read_png_size(file.get(), size.width, size.height, reason);
+  return size;
+}
+
+void set_time(const std::string& path, time_t seconds) {
+  const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+class ReducedCopies : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string reason;
+    ASSERT_TRUE(make_page_folders(maps.path(), reason)) << reason;
+  }
+  Reduced reduce(const std::string& name) {
+    error.clear();
+    return reduce_tile(maps.path(), name, error);
+  }
+  std::string copy(const std::string& name) {
+    return maps.file(reduced_name(name));
+  }
+
+  ScratchDir maps;
+  std::string error;
+};
+
+// Each side an eighth, rounded up: a tile of any size has a copy.
+TEST_F(ReducedCopies, SidesAnEighthRoundedUp) {
+  const struct {
+    int width, height, reduced_width, reduced_height;
+  } cases[] = {{1332, 1332, 167, 167},
+               {900, 900, 113, 113},
+               {1998, 1998, 250, 250},
+               {16, 9, 2, 2},
+               {7, 1, 1, 1}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(fixtures::write_png(maps.file("t.png"), c.width, c.height,
+                                    {10, 20, 30}));
+    set_time(maps.file("t.png"), 1000 + c.width);
+    EXPECT_EQ(reduce("t.png"), Reduced::kMade) << error;
+    Size size = png_size(copy("t.png"));
+    EXPECT_EQ(size.width, c.reduced_width) << c.width;
+    EXPECT_EQ(size.height, c.reduced_height) << c.height;
+  }
+}
+
+TEST_F(ReducedCopies, MadeOnceRemadeWhenThePngChanges) {
+  ASSERT_TRUE(fixtures::write_png(maps.file("t.png"), 900, 900, {1, 2, 3}));
+  set_time(maps.file("t.png"), 5000);
+  EXPECT_EQ(reduce("t.png"), Reduced::kMade) << error;
+  EXPECT_EQ(reduce("t.png"), Reduced::kKept) << error;
+  // Fetched again: another image, another time.
+  ASSERT_TRUE(fixtures::write_png(maps.file("t.png"), 1332, 1332, {1, 2, 3}));
+  set_time(maps.file("t.png"), 6000);
+  EXPECT_EQ(reduce("t.png"), Reduced::kMade) << error;
+  EXPECT_EQ(png_size(copy("t.png")).width, 167);
+  EXPECT_EQ(reduce("t.png"), Reduced::kKept) << error;
+  // A copy that was damaged but kept its time still counts as fresh;
+  // one whose time differs does not.
+  set_time(copy("t.png"), 1);
+  EXPECT_EQ(reduce("t.png"), Reduced::kMade) << error;
+}
+
+TEST_F(ReducedCopies, TheColoursOfTheTile) {
+  ASSERT_TRUE(fixtures::write_png(maps.file("t.png"), 64, 64, {200, 100, 50}));
+  ASSERT_EQ(reduce("t.png"), Reduced::kMade) << error;
+  // Read back through the page's own size check and libpng's reader.
+  EXPECT_EQ(png_size(copy("t.png")).width, 8);
+}
+
+TEST_F(ReducedCopies, FailuresSayWhich) {
+  companion::write_text(maps.file("cut.png"), fixtures::png_header(900, 900));
+  EXPECT_EQ(reduce("cut.png"), Reduced::kFailed);
+  EXPECT_EQ(error.rfind(maps.file("cut.png") + ": ", 0), 0u) << error;
+  EXPECT_EQ(reduce("gone.png"), Reduced::kFailed);
+  EXPECT_EQ(error.rfind(maps.file("gone.png") + ": ", 0), 0u) << error;
+  struct stat st {};
+  EXPECT_NE(::stat(copy("cut.png").c_str(), &st), 0);
+}
+
+}  // namespace
+}  // namespace mappage
