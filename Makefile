@@ -155,6 +155,15 @@ bench-run: build
 	python3 bench/run_bench.py --build $(BUILD) --runs $(BENCH_RUN_RUNS) \
 	  --editions $(BENCH_RUN_EDITIONS)
 
+# The map page of 2000 tiles: tilegrab-mappage writing it the first time
+# and the second, and headless Chromium opening it with the reduced copies
+# and with the full PNGs (bench/map_page_bench.py).  Not part of `make test`.
+BENCH_PAGE_TILES ?= 2000
+
+.PHONY: bench-map-page
+bench-map-page: build
+	/usr/bin/python3 bench/map_page_bench.py --build $(BUILD) --tiles $(BENCH_PAGE_TILES)
+
 # Benchmarks (Google Benchmark): the CMake target run_benchmarks builds and
 # runs, one after the other, every benchmark bench/CMakeLists.txt defines.
 bench: deps

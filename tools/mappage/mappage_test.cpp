@@ -27,7 +27,7 @@ const char* const kLeafletFiles[] = {"leaflet.js",
 
 // A stand-in for libjs-leaflet's directory: each file holds its own name.
 std::string fake_leaflet(const ScratchDir& scratch) {
-  const std::string dir = scratch.file("leaflet");
+  std::string dir = scratch.file("leaflet");
   for (const char* name : kLeafletFiles) {
     std::string path = dir + "/" + name;
     std::string folder = path.substr(0, path.rfind('/'));

@@ -63,8 +63,8 @@ std::string json_string(const std::string& text) {
 }
 
 std::string page_data_script(const PageData& page) {
-  static const AskedArea kNone;
-  const AskedArea& asked = page.asked ? *page.asked : kNone;
+  const AskedArea none;
+  const AskedArea& asked = page.asked ? *page.asked : none;
   std::string out =
       "window.tilegrabData = {\n\"mapsDir\":" + json_string(page.maps_dir) +
       ",\n\"reduction\":" + std::to_string(page.reduction) + ",\n\"scales\":[";

@@ -99,7 +99,9 @@ bool has_leaflet(const std::string& leaflet_dir, std::string& error) {
     const std::string path = join_path(leaflet_dir, name);
     if (companion::open_regular(path, &file, &reason) !=
         companion::Opened::kOk) {
-      error = path + ": " + reason;
+      error = path;
+      error += ": ";
+      error += reason;
       return false;
     }
   }

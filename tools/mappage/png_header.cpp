@@ -31,7 +31,8 @@ bool read_png_size(std::FILE* file, int& width, int& height,
     reason = "is not a PNG image";
     return false;
   }
-  if (big_endian(header + 8) != 13 || std::memcmp(header + 12, "IHDR", 4)) {
+  if (big_endian(header + 8) != 13 ||
+      std::memcmp(header + 12, "IHDR", 4) != 0) {
     reason = "is not a PNG image: its header is damaged";
     return false;
   }
