@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "tools/companion/files.h"
 #include "tools/companion/scratch_dir.h"
 #include "tools/mappage/page_files.h"
 #include "tools/mappage/png_header.h"
 #include "tools/mappage/test_png.h"
+#include "tools/overview/png_reader.h"
 
 namespace mappage {
 namespace {
@@ -88,11 +92,38 @@ TEST_F(ReducedCopies, MadeOnceRemadeWhenThePngChanges) {
   EXPECT_EQ(reduce("t.png"), Reduced::kMade) << error;
 }
 
+// Takes every pixel of a PNG as it is read.
+class Pixels : public overview::RowSink {
+ public:
+  bool begin(int width, int height, std::string*) override {
+    width_ = width;
+    height_ = height;
+    return true;
+  }
+  void row(const uint8_t* rgba) override {
+    rgba_.insert(rgba_.end(), rgba, rgba + 4 * width_);
+  }
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<uint8_t> rgba_;
+};
+
 TEST_F(ReducedCopies, TheColoursOfTheTile) {
   ASSERT_TRUE(fixtures::write_png(maps.file("t.png"), 64, 64, {200, 100, 50}));
   ASSERT_EQ(reduce("t.png"), Reduced::kMade) << error;
-  // Read back through the page's own size check and libpng's reader.
-  EXPECT_EQ(png_size(copy("t.png")).width, 8);
+  companion::File file(std::fopen(copy("t.png").c_str(), "rb"));
+  ASSERT_TRUE(file);
+  Pixels pixels;
+  std::string reason;
+  ASSERT_TRUE(overview::read_png(file.get(), &pixels, &reason)) << reason;
+  ASSERT_EQ(pixels.width_, 8);
+  ASSERT_EQ(pixels.height_, 8);
+  for (size_t i = 0; i < pixels.rgba_.size(); i += 4) {
+    EXPECT_EQ(pixels.rgba_[i], 200);
+    EXPECT_EQ(pixels.rgba_[i + 1], 100);
+    EXPECT_EQ(pixels.rgba_[i + 2], 50);
+    EXPECT_EQ(pixels.rgba_[i + 3], 255);
+  }
 }
 
 TEST_F(ReducedCopies, FailuresSayWhich) {
