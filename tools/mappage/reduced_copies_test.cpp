@@ -93,19 +93,18 @@ TEST_F(ReducedCopies, MadeOnceRemadeWhenThePngChanges) {
 }
 
 // Takes every pixel of a PNG as it is read.
-class Pixels : public overview::RowSink {
- public:
-  bool begin(int width, int height, std::string*) override {
-    width_ = width;
-    height_ = height;
+struct Pixels : public overview::RowSink {
+  bool begin(int w, int h, std::string*) override {
+    width = w;
+    height = h;
     return true;
   }
-  void row(const uint8_t* rgba) override {
-    rgba_.insert(rgba_.end(), rgba, rgba + 4 * width_);
+  void row(const uint8_t* pixels) override {
+    rgba.insert(rgba.end(), pixels, pixels + size_t{4} * size_t(width));
   }
-  int width_ = 0;
-  int height_ = 0;
-  std::vector<uint8_t> rgba_;
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgba;
 };
 
 TEST_F(ReducedCopies, TheColoursOfTheTile) {
@@ -116,13 +115,13 @@ TEST_F(ReducedCopies, TheColoursOfTheTile) {
   Pixels pixels;
   std::string reason;
   ASSERT_TRUE(overview::read_png(file.get(), &pixels, &reason)) << reason;
-  ASSERT_EQ(pixels.width_, 8);
-  ASSERT_EQ(pixels.height_, 8);
-  for (size_t i = 0; i < pixels.rgba_.size(); i += 4) {
-    EXPECT_EQ(pixels.rgba_[i], 200);
-    EXPECT_EQ(pixels.rgba_[i + 1], 100);
-    EXPECT_EQ(pixels.rgba_[i + 2], 50);
-    EXPECT_EQ(pixels.rgba_[i + 3], 255);
+  ASSERT_EQ(pixels.width, 8);
+  ASSERT_EQ(pixels.height, 8);
+  for (size_t i = 0; i < pixels.rgba.size(); i += 4) {
+    EXPECT_EQ(pixels.rgba[i], 200);
+    EXPECT_EQ(pixels.rgba[i + 1], 100);
+    EXPECT_EQ(pixels.rgba[i + 2], 50);
+    EXPECT_EQ(pixels.rgba[i + 3], 255);
   }
 }
 
