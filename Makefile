@@ -157,12 +157,16 @@ bench-run: build
 
 # The map page of 2000 tiles: tilegrab-mappage writing it the first time
 # and the second, and headless Chromium opening it with the reduced copies
-# and with the full PNGs (bench/map_page_bench.py).  Not part of `make test`.
+# and with the full PNGs; tilegrab-overview of 10000 tiles before and after
+# their reduced copies are made (bench/map_page_bench.py).  Some four
+# minutes; not part of `make test`.
 BENCH_PAGE_TILES ?= 2000
+BENCH_OVERVIEW_TILES ?= 10000
 
 .PHONY: bench-map-page
 bench-map-page: build
-	/usr/bin/python3 bench/map_page_bench.py --build $(BUILD) --tiles $(BENCH_PAGE_TILES)
+	/usr/bin/python3 bench/map_page_bench.py --build $(BUILD) --tiles $(BENCH_PAGE_TILES) \
+	  --overview-tiles $(BENCH_OVERVIEW_TILES)
 
 # Benchmarks (Google Benchmark): the CMake target run_benchmarks builds and
 # runs, one after the other, every benchmark bench/CMakeLists.txt defines.

@@ -2,7 +2,9 @@
 run: tilegrab-mappage writing it the first time (every reduced copy made)
 and the second (every copy kept), and headless Chromium opening it,
 showing the whole directory, with the reduced copies and with the full
-PNGs (the page's data with its copies taken out), as ratios.
+PNGs (the page's data with its copies taken out), as ratios.  Then, on a
+directory of --overview-tiles tiles, tilegrab-overview before the copies
+are made (every PNG decoded whole) and after (every copy read instead).
 
 The directory holds --tiles tiles in a grid of the direct edition at
 1:10000, as `tilegrab --list` plans them, each PNG a copy of one tile the
@@ -48,7 +50,9 @@ def plan(tilegrab, tiles):
         north += 0.05
 
 
-def make_directory(build, work, tiles):
+def make_directory(build, work, tiles, name="maps"):
+    work = os.path.join(work, name + "-work")
+    os.mkdir(work)
     tools = support.Tools(work)
     with support.MapService(work, "--image-host", support.IMAGE_HOST) as service:
         one = support.run_tilegrab("direct", tools, service.proxy, work,
@@ -58,7 +62,7 @@ def make_directory(build, work, tiles):
         raise RuntimeError("the one tile did not come: " + one.stderr)
     first = open(os.path.join(one.maps_dir, "maps.txt"), encoding="ascii").readline().split()
     source = os.path.join(one.maps_dir, first[1])
-    maps = os.path.join(work, "maps")
+    maps = os.path.join(work, name)
     os.mkdir(maps)
     with open(os.path.join(maps, "maps.txt"), "w", encoding="ascii", newline="") as index:
         for name, lat, lon in plan(os.path.join(build, "direct", "tilegrab"), tiles):
@@ -131,6 +135,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default="build")
     parser.add_argument("--tiles", type=int, default=2000)
+    parser.add_argument("--overview-tiles", type=int, default=10000)
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     os.environ.setdefault("TILEGRAB_DIRECT", os.path.join(build, "direct", "tilegrab"))
@@ -162,8 +167,25 @@ def main():
         print("  ratio, copies to full PNGs: %.3f of the time, %.3f of the memory "
               "above the empty page" % (reduced[0] / whole[0],
                                         (reduced[1] - reduced[3]) / (whole[1] - whole[3])))
+        overview_of(build, work, args.overview_tiles, mappage)
     finally:
         shutil.rmtree(work, True)
+
+
+def overview_of(build, work, tiles, mappage):
+    maps = make_directory(build, work, tiles, "overview")
+    overview = os.path.join(build, "tools", "tilegrab-overview")
+    whole = timed([overview, maps])
+    made = timed([mappage, maps])
+    copies = timed([overview, maps])
+    again = timed([overview, maps])
+    print("overview of %d tiles (1332x1332, -w 1600)" % tiles)
+    print("  tilegrab-overview, every PNG decoded whole: %8.2f s" % whole)
+    print("  tilegrab-mappage, its reduced copies made:   %8.2f s" % made)
+    print("  tilegrab-overview, the copies read:          %8.2f s  (%.3f of the whole PNGs)" %
+          (copies, copies / whole))
+    print("  tilegrab-overview, again:                    %8.2f s  (%.3f of the whole PNGs)" %
+          (again, again / whole))
 
 
 if __name__ == "__main__":

@@ -21,12 +21,7 @@ using companion::join_path;
 // What a tile's transparent pixels are laid over: the page's own ground.
 constexpr overview::Rgb kGround{224, 224, 224};
 
-int reduced_side(int side) { return (side + kReduction - 1) / kReduction; }
-
-bool same_time(const struct stat& a, const struct stat& b) {
-  return a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
-         a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
+using companion::reduced_side;
 
 // Decodes the tile into a canvas of the copy's size as its rows come.
 class CopySink : public overview::RowSink {
@@ -48,10 +43,6 @@ class CopySink : public overview::RowSink {
 
 }  // namespace
 
-std::string reduced_name(const std::string& name) {
-  return std::string(kReducedFolder) + "/" + name;
-}
-
 Reduced reduce_tile(const std::string& maps_dir, const std::string& name,
                     std::string& error) {
   const std::string source = join_path(maps_dir, name);
@@ -63,14 +54,11 @@ Reduced reduce_tile(const std::string& maps_dir, const std::string& name,
     return Reduced::kFailed;
   }
   struct stat tile {};
-  struct stat kept {};
   if (::fstat(::fileno(file.get()), &tile) != 0) {
     error = source + ": " + std::strerror(errno);
     return Reduced::kFailed;
   }
-  if (::stat(copy.c_str(), &kept) == 0 && S_ISREG(kept.st_mode) &&
-      same_time(tile, kept))
-    return Reduced::kKept;
+  if (companion::is_fresh_copy(file.get(), copy)) return Reduced::kKept;
   CopySink sink;
   if (!overview::read_png(file.get(), &sink, &error)) {
     error = source + ": " + error;

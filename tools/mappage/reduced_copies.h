@@ -1,19 +1,21 @@
 // Reduced copies of the tiles, for the map page's coarser views: a view
 // that shows a tile a few dozen pixels wide loads a small image instead
 // of decoding the whole PNG.  They are made once, kept in
-// maps-page/reduced/, and made again when a tile's PNG changes: a copy
-// carries its PNG's modification time, and one whose time differs from
-// its PNG's is stale.
+// maps-page/reduced/, and made again when a tile's PNG changes
+// (tools/companion/reduced_copy.h says where they lie and when one is
+// fresh; tilegrab-overview reads them too).
 
 #pragma once
 
 #include <string>
 
+#include "tools/companion/reduced_copy.h"
+
 namespace mappage {
 
-inline constexpr char kReducedFolder[] = "maps-page/reduced";
-// Each side of a copy is this many times smaller than its tile's.
-inline constexpr int kReduction = 8;
+using companion::kReducedFolder;
+using companion::kReduction;
+using companion::reduced_name;
 
 enum class Reduced { kMade, kKept, kFailed };
 
@@ -22,8 +24,5 @@ enum class Reduced { kMade, kKept, kFailed };
 // read or the copy cannot be written.
 Reduced reduce_tile(const std::string& maps_dir, const std::string& name,
                     std::string& error);
-
-// The copy's path relative to the maps directory, as the page names it.
-std::string reduced_name(const std::string& name);
 
 }  // namespace mappage

@@ -14,6 +14,7 @@
 #include "outline/outline_reader.h"
 #include "tools/companion/command_line.h"
 #include "tools/companion/files.h"
+#include "tools/companion/reduced_copy.h"
 #include "tools/companion/tile_names.h"
 #include "tools/overview/frame.h"
 #include "tools/overview/graticule.h"
@@ -263,6 +264,30 @@ class SizeHeld : public RowSink {
   RowSink* sink_;
 };
 
+// Draws the fresh reduced copy that tilegrab-mappage made of the tile
+// whose PNG `png` has open, where the copy is no smaller than `place`:
+// reading it costs a 64th of the PNG.  False when there is none to use.
+// The copy is held to its line's size reduced; being fresh, it was made
+// of this very PNG, whose size its line gave then.
+bool draw_reduced_copy(const std::string& maps_dir, const IndexEntry& entry,
+                       std::FILE* png, const PixelRect& place, Canvas* canvas) {
+  IndexEntry reduced = entry;
+  reduced.width = companion::reduced_side(entry.width);
+  reduced.height = companion::reduced_side(entry.height);
+  if (place.width() > reduced.width || place.height() > reduced.height)
+    return false;
+  std::string path = join_path(maps_dir, companion::reduced_name(entry.name));
+  File copy;
+  std::string error;
+  if (!companion::is_fresh_copy(png, path) ||
+      open_regular(path, &copy, &error) != Opened::kOk)
+    return false;
+  TileReducer reducer(canvas, place);
+  SizeHeld sized(reduced, &reducer);
+  // A copy that fails halfway is drawn over by its PNG.
+  return read_png(copy.get(), &sized, &error);
+}
+
 // Draws the tile of `entry` into `place`; false, with `reason` set and
 // `missing` telling whether the file is not there, when it cannot.
 bool draw_tile(const std::string& maps_dir, const IndexEntry& entry,
@@ -289,6 +314,8 @@ bool draw_tile(const std::string& maps_dir, const IndexEntry& entry,
     *reason = path + ": " + error;
     return false;
   }
+  if (draw_reduced_copy(maps_dir, entry, file.get(), place, canvas))
+    return true;
   TileReducer reducer(canvas, place);
   SizeHeld sized(entry, &reducer);
   if (!read_png(file.get(), &sized, &error)) {
