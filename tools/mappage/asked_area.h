@@ -1,0 +1,25 @@
+// The area a run asked for, read as tilegrab-overview reads it
+// (tools/overview/outline.h): the four borders of --borders, the points of
+// a --track GPX file, the rings of a --polygon GeoJSON or KML file.  Kept
+// in this one file so that the page follows the overview's reading.
+#pragma once
+
+#include <string>
+
+#include "tools/mappage/page_data.h"
+
+namespace tilegrab {
+
+// "SOUTH,WEST,NORTH,EAST" in decimal degrees; false, with `error` set to
+// one line, when it is not four such borders.
+bool read_borders(const std::string& value, GeoRect& borders,
+                  std::string& error);
+
+// The points of the GPX file at `path` into `asked.track`.
+bool read_track(const std::string& path, AskedArea& asked, std::string& error);
+
+// The rings of the GeoJSON or KML file at `path` into `asked.polygons`.
+bool read_polygons(const std::string& path, AskedArea& asked,
+                   std::string& error);
+
+}  // namespace tilegrab
