@@ -1,6 +1,7 @@
 #include "tools/mappage/page_data.h"
 
 #include "base/text_format.h"
+#include "tools/companion/text_escape.h"
 
 namespace tilegrab {
 namespace {
@@ -22,7 +23,7 @@ std::string points(const std::vector<GeoPoint>& path) {
 
 std::string tile(const PageTile& t) {
   const IndexEntry& e = t.entry;
-  return "{\"name\":" + json_text(e.name) +
+  return "{\"name\":" + json_string(e.name) +
          ",\"scale\":" + std::to_string(e.scale) +
          ",\"width\":" + std::to_string(e.width) +
          ",\"height\":" + std::to_string(e.height) +
@@ -31,9 +32,9 @@ std::string tile(const PageTile& t) {
          ",\"north\":" + number(t.ground.north) +
          ",\"west\":" + number(t.ground.west) +
          ",\"east\":" + number(t.ground.east) +
-         ",\"line\":" + json_text(t.line) +
-         ",\"problem\":" + json_text(t.problem) +
-         ",\"reduced\":" + json_text(t.reduced) + "}";
+         ",\"line\":" + json_string(t.line) +
+         ",\"problem\":" + json_string(t.problem) +
+         ",\"reduced\":" + json_string(t.reduced) + "}";
 }
 
 std::string borders(const std::optional<GeoRect>& b) {
@@ -45,26 +46,11 @@ std::string borders(const std::optional<GeoRect>& b) {
 
 }  // namespace
 
-std::string json_text(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c == 0x7f) {
-      out += text_format("\\u%04x", c);
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
-
 std::string page_data_script(const PageData& page) {
   const AskedArea none;
   const AskedArea& asked = page.asked ? *page.asked : none;
   std::string out =
-      "window.tilegrabData = {\n\"mapsDir\":" + json_text(page.maps_dir) +
+      "window.tilegrabData = {\n\"mapsDir\":" + json_string(page.maps_dir) +
       ",\n\"reduction\":" + std::to_string(page.reduction) + ",\n\"scales\":[";
   for (size_t i = 0; i < page.scales.size(); ++i)
     out += (i ? "," : "") + std::to_string(page.scales[i]);

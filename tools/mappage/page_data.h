@@ -28,9 +28,6 @@ struct PageData {
   int reduction = 1;            // a reduced copy's sides, a tile's / this
 };
 
-// `text` as a JSON string, quotes included.
-std::string json_text(const std::string& text);
-
 // The script: one assignment of window.tilegrabData.
 std::string page_data_script(const PageData& page);
 

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tools/companion/text_escape.h"
+
 namespace tilegrab {
 namespace {
 
@@ -17,7 +19,7 @@ TEST(PageData, JsonStrings) {
       {"\xc3\xa9t\xc3\xa9", "\"\xc3\xa9t\xc3\xa9\""},  // UTF-8 as it is
   };
   for (const auto& [text, json] : cases) {
-    EXPECT_EQ(json_text(text), json);
+    EXPECT_EQ(json_string(text), json);
     // Read back by a JSON parser, the text comes out as it went in.
     EXPECT_EQ(nlohmann::json::parse(json).get<std::string>(), text);
   }

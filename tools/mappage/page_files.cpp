@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "tools/companion/files.h"
+#include "tools/companion/text_escape.h"
 #include "tools/mappage/page_assets.h"
 #include "tools/mappage/reduced_copies.h"
 
@@ -65,29 +66,6 @@ bool make_directory(const std::string& path, std::string& error) {
   return false;
 }
 
-std::string html_escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 bool has_leaflet(const std::string& leaflet_dir, std::string& error) {
@@ -109,8 +87,7 @@ std::string page_html(const std::string& title) {
   std::string page = kPageHtmlTemplate;
   const std::string_view mark = "@TITLE@";
   const size_t at = page.find(mark);
-  if (at != std::string::npos)
-    page.replace(at, mark.size(), html_escaped(title));
+  if (at != std::string::npos) page.replace(at, mark.size(), xml_text(title));
   return page;
 }
 
