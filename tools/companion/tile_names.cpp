@@ -6,7 +6,21 @@
 namespace tilegrab {
 namespace {
 
-// The length of the well-formed UTF-8 sequence at name[i], or 0.
+// C0, DEL and C1 (U+0080 to U+009F, C2 80 to C2 9F in UTF-8).
+bool is_control(std::string_view name, size_t i, size_t length) {
+  const uint8_t lead = uint8_t(name[i]);
+  if (length == 1) return lead < 0x20 || lead == 0x7F;
+  return length == 2 && lead == 0xC2 && uint8_t(name[i + 1]) < 0xA0;
+}
+
+std::string hex_byte(char c) {
+  char text[5];
+  std::snprintf(text, sizeof text, "\\x%02X", unsigned(uint8_t(c)));
+  return text;
+}
+
+}  // namespace
+
 size_t utf8_length(std::string_view name, size_t i) {
   const auto byte = [name](size_t k) { return uint8_t(name[k]); };
   const uint8_t lead = byte(i);
@@ -35,21 +49,6 @@ size_t utf8_length(std::string_view name, size_t i) {
     return 0;
   return length;
 }
-
-// C0, DEL and C1 (U+0080 to U+009F, C2 80 to C2 9F in UTF-8).
-bool is_control(std::string_view name, size_t i, size_t length) {
-  const uint8_t lead = uint8_t(name[i]);
-  if (length == 1) return lead < 0x20 || lead == 0x7F;
-  return length == 2 && lead == 0xC2 && uint8_t(name[i + 1]) < 0xA0;
-}
-
-std::string hex_byte(char c) {
-  char text[5];
-  std::snprintf(text, sizeof text, "\\x%02X", unsigned(uint8_t(c)));
-  return text;
-}
-
-}  // namespace
 
 std::string unfit_name_reason(std::string_view name) {
   bool control = false;

@@ -2,10 +2,16 @@
 // maps directory or go into the calibration files' text.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace tilegrab {
+
+// The length of the well-formed UTF-8 sequence at name[i], or 0 where
+// the bytes there are no UTF-8 (an overlong form, a surrogate, a cut
+// sequence).
+size_t utf8_length(std::string_view name, size_t i);
 
 // Why `name` cannot be a tile's name in files that others read back, or
 // empty when it can: a control character (a tab, a CR) or bytes that are

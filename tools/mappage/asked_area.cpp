@@ -7,11 +7,6 @@
 
 namespace tilegrab {
 
-bool read_borders(const std::string& value, GeoRect& borders,
-                  std::string& error) {
-  return parse_borders(value, borders, error);
-}
-
 bool read_track(const std::string& path, AskedArea& asked, std::string& error) {
   Outline track;
   if (!read_track_outline(path, track, error)) return false;

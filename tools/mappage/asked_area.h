@@ -1,6 +1,6 @@
-// The area a run asked for, read as tilegrab-overview reads it
-// (tools/overview/outline.h): the four borders of --borders, the points of
-// a --track GPX file, the rings of a --polygon GeoJSON or KML file.  Kept
+// The files of the area a run asked for, read as tilegrab-overview reads
+// them (tools/overview/outline.h; --borders is its option row): the points
+// of a --track GPX file, the rings of a --polygon GeoJSON or KML file.  Kept
 // in this one file so that the page follows the overview's reading.
 #pragma once
 
@@ -9,11 +9,6 @@
 #include "tools/mappage/page_data.h"
 
 namespace tilegrab {
-
-// "SOUTH,WEST,NORTH,EAST" in decimal degrees; false, with `error` set to
-// one line, when it is not four such borders.
-bool read_borders(const std::string& value, GeoRect& borders,
-                  std::string& error);
 
 // The points of the GPX file at `path` into `asked.track`.
 bool read_track(const std::string& path, AskedArea& asked, std::string& error);

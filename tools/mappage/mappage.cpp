@@ -11,6 +11,7 @@
 #include "tools/mappage/page_files.h"
 #include "tools/mappage/page_tiles.h"
 #include "tools/mappage/reduced_copies.h"
+#include "tools/overview/asked_options.h"
 
 namespace tilegrab {
 namespace {
@@ -26,34 +27,6 @@ const Program kCommandLine = {
     "disk.\n",
     TILEGRAB_VERSION};
 
-bool set_borders(const std::string& value, MapPageOptions& options,
-                 std::string& error) {
-  GeoRect borders;
-  if (!read_borders(value, borders, error)) return false;
-  options.asked.borders = borders;
-  return true;
-}
-
-bool set_track(const std::string& value, MapPageOptions& options,
-               std::string& error) {
-  if (value.empty()) {
-    error = "--track takes the name of a GPX file";
-    return false;
-  }
-  options.track = value;
-  return true;
-}
-
-bool set_polygon(const std::string& value, MapPageOptions& options,
-                 std::string& error) {
-  if (value.empty()) {
-    error = "--polygon takes the name of a GeoJSON or KML file";
-    return false;
-  }
-  options.polygon = value;
-  return true;
-}
-
 bool set_leaflet(const std::string& value, MapPageOptions& options,
                  std::string& error) {
   if (value.empty()) {
@@ -65,11 +38,9 @@ bool set_leaflet(const std::string& value, MapPageOptions& options,
 }
 
 const LongOptionRow<MapPageOptions> kLongOptions[] = {
-    {"--borders", "SOUTH,WEST,NORTH,EAST",
-     "draw the area asked for, in decimal degrees", set_borders},
-    {"--track", "FILE.gpx", "draw the track of a GPX file", set_track},
-    {"--polygon", "FILE", "draw the polygons of a GeoJSON or KML file",
-     set_polygon},
+    kBordersRow<MapPageOptions>,
+    kTrackRow<MapPageOptions>,
+    kPolygonRow<MapPageOptions>,
     {"--leaflet", "DIR",
      "copy Leaflet from DIR (default " TILEGRAB_DEFAULT_LEAFLET_DIR ")",
      set_leaflet},
@@ -120,11 +91,12 @@ int make_page(const MapPageOptions& options, std::ostream& out,
     // Like a command-line mistake: the program cannot start its work.
     return 2;
   }
-  MapPageOptions read = options;
-  if (!read.track.empty() && !read_track(read.track, read.asked, error))
+  AskedArea asked;
+  asked.borders = options.borders;
+  if (!options.track.empty() && !read_track(options.track, asked, error))
     return fail(kCommandLine, err,
                 error + "; --track needs a GPX file with points");
-  if (!read.polygon.empty() && !read_polygons(read.polygon, read.asked, error))
+  if (!options.polygon.empty() && !read_polygons(options.polygon, asked, error))
     return fail(kCommandLine, err, error + "; nothing written");
   const std::string index_path = join_path(options.maps_dir, kIndexFileName);
   File index;
@@ -152,7 +124,7 @@ int make_page(const MapPageOptions& options, std::ostream& out,
   PageData data;
   data.maps_dir = options.maps_dir;
   data.tiles = found.tiles;
-  data.asked = &read.asked;
+  data.asked = &asked;
   data.scales = kMapScales;
   data.reduction = kReduction;
   if (!write_page(options.maps_dir, options.leaflet_dir, options.maps_dir,

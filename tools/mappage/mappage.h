@@ -2,6 +2,7 @@
 // directory.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,10 +13,10 @@ namespace tilegrab {
 
 struct MapPageOptions {
   std::string maps_dir;
-  std::string leaflet_dir;  // where Leaflet's files are read from
-  AskedArea asked;          // --borders; the files' points once read
-  std::string track;        // --track: a GPX file; "": none
-  std::string polygon;      // --polygon: a GeoJSON or KML file; "": none
+  std::string leaflet_dir;         // where Leaflet's files are read from
+  std::optional<GeoRect> borders;  // --borders
+  std::string track;               // --track: a GPX file; "": none
+  std::string polygon;             // --polygon: a GeoJSON or KML file; "": none
 };
 
 // The whole program.  Writes the page, prints its one-line summary on

@@ -16,6 +16,7 @@
 #include "tools/companion/maps_dir_program.h"
 #include "tools/companion/reduced_copy.h"
 #include "tools/companion/tile_names.h"
+#include "tools/overview/asked_options.h"
 #include "tools/overview/frame.h"
 #include "tools/overview/graticule.h"
 #include "tools/overview/margins.h"
@@ -78,33 +79,6 @@ bool set_width(const std::string& value, Options& options, std::string& error) {
   return true;
 }
 
-bool set_borders(const std::string& value, Options& options,
-                 std::string& error) {
-  GeoRect borders;
-  if (!parse_borders(value, borders, error)) return false;
-  options.borders = borders;
-  return true;
-}
-
-bool set_track(const std::string& value, Options& options, std::string& error) {
-  if (value.empty()) {
-    error = "--track takes the name of a GPX file";
-    return false;
-  }
-  options.track = value;
-  return true;
-}
-
-bool set_polygon(const std::string& value, Options& options,
-                 std::string& error) {
-  if (value.empty()) {
-    error = "--polygon takes the name of a GeoJSON or KML file";
-    return false;
-  }
-  options.polygon = value;
-  return true;
-}
-
 const LetterOptionRow<Options> kOptions[] = {
     {'o', true,
      "FILE.png  write the picture there (default MAPS_DIR/overview.png)",
@@ -115,12 +89,7 @@ const LetterOptionRow<Options> kOptions[] = {
 };
 
 const LongOptionRow<Options> kLongOptions[] = {
-    {"--borders", "SOUTH,WEST,NORTH,EAST",
-     "draw the area asked for, in decimal degrees", set_borders},
-    {"--track", "FILE.gpx", "draw the track of a GPX file", set_track},
-    {"--polygon", "FILE", "draw the polygons of a GeoJSON or KML file",
-     set_polygon},
-};
+    kBordersRow<Options>, kTrackRow<Options>, kPolygonRow<Options>};
 
 // ---- Problems with the maps directory's contents.
 
