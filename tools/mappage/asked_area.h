@@ -11,10 +11,11 @@
 namespace tilegrab {
 
 // The points of the GPX file at `path` into `asked.track`.
-bool read_track(const std::string& path, AskedArea& asked, std::string& error);
+bool read_asked_track(const std::string& path, AskedArea& asked,
+                      std::string& error);
 
 // The rings of the GeoJSON or KML file at `path` into `asked.polygons`.
-bool read_polygons(const std::string& path, AskedArea& asked,
-                   std::string& error);
+bool read_asked_polygons(const std::string& path, AskedArea& asked,
+                         std::string& error);
 
 }  // namespace tilegrab

@@ -93,10 +93,11 @@ int make_page(const MapPageOptions& options, std::ostream& out,
   }
   AskedArea asked;
   asked.borders = options.borders;
-  if (!options.track.empty() && !read_track(options.track, asked, error))
+  if (!options.track.empty() && !read_asked_track(options.track, asked, error))
     return fail(kCommandLine, err,
                 error + "; --track needs a GPX file with points");
-  if (!options.polygon.empty() && !read_polygons(options.polygon, asked, error))
+  if (!options.polygon.empty() &&
+      !read_asked_polygons(options.polygon, asked, error))
     return fail(kCommandLine, err, error + "; nothing written");
   const std::string index_path = join_path(options.maps_dir, kIndexFileName);
   File index;
