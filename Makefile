@@ -16,9 +16,15 @@ LIBRARIES = libexpat1-dev libgif-dev libpng-dev zlib1g-dev \
 # JSON parser.  gdal-bin and unzip: clients that nobody here wrote read
 # the calibration files back in the tests; pngcheck the converter's PNGs.
 HEADER_LIBRARIES = nlohmann-json3-dev
+# tilegrab-mappage copies Leaflet beside each page it writes (make demo
+# writes two); the page's tests open it in headless Chromium, driven by
+# chromedriver through Debian's Python bindings.
+MAP_PAGE_PACKAGES = libjs-leaflet
+BROWSER_TEST_PACKAGES = chromium chromium-driver python3-selenium
 BUILD_PACKAGES = cmake ninja-build g++ clang make libgtest-dev googletest \
                  $(LIBRARIES) $(HEADER_LIBRARIES) python3 wget mandoc \
-                 dpkg-dev lintian gdal-bin unzip pngcheck
+                 dpkg-dev lintian gdal-bin unzip pngcheck \
+                 $(MAP_PAGE_PACKAGES) $(BROWSER_TEST_PACKAGES)
 ENSURE = sh scripts/ensure-packages
 # How every tree is configured, the cross trees too: Ninja, warnings as
 # errors.  Each target adds its tree (-B) and its own settings.
@@ -149,6 +155,19 @@ bench-run: build
 	@$(ENSURE) util-linux
 	python3 bench/run_bench.py --build $(BUILD) --runs $(BENCH_RUN_RUNS) \
 	  --editions $(BENCH_RUN_EDITIONS)
+
+# The map page of 2000 tiles: tilegrab-mappage writing it the first time
+# and the second, and headless Chromium opening it with the reduced copies
+# and with the full PNGs; tilegrab-overview of 10000 tiles before and after
+# their reduced copies are made (bench/map_page_bench.py).  Some four
+# minutes; not part of `make test`.
+BENCH_PAGE_TILES ?= 2000
+BENCH_OVERVIEW_TILES ?= 10000
+
+.PHONY: bench-map-page
+bench-map-page: build
+	/usr/bin/python3 bench/map_page_bench.py --build $(BUILD) --tiles $(BENCH_PAGE_TILES) \
+	  --overview-tiles $(BENCH_OVERVIEW_TILES)
 
 # Benchmarks (Google Benchmark): the CMake target run_benchmarks builds and
 # runs, one after the other, every benchmark bench/CMakeLists.txt defines.

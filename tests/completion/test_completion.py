@@ -162,6 +162,10 @@ class CompanionCompletionTest(unittest.TestCase):
             (["tilegrab-calibrate", "--format", "k"], ["kml", "kmz"]),
             (["tilegrab-calibrate", "--format", "map,g"], ["map,geojson"]),
             (["tilegrab-calibrate", "--format", "kml", "-o", "x", "t"], ["trips"]),
+            (["tilegrab-mappage", ""], ["maps", "old maps", "trips"]),
+            (["tilegrab-mappage", "--leaflet", "t"], ["trips"]),
+            (["tilegrab-mappage", "--borders", "46,7,47,8", "m"], ["maps"]),
+            (["tilegrab-mappage", "--borders", "-"], []),
         ]
         for words, expected in cases:
             if words[0] not in COMPANIONS:

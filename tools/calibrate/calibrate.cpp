@@ -22,6 +22,7 @@
 #include "tools/companion/files.h"
 #include "tools/companion/maps_dir_program.h"
 #include "tools/companion/part_files.h"
+#include "tools/companion/png_size.h"
 
 namespace tilegrab {
 namespace {

@@ -1,7 +1,7 @@
 #include "tools/calibrate/geojson.h"
 
 #include "tools/calibrate/number_text.h"
-#include "tools/calibrate/text_escape.h"
+#include "tools/companion/text_escape.h"
 
 namespace tilegrab {
 namespace {

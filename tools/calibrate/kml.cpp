@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tools/calibrate/number_text.h"
-#include "tools/calibrate/text_escape.h"
+#include "tools/companion/text_escape.h"
 
 namespace tilegrab {
 namespace {

@@ -1,5 +1,5 @@
-// The tile images: the size a PNG's header gives, and its pixels as RGB
-// (through libpng) for the Garmin custom map.
+// The tile images' pixels as RGB (through libpng) for the Garmin custom
+// map; their size is read from the header alone (companion/png_size.h).
 #pragma once
 
 #include <cstdint>
@@ -8,12 +8,6 @@
 #include <vector>
 
 namespace tilegrab {
-
-// Reads the width and height from the PNG's header (its signature and
-// IHDR, geo/png_header.h); false, with `reason` set, for a file that is
-// no PNG.
-bool read_png_size(std::FILE* file, int& width, int& height,
-                   std::string& reason);
 
 struct RgbImage {
   int width = 0;

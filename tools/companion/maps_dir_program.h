@@ -1,8 +1,8 @@
 // A companion program that works on one maps directory (tilegrab-overview,
-// tilegrab-calibrate): its command line read into its settings, its work
-// done with them, and how it ends when the work cannot go on.  Each
-// program gives its rows, its texts and its work; the lines that read the
-// command line and run the work are these, once.
+// tilegrab-calibrate, tilegrab-mappage): its command line read into its
+// settings, its work done with them, and how it ends when the work cannot go
+// on.  Each program gives its rows, its texts and its work; the lines that read
+// the command line and run the work are these, once.
 #pragma once
 
 #include <new>
@@ -54,11 +54,11 @@ int parse_command_line(const MapsDirProgram<Settings>& program,
 // The whole program: reads the command line and does the work; returns
 // the exit status.  Memory that runs out ends the work with the program's
 // message for it and status 1.
+// `settings` holds what the command line starts from.
 template <typename Settings>
 int run(const MapsDirProgram<Settings>& program,
-        const std::vector<std::string>& args, std::ostream& out,
-        std::ostream& err) {
-  Settings settings;
+        const std::vector<std::string>& args, Settings settings,
+        std::ostream& out, std::ostream& err) {
   const int status = parse_command_line(program, args, settings, out, err);
   if (status >= 0) return status;
   try {
@@ -66,6 +66,14 @@ int run(const MapsDirProgram<Settings>& program,
   } catch (const std::bad_alloc&) {
     return fail(program.program, err, program.out_of_memory);
   }
+}
+
+// The same, the settings starting from their defaults.
+template <typename Settings>
+int run(const MapsDirProgram<Settings>& program,
+        const std::vector<std::string>& args, std::ostream& out,
+        std::ostream& err) {
+  return run(program, args, Settings{}, out, err);
 }
 
 }  // namespace tilegrab

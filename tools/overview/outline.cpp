@@ -10,6 +10,7 @@
 
 #include "geo/segment_clip.h"
 #include "gpx/gpx_reader.h"
+#include "outline/outline_reader.h"
 #include "tools/companion/files.h"
 
 namespace tilegrab {
@@ -81,6 +82,31 @@ bool read_track_outline(const std::string& path, Outline& outline,
   }
   outline.closed = false;
   outline.points = std::move(reading->points);
+  return true;
+}
+
+bool read_polygon_outlines(const std::string& path, std::vector<Outline>& rings,
+                           std::string& error) {
+  const OutlineLimits limits;
+  File file;
+  if (open_regular(path, file, error) != Opened::kOk) {
+    error = "cannot read the polygon file " + path + ": " + error;
+    return false;
+  }
+  std::optional<OutlineReading> reading =
+      read_outline_file(read_pieces(file.get()), limits);
+  if (!reading) {
+    error = "cannot read the polygon file " + path;
+    return false;
+  }
+  if (!reading->error.empty()) {
+    error = "cannot use " + path + " as a polygon: " + reading->error;
+    return false;
+  }
+  for (OutlinePolygon& polygon : reading->polygons) {
+    for (OutlineRing& ring : polygon.rings)
+      rings.push_back({std::move(ring), true});
+  }
   return true;
 }
 

@@ -1,6 +1,7 @@
 // The area a run asked for, drawn over the tiles: the four borders given
-// with --borders, the line of a --track file.  An outline is a path of
-// points, open or closed; whatever makes one (borders, a track, a
+// with --borders, the line of a --track file, the rings of a --polygon
+// file (tilegrab-mappage reads the same area through these).  An outline is a
+// path of points, open or closed; whatever makes one (borders, a track, a
 // polygon) hands it to the same extent and the same drawing.
 #pragma once
 
@@ -34,6 +35,13 @@ bool parse_borders(const std::string& value, GeoRect& borders,
 // and sets `error` to one line.
 bool read_track_outline(const std::string& path, Outline& outline,
                         std::string& error);
+
+// The polygons of the GeoJSON or KML file at `path`, as tilegrab reads a
+// --polygon file, each ring a closed outline added to `rings`.  On
+// failure (the file cannot be read or holds no usable polygon), returns
+// false and sets `error` to one line.
+bool read_polygon_outlines(const std::string& path, std::vector<Outline>& rings,
+                           std::string& error);
 
 // Widens `extent` to hold every point of `outline`.
 void include(GeoRect& extent, const Outline& outline);

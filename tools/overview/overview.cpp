@@ -11,11 +11,12 @@
 #include "build_settings.h"
 #include "geo/footprint.h"
 #include "geo/index_line.h"
-#include "outline/outline_reader.h"
 #include "tools/companion/command_line.h"
 #include "tools/companion/files.h"
 #include "tools/companion/maps_dir_program.h"
+#include "tools/companion/reduced_copy.h"
 #include "tools/companion/tile_names.h"
+#include "tools/overview/asked_options.h"
 #include "tools/overview/frame.h"
 #include "tools/overview/graticule.h"
 #include "tools/overview/margins.h"
@@ -78,33 +79,6 @@ bool set_width(const std::string& value, Options& options, std::string& error) {
   return true;
 }
 
-bool set_borders(const std::string& value, Options& options,
-                 std::string& error) {
-  GeoRect borders;
-  if (!parse_borders(value, borders, error)) return false;
-  options.borders = borders;
-  return true;
-}
-
-bool set_track(const std::string& value, Options& options, std::string& error) {
-  if (value.empty()) {
-    error = "--track takes the name of a GPX file";
-    return false;
-  }
-  options.track = value;
-  return true;
-}
-
-bool set_polygon(const std::string& value, Options& options,
-                 std::string& error) {
-  if (value.empty()) {
-    error = "--polygon takes the name of a GeoJSON or KML file";
-    return false;
-  }
-  options.polygon = value;
-  return true;
-}
-
 const LetterOptionRow<Options> kOptions[] = {
     {'o', true,
      "FILE.png  write the picture there (default MAPS_DIR/overview.png)",
@@ -115,12 +89,7 @@ const LetterOptionRow<Options> kOptions[] = {
 };
 
 const LongOptionRow<Options> kLongOptions[] = {
-    {"--borders", "SOUTH,WEST,NORTH,EAST",
-     "draw the area asked for, in decimal degrees", set_borders},
-    {"--track", "FILE.gpx", "draw the track of a GPX file", set_track},
-    {"--polygon", "FILE", "draw the polygons of a GeoJSON or KML file",
-     set_polygon},
-};
+    kBordersRow<Options>, kTrackRow<Options>, kPolygonRow<Options>};
 
 // ---- Problems with the maps directory's contents.
 
@@ -247,6 +216,30 @@ class SizeHeld : public RowSink {
   RowSink& sink_;
 };
 
+// Draws the fresh reduced copy that tilegrab-mappage made of the tile
+// whose PNG `png` has open, where the copy is no smaller than `place`:
+// reading it costs a 64th of the PNG.  False when there is none to use.
+// The copy is held to its line's size reduced; being fresh, it was made
+// of this very PNG, whose size its line gave then.
+bool draw_reduced_copy(const std::string& maps_dir, const IndexEntry& entry,
+                       std::FILE* png, const PixelRect& place, Canvas& canvas) {
+  IndexEntry reduced = entry;
+  reduced.width = reduced_side(entry.width);
+  reduced.height = reduced_side(entry.height);
+  if (place.width() > reduced.width || place.height() > reduced.height)
+    return false;
+  std::string path = join_path(maps_dir, reduced_name(entry.name));
+  File copy;
+  std::string error;
+  if (!is_fresh_copy(png, path) ||
+      open_regular(path, copy, error) != Opened::kOk)
+    return false;
+  TileReducer reducer(canvas, place);
+  SizeHeld sized(reduced, reducer);
+  // A copy that fails halfway is drawn over by its PNG.
+  return read_png(copy.get(), sized, error);
+}
+
 // Draws the tile of `entry` into `place`; false, with `reason` set and
 // `missing` telling whether the file is not there, when it cannot.
 bool draw_tile(const std::string& maps_dir, const IndexEntry& entry,
@@ -273,6 +266,8 @@ bool draw_tile(const std::string& maps_dir, const IndexEntry& entry,
     reason = path + ": " + error;
     return false;
   }
+  if (draw_reduced_copy(maps_dir, entry, file.get(), place, canvas))
+    return true;
   TileReducer reducer(canvas, place);
   SizeHeld sized(entry, reducer);
   if (!read_png(file.get(), sized, error)) {
@@ -352,36 +347,6 @@ std::string summary(const std::string& output, const Counts& counts,
                      extent.south, extent.north, extent.west, extent.east);
 }
 
-// ---- The polygon drawn over the tiles.
-
-// Reads the polygons of `path` as tilegrab reads a --polygon file, each
-// ring a closed outline; false, with `error` set, when the file cannot be
-// read or holds no usable polygon.
-bool read_polygon(const std::string& path, std::vector<Outline>& rings,
-                  std::string& error) {
-  const OutlineLimits limits;
-  File file;
-  if (open_regular(path, file, error) != Opened::kOk) {
-    error = "cannot read the polygon file " + path + ": " + error;
-    return false;
-  }
-  std::optional<OutlineReading> reading =
-      read_outline_file(read_pieces(file.get()), limits);
-  if (!reading) {
-    error = "cannot read the polygon file " + path;
-    return false;
-  }
-  if (!reading->error.empty()) {
-    error = "cannot use " + path + " as a polygon: " + reading->error;
-    return false;
-  }
-  for (OutlinePolygon& polygon : reading->polygons) {
-    for (OutlineRing& ring : polygon.rings)
-      rings.push_back({std::move(ring), true});
-  }
-  return true;
-}
-
 int make_overview(const Options& options, std::ostream& out,
                   std::ostream& err) {
   std::string index_path = join_path(options.maps_dir, kIndexFileName);
@@ -429,7 +394,7 @@ int make_overview(const Options& options, std::ostream& out,
   for (const Outline& outline : asked) include(drawn, outline);
   std::vector<Outline> polygon_rings;
   if (!options.polygon.empty()) {
-    if (!read_polygon(options.polygon, polygon_rings, error)) {
+    if (!read_polygon_outlines(options.polygon, polygon_rings, error)) {
       reporter.finish();
       return fail(kCommandLine, err, error + "; nothing drawn");
     }

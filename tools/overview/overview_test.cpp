@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -244,6 +245,38 @@ TEST(Overview, DrawsATwoByTwoGridWhereTheGridPutsIt) {
             kOutline);
   EXPECT_EQ(picture.at(place.x(sw.lon) + 20, place.y(sw_ground.north)),
             kOutline);
+}
+
+// A fresh reduced copy, as tilegrab-mappage makes them, stands in for its
+// PNG where the tile's place is no larger than the copy; a stale one, or
+// one smaller than the place, does not.
+TEST(Overview, ReadsAFreshReducedCopyWhereItIsLargeEnough) {
+  ScratchDir dir;
+  const std::vector<Tile> tiles = two_by_two();
+  write_maps_dir(dir.path(), tiles);
+  std::filesystem::create_directories(dir.file("maps-page/reduced"));
+  const Rgb copy_colour{10, 200, 200};
+  for (const Tile& tile : tiles) {
+    const std::string copy = dir.file("maps-page/reduced/" + tile.name);
+    testing::write_png_file(copy, testing::solid(113, 113, {10, 200, 200, 255}),
+                            PngLayout::kPalette);
+    auto made = std::filesystem::last_write_time(dir.file(tile.name));
+    // The north-east tile's copy is older than its PNG.
+    if (tile.name == "ne.png") made -= std::chrono::seconds(10);
+    std::filesystem::last_write_time(copy, made);
+  }
+  for (const char* width : {"100", "800"}) {
+    Result result = run_overview({"-w", width, dir.path()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    testing::RgbPicture picture = read_picture(dir.file("overview.png"));
+    const Placement place(tiles, std::stoi(width));
+    for (const Tile& tile : tiles) {
+      const bool copied = width == std::string("100") && tile.name != "ne.png";
+      expect_colour_around(picture, place.in(tile, 0.5, 0.5),
+                           copied ? copy_colour : tile.colour,
+                           tile.name + " at -w " + width);
+    }
+  }
 }
 
 TEST(Overview, MarksATileWhosePngIsMissing) {

@@ -1,4 +1,5 @@
-// Names as they go into the text of an XML or a JSON document.
+// Names as they go into the text of an XML or a JSON document: the
+// calibration files, and the map page's HTML and data.
 #pragma once
 
 #include <string>

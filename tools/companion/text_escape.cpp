@@ -1,4 +1,4 @@
-#include "tools/calibrate/text_escape.h"
+#include "tools/companion/text_escape.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,0 +1,21 @@
+# cmake -DOUTPUT=FILE.cpp -DASSETS=DIR -P embed_assets.cmake: writes the
+# map page's own files into a C++ source as string constants, so that the
+# installed program needs no data files of its own.
+set(delimiter "tgpage")
+set(out "// Generated from tools/mappage/assets by embed_assets.cmake.\n")
+string(APPEND out "#include \"tools/mappage/page_assets.h\"\n\nnamespace tilegrab {\n")
+foreach(pair "kPageHtmlTemplate=maps.html" "kPageScript=page.js" "kPageStyle=page.css")
+  string(REPLACE "=" ";" fields "${pair}")
+  list(GET fields 0 name)
+  list(GET fields 1 file)
+  file(READ "${ASSETS}/${file}" text)
+  string(FIND "${text}" ")${delimiter}\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${file} holds the delimiter )${delimiter}\"")
+  endif()
+  string(APPEND out "\nextern const char ${name}[] = R\"${delimiter}(${text})${delimiter}\";\n")
+endforeach()
+string(APPEND out "\n}  // namespace tilegrab\n")
+file(WRITE "${OUTPUT}.new" "${out}")
+file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.new")
