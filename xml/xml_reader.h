@@ -46,7 +46,8 @@ struct XmlFormat {
   // Elements open at once, the root included.
   int max_depth;
   // Name "junk after document element" also what expat calls an invalid
-  // token or a partial character after the root element: which of them it
+  // token, a partial character or an unclosed token after the root
+  // element: which of them it
   // says hangs on where the file was cut into pieces, and past the root's
   // end only blanks, comments and processing instructions may stand.
   bool junk_after_root_alike = false;
